@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building (and, with "tests", testing) needs, when missing.
+set -euo pipefail
+packages=(cmake ninja-build g++ make)
+if [[ "${1:-}" == "tests" ]]; then
+  packages+=(libgtest-dev libbenchmark-dev zsh gnuplot-nox texlive-latex-base
+             texlive-latex-recommended texlive-latex-extra lmodern)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [[ $(id -u) -ne 0 ]] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,134 @@
+#include "support/DeckRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace mlvtest {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto candidate = base / ("marlovent-test-" + std::to_string(rd()) + "-" + std::to_string(attempt));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::write(const std::string& name, const std::string& text) const {
+    auto full = path_ / name;
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream f(full, std::ios::binary);
+    f << text;
+    return full;
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream f(path_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+RunResult runProgram(const std::string& program, const std::filesystem::path& folder,
+                     const std::vector<std::string>& args, const std::string& input) {
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(inPipe[0], 0);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(inPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    RunResult result;
+    size_t written = 0;
+    int inFd = inPipe[1];
+    if (input.empty()) { close(inFd); inFd = -1; }
+    fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
+    fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
+    bool outOpen = true, errOpen = true;
+    char buf[65536];
+    while (outOpen || errOpen) {
+        pollfd fds[3];
+        int n = 0;
+        if (outOpen) fds[n++] = {outPipe[0], POLLIN, 0};
+        if (errOpen) fds[n++] = {errPipe[0], POLLIN, 0};
+        if (inFd >= 0) fds[n++] = {inFd, POLLOUT, 0};
+        if (poll(fds, static_cast<nfds_t>(n), 60000) <= 0) break;
+        for (int i = 0; i < n; ++i) {
+            if (!fds[i].revents) continue;
+            if (fds[i].fd == inFd) {
+                ssize_t w = ::write(inFd, input.data() + written, input.size() - written);
+                if (w > 0) written += static_cast<size_t>(w);
+                if (w < 0 || written == input.size()) { close(inFd); inFd = -1; }
+                continue;
+            }
+            ssize_t r = ::read(fds[i].fd, buf, sizeof buf);
+            std::string& sink = fds[i].fd == outPipe[0] ? result.out : result.err;
+            bool& open = fds[i].fd == outPipe[0] ? outOpen : errOpen;
+            if (r > 0) sink.append(buf, static_cast<size_t>(r));
+            else if (r == 0 || errno != EAGAIN) open = false;
+        }
+    }
+    if (inFd >= 0) close(inFd);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string binaryPath() { return MARLOVENT_BINARY; }
+
+std::filesystem::path testSourceDir() { return MARLOVENT_TEST_DIR; }
+
+RunResult runMarlovent(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                       const std::string& input) {
+    return runProgram(binaryPath(), folder, args, input);
+}
+
+std::string maskTimes(const std::string& text) {
+    static const std::regex times(R"((Total execution time: |Execution time so far: )[0-9]+\.[0-9]+( seconds\.))");
+    return std::regex_replace(text, times, "$1#$2");
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream s(text);
+    std::string line;
+    while (std::getline(s, line)) result.push_back(line);
+    return result;
+}
+
+}  // namespace mlvtest

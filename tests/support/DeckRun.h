@@ -1,0 +1,52 @@
+#pragma once
+// Runs the built marlovent binary as a subprocess in a temporary folder, for whole-program
+// deck tests.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mlvtest {
+
+// A fresh folder under the system temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // Writes a file (relative names are taken inside the folder) and returns its full path.
+    std::filesystem::path write(const std::string& name, const std::string& text) const;
+    std::string read(const std::string& name) const;
+private:
+    std::filesystem::path path_;
+};
+
+struct RunResult {
+    int status = -1;        // exit status, or 128 + signal number
+    std::string out;        // what the program wrote to its standard output
+    std::string err;        // what it wrote to its standard error
+};
+
+// Runs marlovent with the arguments in the folder, feeding it the given standard input.
+RunResult runMarlovent(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                       const std::string& input = "");
+
+// Runs any program (path as given) the same way.
+RunResult runProgram(const std::string& program, const std::filesystem::path& folder,
+                     const std::vector<std::string>& args, const std::string& input = "");
+
+// Replaces the digits of every "Total execution time: N seconds." and
+// "Execution time so far: N seconds." with "#", so reports compare across runs.
+std::string maskTimes(const std::string& text);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines(const std::string& text);
+
+// The full path of the marlovent binary under test.
+std::string binaryPath();
+
+// The source folder of the tests (tests/), for decks kept in tests/decks.
+std::filesystem::path testSourceDir();
+
+}  // namespace mlvtest
