@@ -1,0 +1,366 @@
+#include "base/File.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+bool hasDriveRoot(const std::string& text, char separator) {
+  return text.size() >= 3 && text[1] == ':' && text[2] == separator;
+}
+
+bool isDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+}  // namespace
+
+File::File(const std::string& fileName, const std::string& directoryPart) {
+  captureWorkingDirectory();
+  parsePath(fileName, directoryPart);
+}
+
+File::File(const std::string& fileName, const File& base)
+    : workingDirectory(base.workingDirectory) {
+  parsePath(fileName, base.directory);
+}
+
+File::~File() = default;
+
+void File::parsePath(const std::string& fileName, const std::string& directoryPart) {
+  const char sep = (fileName.find('\\') != std::string::npos ||
+                    directoryPart.find('\\') != std::string::npos)
+                       ? '\\'
+                       : '/';
+  const bool absolute =
+      (!fileName.empty() && fileName[0] == sep) || hasDriveRoot(fileName, sep);
+
+  path.clear();
+  if (!directoryPart.empty() && !absolute) {
+    path = directoryPart;
+    if (path.back() != sep) path += sep;
+  }
+  path += fileName;
+  if (path.empty()) {
+    directory.clear();
+    name.clear();
+    return;
+  }
+
+  const std::size_t start = hasDriveRoot(path, sep) ? 2 : 0;
+  const bool rooted = start < path.size() && path[start] == sep;
+  const std::size_t rootLength = rooted ? (start == 2 ? 3 : 1) : 0;
+
+  // A separator at the end lets the scans treat the last component like every other.
+  path += sep;
+
+  const std::string dotSegment{sep, '.', sep};
+  for (std::size_t at = path.find(dotSegment); at != std::string::npos;
+       at = path.find(dotSegment))
+    path.replace(at, 3, 1, sep);
+
+  const std::string upSegment{sep, '.', '.', sep};
+  std::size_t resume = start;
+  while (resume + 4 <= path.size()) {
+    const std::size_t match = path.find(upSegment, resume);
+    if (match == std::string::npos) break;
+    std::size_t before = match > 0 ? path.rfind(sep, match - 1) : std::string::npos;
+    if (before != std::string::npos && before < start) before = std::string::npos;
+    const std::size_t componentStart = before == std::string::npos ? start : before + 1;
+    const std::string component = path.substr(componentStart, match - componentStart);
+    if (component == ".") {
+      path.erase(componentStart, 2);
+      resume = start + 4;
+    } else if (component == "..") {
+      resume = match + 5;
+    } else if (component.empty()) {
+      break;
+    } else {
+      path.erase(componentStart, match + 4 - componentStart);
+      resume = before == std::string::npos ? componentStart : before;
+    }
+  }
+
+  if (path.size() > rootLength) path.pop_back();
+
+  const std::size_t last = path.rfind(sep);
+  if (last == std::string::npos) {
+    directory.clear();
+    name = path;
+  } else {
+    directory = path.substr(0, last + 1);
+    name = path.substr(last + 1);
+  }
+}
+
+void File::changeDirectory(const std::string& newDirectory) {
+  File resolved;
+  resolved.parsePath(newDirectory, directory);
+  directory = resolved.path;
+  if (!directory.empty()) {
+    const char sep = directory.find('\\') != std::string::npos ? '\\' : '/';
+    if (directory.back() != sep) directory += sep;
+  }
+}
+
+std::string File::derivedName(const std::string& suffix) const {
+  const std::size_t joint = name.find_last_of(". _");
+  const std::string stem = joint == std::string::npos ? name : name.substr(0, joint);
+  const char jointChar = joint == std::string::npos ? '.' : name[joint];
+
+  const auto hasUpper = std::any_of(stem.begin(), stem.end(), [](char c) {
+    return std::isupper(static_cast<unsigned char>(c)) != 0;
+  });
+  const auto hasLower = std::any_of(stem.begin(), stem.end(), [](char c) {
+    return std::islower(static_cast<unsigned char>(c)) != 0;
+  });
+  std::string cased = suffix;
+  if (hasUpper && !hasLower)
+    for (char& c : cased) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  else if (!hasUpper)
+    for (char& c : cased) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return stem + jointChar + cased;
+}
+
+void File::rebaseOnOwnDirectory() {
+  setWorkingDirectory(directory);
+  directory.clear();
+  path = name;
+}
+
+void File::setWorkingDirectory(const std::string& dir) {
+  enterWorkingDirectory();
+  if (dir.empty()) return;
+  workingDirectory = dir;
+  // Relative to the old working directory, which the process is in now.
+  [[maybe_unused]] const int entered = ::chdir(dir.c_str());
+  captureWorkingDirectory();
+}
+
+void File::enterWorkingDirectory() const {
+  // A folder that has gone leaves the process where it is; the open that follows then fails.
+  if (!workingDirectory.empty()) {
+    [[maybe_unused]] const int entered = ::chdir(workingDirectory.c_str());
+  }
+}
+
+void File::captureWorkingDirectory() {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (!error) workingDirectory = current.string();
+}
+
+bool File::makeDirectory(const std::string& folderName) const {
+  enterWorkingDirectory();
+  if (::mkdir(folderName.c_str(), 0777) == 0) return true;
+  return isDirectory(folderName);
+}
+
+std::uint32_t File::readCreatorCode() const { return 0x3f3f3f3f; }  // '????'
+
+void File::setCreatorAndType(std::uint32_t) const {}
+
+IOFile::~IOFile() = default;
+
+// ---------------------------------------------------------------------------------------------
+
+InFile::InFile() : std::istream(&fileBuffer) {}
+
+InFile::InFile(const std::string& fileName, const File& base)
+    : IOFile(fileName, base), std::istream(&fileBuffer) {
+  openForReading();
+}
+
+InFile::InFile(const std::string& fileName, const std::string& directoryString)
+    : IOFile(fileName, File(directoryString, std::string())), std::istream(&fileBuffer) {
+  openForReading();
+}
+
+InFile::InFile(std::streambuf* other) : std::istream(other) {}
+
+InFile::~InFile() {
+  rdbuf(&fileBuffer);
+  fileBuffer.close();
+}
+
+void InFile::openForReading() {
+  enterWorkingDirectory();
+  if (readsOwnBuffer()) {
+    // A folder opens as a file here but cannot be read: refuse it like any unreadable name.
+    if (name.empty() || isDirectory(path) || !fileBuffer.open(path, std::ios::in)) {
+      setstate(std::ios::failbit);
+    } else {
+      lineEnd = 0;
+    }
+  } else {
+    lineEnd = 0;
+  }
+  readCreatorCode();
+}
+
+bool InFile::open(const std::string& fileName, const std::string& directoryPart) {
+  if (fileIsOpen()) {
+    setstate(std::ios::failbit);
+    return false;
+  }
+  rdbuf(&fileBuffer);
+  parsePath(fileName, directoryPart);
+  captureWorkingDirectory();
+  openForReading();
+  return !fail();
+}
+
+void InFile::close() {
+  rdbuf(&fileBuffer);
+  fileBuffer.pubsync();
+  if (fileBuffer.is_open() && !fileBuffer.close()) setstate(std::ios::failbit);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+OutFile::OutFile() : std::ostream(&fileBuffer) {}
+
+OutFile::OutFile(const std::string& fileName, const File& base)
+    : IOFile(fileName, base), std::ostream(&fileBuffer) {
+  openForWriting();
+}
+
+OutFile::OutFile(const std::string& fileName, const std::string& directoryString)
+    : IOFile(fileName, File(directoryString, std::string())), std::ostream(&fileBuffer) {
+  openForWriting();
+}
+
+OutFile::OutFile(std::streambuf* other) : std::ostream(other) {}
+
+OutFile::~OutFile() { close(); }
+
+void OutFile::openForWriting() {
+  enterWorkingDirectory();
+  if (writesOwnBuffer()) {
+    if (name.empty() || !fileBuffer.open(path, std::ios::out | std::ios::trunc)) {
+      setstate(std::ios::failbit);
+      setCreatorAndType(0);
+      return;
+    }
+  }
+  pendingBlankLines = 0;
+  setCreatorAndType(0);
+}
+
+bool OutFile::open(const std::string& fileName, const std::string& directoryPart) {
+  if (fileIsOpen()) {
+    setstate(std::ios::failbit);
+    return false;
+  }
+  rdbuf(&fileBuffer);
+  parsePath(fileName, directoryPart);
+  captureWorkingDirectory();
+  openForWriting();
+  return !fail();
+}
+
+bool OutFile::attachBuffer(std::streambuf* other) {
+  if (fileIsOpen()) {
+    setstate(std::ios::failbit);
+    return false;
+  }
+  rdbuf(other);
+  parsePath(std::string(), std::string());
+  pendingBlankLines = 0;
+  return true;
+}
+
+void OutFile::close() {
+  sectionBreak(0);
+  if (!writesOwnBuffer() && rdbuf()) rdbuf()->pubsync();
+  rdbuf(&fileBuffer);
+  fileBuffer.pubsync();
+  if (fileBuffer.is_open() && !fileBuffer.close()) setstate(std::ios::failbit);
+}
+
+bool OutFile::isOpen() const {
+  if (!writesOwnBuffer()) return rdbuf() != nullptr;
+  return fileBuffer.is_open();
+}
+
+void OutFile::sectionBreak(int minimumBlankLines) {
+  if (isActive()) {
+    const int lines = std::max(pendingBlankLines, minimumBlankLines);
+    for (int i = 0; i < lines; ++i) put('\n');
+  }
+  pendingBlankLines = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineEnd) {
+  const std::istream::sentry sentry(in, true);
+  if (!sentry) {
+    in.setstate(std::ios::failbit);
+    return in;
+  }
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  using Traits = std::char_traits<char>;
+
+  // The second half of a CR LF or LF CR pair directly follows the terminator that ended the
+  // previous line; anywhere else either terminator ends a line.
+  if (lineEnd == '\r' || lineEnd == '\n') {
+    const int pairHalf = lineEnd == '\r' ? '\n' : '\r';
+    if (buffer->sgetc() == pairHalf) buffer->sbumpc();
+  }
+
+  std::ios::iostate state = std::ios::goodbit;
+  bool taken = false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      state |= std::ios::eofbit;
+      if (!taken) state |= std::ios::failbit;
+      break;
+    }
+    taken = true;
+    if (c == '\n' || c == '\r') {
+      lineEnd = static_cast<char>(c);
+      break;
+    }
+    if (line.size() == line.max_size()) {
+      state |= std::ios::failbit;
+      break;
+    }
+    line.push_back(Traits::to_char_type(c));
+  }
+  if (state != std::ios::goodbit) in.setstate(state);
+  return in;
+}
+
+std::istream& readLine(std::istream& in, std::string& line) {
+  const std::istream::sentry sentry(in, true);
+  if (!sentry) {
+    in.setstate(std::ios::failbit);
+    return in;
+  }
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  using Traits = std::char_traits<char>;
+  std::ios::iostate state = std::ios::goodbit;
+  bool taken = false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      state |= std::ios::eofbit;
+      if (!taken) state |= std::ios::failbit;
+      break;
+    }
+    taken = true;
+    if (c == '\n') break;
+    if (c == '\r') continue;
+    line.push_back(Traits::to_char_type(c));
+  }
+  if (state != std::ios::goodbit) in.setstate(state);
+  return in;
+}

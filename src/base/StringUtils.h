@@ -1,0 +1,45 @@
+#pragma once
+// Case-insensitive comparison and in-place case conversion of user-given names, and the
+// machine-dependent floating-point constants.
+
+#include <cstddef>
+#include <string>
+
+// 0 when equal ignoring case (or the same pointer, null included); -256 when only a is null,
+// +256 when only b is null; otherwise the difference of the first upper-cased pair that differs.
+int compareNoCase(const char* a, const char* b);
+
+// Converts in place from pos on, at most count characters and not past the end.
+void toUpperCase(std::string& s, std::size_t pos = 0, std::size_t count = std::string::npos);
+void toLowerCase(std::string& s, std::size_t pos = 0, std::size_t count = std::string::npos);
+
+// Floating-point constants of IEEE double precision, held as exact values.
+struct MachineConstants {
+  double sqrtTwiceMin;  // sqrt(2 DBL_MIN)
+  double sqrtHalfMax;   // sqrt(DBL_MAX / 2)
+  double sqrtEpsilon;   // sqrt(DBL_EPSILON) = 2^-26
+  double lnTwiceMin;    // ln(2 DBL_MIN)
+  double lnHalfMax;     // ln(DBL_MAX / 2)
+  double lnEpsilon;     // ln(DBL_EPSILON)
+  double ln2;
+  double invLn2;        // 1 / ln 2
+  double sqrt2;
+  double sqrt3;
+  double goldenRatio;   // (1 + sqrt 5) / 2
+
+  constexpr MachineConstants()
+      : sqrtTwiceMin(2.1095373229726e-154),
+        sqrtHalfMax(9.480751908109176e+153),
+        sqrtEpsilon(1.4901161193847656e-08),
+        lnTwiceMin(-707.7032713517042),
+        lnHalfMax(709.0895657128241),
+        lnEpsilon(-36.04365338911715),
+        ln2(0.6931471805599453),
+        invLn2(1.4426950408889634),
+        sqrt2(1.4142135623730951),
+        sqrt3(1.7320508075688772),
+        goldenRatio(1.618033988749895) {}
+};
+
+// The program-wide record.
+inline constexpr MachineConstants machineConstants{};
