@@ -64,8 +64,9 @@ protected:
   struct Owning {};
   PtrTo(T* object, Owning) : target(object), count(new std::uint64_t(1)) {}
 
-  // Runs only when the last owning handle goes.
-  void release() noexcept {
+  // Runs only when the last owning handle goes. Kept out of line: inlined, the compiler cannot
+  // see that other handles keep the count above zero and warns of a use after free.
+  [[gnu::noinline]] void release() noexcept {
     delete target;
     delete count;
     target = nullptr;
