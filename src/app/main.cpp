@@ -1,0 +1,11 @@
+#include "app/Marlovent.h"
+
+int main(int argc, char** argv) {
+  int status;
+  {
+    // Destroying the application object runs the shut-down and its summary.
+    Marlovent application;
+    status = application.run(argc, argv);
+  }
+  return status;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The process frame. Every field is a class static shared by all Program objects, so that every
+// layer can reach the run's files, writer, reader and counts. There is one application object;
+// a temporary Program is made only to report a duplicate keyword during static initialisation.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "base/Messages.h"
+
+class File;
+class InFile;
+class OutFile;
+class OutputSet;
+class Reader;
+class Writer;
+
+class Program {
+public:
+  // The run clock counts processor-clock ticks, one per microsecond.
+  using Tick = std::clock_t;
+
+  Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  // Runs the shut-down; never lets an exception out.
+  virtual ~Program();
+
+  // Product name, then the subtitles after one empty line, then "Version <v>" after one.
+  virtual void appendBannerLines(std::vector<std::string>& lines);
+  // Base: a plain keyword owner in immediate mode reads the input, knowing only the general
+  // commands.
+  virtual void execute(Reader& reader, Writer& writer);
+
+  // The whole run after the desktop-launch test; the exit status, 0 or 1.
+  int run(int argc, char** argv);
+  // Console, banner, primary input, standard output file. Throws FatalError when a named file
+  // cannot be opened.
+  void startUp(int argc, char** argv);
+  // At the last instance: end-of-run summary, total execution time, report folder closed.
+  static void shutDown();
+
+  static void pauseClock();
+  // Closes one pause; with none open this restarts the clock at the current time.
+  static void resumeClock();
+  // Processor time since the run clock started [s].
+  static double elapsedSeconds();
+
+  // Last-resort handlers: a FATAL ERROR box on the console and the standard output file, which
+  // throws FatalError.
+  static void reportMemoryExhausted();
+  static void reportUnexpectedTermination();
+
+  // The open and save dialogs; null when declined (always, on a platform without them).
+  static InFile* promptForInputFile(const std::string& prompt);
+  static OutFile* promptForOutputFile(const std::string& prompt, const std::string& extension,
+                                      const File* defaultFile);
+
+  // The report folder's build script is written by the report layer, which sits above this
+  // one; it installs its writer here. The shut-down calls it once, when a plot script or a LaTeX
+  // document was opened during the run; nothing happens while it is null.
+  using ReportScriptWriter = void (*)(Writer& writer);
+  static ReportScriptWriter writeMakeReportScript;
+
+  static std::string name;
+  static std::string lowerCaseName;
+  static std::string version;
+  static std::vector<std::string> subtitles;
+  static std::uint32_t instanceCount;
+  static std::uint32_t pauseCount;
+  static Tick startTick;
+  static Tick pauseTick;
+  static ErrorCounts errorCounts;
+  static InFile* primaryInput;
+  static InFile* standardInput;   // made only when standard input is a terminal
+  static OutFile* standardOutput;  // the report; null means console only
+  static OutFile* console;
+  static OutFile* plotScript;
+  static OutFile* latexDocument;
+  static OutFile* latexTables;
+  static OutFile* latexFigures;
+  static Writer* writer;
+  static Reader* reader;
+  static char* memoryReserve;
+
+private:
+  // Refuses a standard output file that is the primary input itself: opening it would truncate
+  // the input before it is read.
+  static bool namesPrimaryInput(const std::string& outputName);
+};
+
+// A framed box of centred lines on every active member of the set: width
+// max(longest + 2 * margin + 2, minimumWidth), centred on the page (no indent when wider).
+void printBannerBox(OutputSet& set, const std::vector<std::string>& lines, int minimumWidth,
+                    int pageWidth, int margin, char fill);

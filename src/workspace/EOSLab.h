@@ -1,0 +1,65 @@
+#pragma once
+// The workspace of one run: it owns everything the input defines and every recorded top-level
+// command. The whole input is read before anything is calculated; an evaluation then rebuilds
+// the workspace from empty and replays the recorded commands in input order, once, or many
+// times under the regression, and always a last time in the final (full-output) mode.
+//
+// The characterisation owner, the equation-of-state owner and the report settings join as bases
+// when their subsystems arrive; until then their keyword tables, the standard mixtures, the
+// calculation cell and the registries they fill do not exist here.
+
+#include <string>
+#include <vector>
+
+#include "base/Fitter.h"
+#include "base/Messages.h"
+#include "input/Key_User.h"
+
+class OutputSet;
+class Reader;
+class Writer;
+
+class EOSLab : public virtual Key_User, public Fitter {
+public:
+  // Error limit while the input is read: the box of the 20th error stops the run.
+  static constexpr int readingErrorLimit = 20;
+  // Warning limit from start-up to the end of reading.
+  static constexpr int readingWarningLimit = 50;
+  // Errors each evaluation may add before the next one stops the run.
+  static constexpr int evaluationErrorAllowance = 20;
+  // Output levels and thresholds: a stream writes while its level reaches its threshold.
+  static constexpr int consoleLevel = 1;
+  static constexpr int outputLevel = 3;
+
+  // Records commands instead of applying them, and starts from the reset state.
+  EOSLab();
+  ~EOSLab() override;
+  EOSLab(const EOSLab&) = delete;
+  EOSLab& operator=(const EOSLab&) = delete;
+
+  // The workspace's own table, then its bases' tables; null sends the reader on to the general
+  // keywords.
+  CmdKey* findKeyword(const std::string& word) override;
+  // The table of the workspace's commands, made on first use by the first keyword registered.
+  static KeywordRegistry<CmdKey>& ensureKeywordRegistry();
+
+  // The whole run after start-up: limits, reading, the regression when a variable is free, and
+  // the final evaluation.
+  void run(Reader& reader, Writer& writer);
+  // One replay of every recorded command from an empty workspace (the Fitter's evaluation).
+  void evaluate(Writer& writer, ErrorList& messages, int mode) override;
+  // Back to the empty state every evaluation starts from.
+  virtual void reset();
+
+  // The regression-variable report on the set.
+  virtual void printVariables(OutputSet& out);
+  // The title lines in a box of '*' on every stream.
+  void printTitles(Writer& writer);
+
+  std::vector<std::string> titles;   // the lines of the last title command
+  ErrorList problemMessages;         // the calculation in progress; emptied by each ProblemScope
+  ErrorList regressionMessages;      // the regression's own problems
+
+private:
+  void setOutputLevels(Writer& writer, int console, int output);
+};

@@ -1,0 +1,40 @@
+#include "workspace/ProblemScope.h"
+
+#include <cstdlib>
+
+#include "base/Program.h"
+#include "base/Writer.h"
+#include "input/Key_User.h"
+#include "workspace/EOSLab.h"
+
+ProblemScope::ProblemScope(const Command& calculation, EOSLab& lab, Writer& out,
+                           const std::string& heading, const std::string& subject, int number,
+                           int loudness)
+    : writer(&out), workspace(&lab), command(&calculation), title(heading), name(subject),
+      level(loudness) {
+  if (number > 0) {
+    title += " " + std::to_string(number);
+    name += " " + std::to_string(number);
+  }
+  if (level > 0 && writer->consoleOnly.isActive()) {
+    writer->consoleOnly.writeNote({title}, Writer::boxWidth);
+    if (level != 1) writer->consoleOnly.flush();
+  }
+  workspace->problemMessages.clear();
+}
+
+ProblemScope::~ProblemScope() {
+  try {
+    report();
+  } catch (...) {
+    Program::shutDown();
+    std::exit(1);
+  }
+  if (level > 0 && writer->outputOnly.isActive()) writer->outputOnly.requestBlankLines(2);
+}
+
+void ProblemScope::report() {
+  ErrorList& problems = workspace->problemMessages;
+  if (writer->messageLevel > problems.level) return;
+  problems.flush(*writer, name, command->originText("Problem for ", "."), formatOutcomeHeading);
+}
