@@ -1,0 +1,183 @@
+#pragma once
+// Units of measure. Every value is held in SI inside the program (s, m, m2, m3, kg, kmol, K, Pa,
+// Pa/m, kg/m3, m3/kg, kmol/m3, m3/kmol, Pa-s, N/m; ratios as plain numbers); a unit converts at
+// the edges: shown = internal * factor + offset, internal = (shown - offset) / factor.
+
+#include <cfloat>
+#include <string>
+
+#include "input/Keyword.h"
+#include "input/KeywordRegistry.h"
+
+class Reader;
+class Writer;
+
+// One unit: a heading with exactly one display name and its input spellings.
+class Units : public Heading {
+public:
+  // list: the display name, a null, the input words, a null; kept, not copied.
+  Units(const char* const* list, double factor, double offset);
+  ~Units() override;
+
+  // The display name ("" for the plain fraction).
+  const char* name() const;
+
+  // The internal value shown in this unit. A shown value smaller in magnitude than the tolerance
+  // is a rounding residue of the offset and becomes 0; the unset and failed markers (+-DBL_MAX)
+  // pass unchanged.
+  double toShown(double internal) const;
+  // A value typed in this unit in internal units; the unset marker passes unchanged.
+  double toInternal(double shown) const;
+
+  double factor;     // shown per internal
+  double offset;     // non-zero only for C, F and the gauge pressures
+  double tolerance;  // |offset| * 2^-51 as built
+};
+
+// The units of one kind of quantity, keyed by every input word of its members (find), with the
+// unit assumed when none is given. Two members sharing a spelling is fatal at start-up.
+class UnitList : public KeywordRegistry<Units> {
+public:
+  // members: null-terminated; defaultUnit null means the first member.
+  UnitList(Units* const* members, Units* defaultUnit);
+
+  // The unit assumed when none is given.
+  Units* defaultUnit() const noexcept { return defaultEntry(); }
+};
+
+// A value in internal units and the unit it is shown in.
+struct Quantity {
+  static constexpr double unset = -DBL_MAX;
+
+  double value = unset;
+  Units* unit = nullptr;  // null: none
+
+  bool isSet() const { return value != unset; }
+  // The value in its unit (internal when there is none).
+  double shown() const { return unit ? unit->toShown(value) : value; }
+};
+
+// The kinds of quantity, by their index into unitKindName.
+enum UnitKind {
+  fractionKind,
+  timeKind,
+  distanceKind,
+  areaKind,
+  volumeKind,
+  massKind,
+  moleKind,
+  temperatureKind,
+  absoluteTemperatureKind,
+  pressureKind,
+  absolutePressureKind,
+  pressureGradientKind,
+  densityKind,
+  specificVolumeKind,
+  molarDensityKind,
+  molarVolumeKind,
+  viscosityKind,
+  tensionKind,
+  gasOilRatioKind,
+  oilGasRatioKind,
+  unitKindCount
+};
+
+// What each kind measures, as named in messages.
+extern const std::string unitKindName[unitKindCount];
+
+inline constexpr int unitCount = 182;
+inline constexpr int gaugeUnitCount = 8;
+
+// Every unit, in table order, null-terminated.
+extern Units* const allUnits[unitCount + 1];
+// barg, Pag, kPag, MPag, atmg, psig, kgf/cm2g, torrg; null-terminated.
+extern Units* const gaugeUnits[gaugeUnitCount + 1];
+
+extern UnitList fractionUnits;
+extern UnitList timeUnits;
+extern UnitList distanceUnits;
+extern UnitList areaUnits;
+extern UnitList volumeUnits;
+extern UnitList massUnits;
+extern UnitList moleUnits;
+extern UnitList temperatureUnits;
+extern UnitList absoluteTemperatureUnits;
+extern UnitList pressureUnits;
+extern UnitList absolutePressureUnits;
+extern UnitList pressureGradientUnits;
+extern UnitList densityUnits;
+extern UnitList specificVolumeUnits;
+extern UnitList molarDensityUnits;
+extern UnitList molarVolumeUnits;
+extern UnitList gasMolarDensityUnits;
+extern UnitList gasMolarVolumeUnits;
+extern UnitList viscosityUnits;
+extern UnitList tensionUnits;
+extern UnitList gasOilRatioUnits;
+extern UnitList oilVolumeFactorUnits;
+extern UnitList inverseOilVolumeFactorUnits;
+extern UnitList oilGasRatioUnits;
+extern UnitList gasVolumeFactorUnits;
+extern UnitList inverseGasVolumeFactorUnits;
+
+// The unit with this display name (case matters: "P" is the poise, "Pa" the pascal), or null.
+Units* unitNamed(const std::string& displayName);
+
+// The gas constant [J/(kmol K)].
+inline constexpr double gasConstant = 8314.46261815324;
+
+// R T / P at the current standard conditions [m3/kmol], and its reciprocal.
+extern double standardMolarVolume;
+extern double inverseStandardMolarVolume;
+
+// The program-wide conditions, each with the unit it is reported in.
+struct StandardConditions {
+  static Quantity waterDensity;          // at the reference conditions, 999.024 kg/m3 [kg/m3]
+  static Quantity referenceTemperature;  // 60 F [K], fixed
+  static Quantity referencePressure;     // 1 atm [Pa], fixed
+  static Quantity temperature;           // current standard temperature [K]
+  static Quantity pressure;              // current standard pressure [Pa]
+  static Quantity gaugeZero;             // absolute pressure of gauge 0 [Pa]
+};
+
+// Limits of the phase-equilibrium solver and the envelopes, derived from the unit definitions.
+struct SolverLimits {
+  static double relativeTolerance;       // 2^-26
+  static double maxPressure;             // 1e5 atm [Pa]
+  static double minPressure;             // 1e-13 atm [Pa]
+  static double referencePressure;       // 1000 bar [Pa]
+  static double logMaxPressure;          // ln of maxPressure [Pa]
+  static double logMinPressure;          // ln of minPressure [Pa]
+  static double normalisationTolerance;  // 5e-7, per component
+  static double ratioLimit;              // 5
+};
+
+// Reads one value with its unit, number and unit in either order, the unit taken from any of
+// the n lists (searched in order). A unit word after the number is taken from the current line
+// only. A number without a unit takes the default unit of list defaultKind (clamped) with an
+// ERROR naming kindNames[defaultKind], unless that unit is the unnamed fraction. Returns the
+// index of the list that gave the unit, or -1 when neither a value nor a unit was read.
+int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
+                 const UnitList* const* lists, int n, int defaultKind);
+// The same for one kind.
+int readQuantity(Quantity& out, Reader& reader, const std::string& kindName,
+                 const UnitList& list);
+
+// One unit word of the list on the current line. A word that is none of its units is left for
+// the next read; the result is then the list's unnamed unit, or null.
+Units* readUnit(Reader& reader, const UnitList* list);
+
+// Sets the current standard conditions; a temperature or pressure that is not positive (unset
+// included) becomes 60 F or 1 atm. Recomputes the standard molar volume and the nine units that
+// follow it (sm3 and its ratios); field units (scf, ...) stay at 60 F and 1 atm.
+void setStandardConditions(Quantity temperature, Quantity pressure);
+
+// Moves gauge 0 to an absolute pressure. A new zero rewrites the offset of every gauge unit and
+// writes a NOTE on the writer's console and output file; an unset or unchanged zero only takes
+// the unit.
+void setGaugeZero(Writer& writer, Quantity zero);
+// Gauge 0 back to 1 atm.
+void resetGaugeZero(Writer& writer);
+
+// A value as the reports write it: six significant digits, shortest form.
+std::string formatShown(double shown);
