@@ -11,6 +11,7 @@
 
 #include "base/PtrTo.h"
 #include "base/StringUtils.h"
+#include "base/Units.h"
 #include "fluid/Compnent.h"
 #include "fluid/EOS_User.h"
 
@@ -45,6 +46,10 @@ public:
   ~Charzation() override;
 
   void assign(const Charzation& src);
+
+  // Characterisation-block commands, then the equation-of-state command.
+  CmdKey* findKeyword(const std::string& word) override;
+  static KeywordRegistry<CmdKey>& ensureKeywordRegistry();
 
   // name equals the name or an alias, case-insensitively, as a whole word.
   bool isNamed(const std::string& word) const;
@@ -82,15 +87,16 @@ public:
   std::vector<PtrTo<Lump const>> lumps;
   std::set<std::string, NoCaseLess> aliases;
   std::list<PtrTo<EOS_T_Parms>> tParmsCache;  // most recently used first
+  Quantity viscosityTemperature;               // unset, no unit by default
   bool prepared = false;
   bool latex = false;
 
 private:
   void makeBIPs();
-  void freeBIPs();
   void checkIndex(int i) const;
 
   std::unique_ptr<double[]> bipBlock;
   std::unique_ptr<double*[]> bipRows;
-  std::vector<std::string> preparationProblems;  // level-3 texts found by prepare
+  std::vector<std::string> preparationProblems;  // what the first prepare found
+  int problemLevel = 0;                          // and its level
 };
