@@ -1,0 +1,496 @@
+#include "input/FileReader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "base/StringUtils.h"
+
+namespace {
+// The blanks skipped between the tokens of a string read: TAB starts a field there. Built from
+// the byte values because the class sets are not constant expressions here.
+constexpr CharSet makeBlanksWithoutTab() {
+  CharSet set;
+  for (int c = 0; c <= 32; ++c) set.add(static_cast<unsigned char>(c));
+  set.add(static_cast<unsigned char>(127));
+  set.remove(static_cast<unsigned char>('\t'));
+  return set;
+}
+constexpr CharSet blanksWithoutTab = makeBlanksWithoutTab();
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Only the decimal forms [+-]digits[.digits][e|E[+-]digits] (also "5." and ".5"): the standard
+// conversion would take NAN, INF and hexadecimal too, and a NaN passes every range check.
+bool isDecimalNumber(const std::string& text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < n && isDigit(text[i])) ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && isDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponentDigits = 0;
+    while (i < n && isDigit(text[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  return i == n;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// LineScanner
+
+LineScanner::LineScanner(const DefineMap* definitions) : defines(definitions) {
+  startColumns.reserve(256);
+  endColumns.reserve(256);
+  mapColumns();
+}
+
+bool LineScanner::readLine(InFile& file) {
+  std::string text;
+  readLineAnyEnding(file, text, file.lineEnd);
+  if (file.fail() && text.empty()) {
+    skipToEnd();
+    marked = false;
+    return false;
+  }
+  setLine(text);
+  return true;
+}
+
+void LineScanner::setLine(const std::string& text) {
+  rawLine = text;
+  line = text;
+  mapColumns();
+  substitute();
+  index = 0;
+  markIndex = 0;
+  marked = false;
+}
+
+void LineScanner::mapColumns() {
+  startColumns.clear();
+  std::uint32_t column = 0;
+  const auto width = static_cast<std::uint32_t>(tabWidth < 1 ? 1 : tabWidth);
+  for (char c : line) {
+    startColumns.push_back(column);
+    column = c == '\t' ? (column / width + 1) * width : column + 1;
+  }
+  startColumns.push_back(column);
+  endColumns = startColumns;
+}
+
+void LineScanner::substitute() {
+  if (!defines || defines->empty()) return;
+  bool replaced = true;
+  for (std::size_t pass = 0; pass < defines->size() && replaced; ++pass) {
+    replaced = false;
+    std::size_t open = line.find('?');
+    while (open != std::string::npos) {
+      const std::size_t close = line.find('?', open + 1);
+      if (close == std::string::npos) break;
+      std::string name = line.substr(open + 1, close - open - 1);
+      toUpperCase(name);
+      const auto found = defines->find(name);
+      if (found == defines->end()) {
+        // The closing mark may open the next name.
+        open = close;
+        continue;
+      }
+      const std::string& value = found->second;
+      const std::uint32_t start = startColumns[open];
+      const std::uint32_t end = endColumns[close];
+      line.replace(open, close - open + 1, value);
+      startColumns.erase(startColumns.begin() + static_cast<std::ptrdiff_t>(open),
+                         startColumns.begin() + static_cast<std::ptrdiff_t>(close + 1));
+      endColumns.erase(endColumns.begin() + static_cast<std::ptrdiff_t>(open),
+                       endColumns.begin() + static_cast<std::ptrdiff_t>(close + 1));
+      startColumns.insert(startColumns.begin() + static_cast<std::ptrdiff_t>(open), value.size(),
+                          start);
+      endColumns.insert(endColumns.begin() + static_cast<std::ptrdiff_t>(open), value.size(), end);
+      replaced = true;
+      // Inserted text is scanned again only in the next pass.
+      open = line.find('?', open + value.size());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// FileReader
+
+FileReader::FileReader(InFile* file, const Writer& writer, const DefineMap* definitions)
+    : Writer(writer), source(file), scanner(definitions) {}
+
+FileReader::~FileReader() = default;
+
+std::string FileReader::inputName() const { return source ? source->path : std::string(); }
+
+bool FileReader::checkStream() {
+  if (!source) {
+    status |= streamEnded;
+    return false;
+  }
+  if (source->good()) return true;
+  if (source->bad()) {
+    status |= streamEnded;
+    if (!corruptionReported) {
+      corruptionReported = true;
+      const std::string name = inputName();
+      writeError({name.empty() ? std::string("Standard input stream corrupted.")
+                               : "Input file \"" + name + "\" corrupted."});
+    }
+    return false;
+  }
+  if (source->eof()) {
+    status |= streamEnded;
+    return false;
+  }
+  source->clear();
+  return true;
+}
+
+bool FileReader::dropRestOfLine() {
+  status = 0;
+  scanner.skipToEnd();
+  return checkStream();
+}
+
+bool FileReader::isCommentLine() const {
+  const std::string& text = scanner.line;
+  if (text.empty()) return false;
+  switch (text[0]) {
+    case '!':
+    case '#':
+    case '*':
+    case ':':
+    case ';':
+      return true;
+    case '-':
+    case '=':
+      return text.size() >= 2 && text[1] == text[0];
+    default:
+      return false;
+  }
+}
+
+int FileReader::nextLine() {
+  if (lineBudget == 0) {
+    status |= budgetExhausted;
+    return 0;
+  }
+  if (!dropRestOfLine()) return -1;
+  for (;;) {
+    if (source->prompt && console) {
+      OutputSet prompt(console);
+      prompt.sectionBreak(0);
+      prompt.writeLine("Enter the next line:");
+      prompt.flush();
+    }
+    if (!scanner.readLine(*source)) {
+      status |= streamEnded;
+      checkStream();
+      return -1;
+    }
+    ++lineNo;
+    echoLine();
+    if (isCommentLine()) {
+      scanner.skipToEnd();
+      continue;
+    }
+    if (lineBudget > 0) --lineBudget;
+    return 1;
+  }
+}
+
+int FileReader::ensureLine() {
+  if (!scanner.atEnd()) return 1;
+  for (;;) {
+    const int result = nextLine();
+    if (result < 1) return result;
+    if (!scanner.atEnd()) break;
+  }
+  // A line break separates fields like a comma; several count once.
+  if (separatorCount == 0) separatorCount = 1;
+  markToken();
+  return 1;
+}
+
+int FileReader::skipToToken(const CharSet& separators, const CharSet& skipped) {
+  status = 0;
+  repeat = 0;
+  for (;;) {
+    const int result = ensureLine();
+    if (result < 1) return result;
+    while (!scanner.atEnd()) {
+      const char c = scanner.current();
+      if (skipped.contains(c)) {
+        scanner.advance();
+        continue;
+      }
+      if (c == ';') {
+        scanner.skipToEnd();
+        break;
+      }
+      if (c == '/') {
+        scanner.skipToEnd();
+        status |= recordEnded;
+        return 0;
+      }
+      if (!separators.contains(c)) {
+        separatorCount = 0;
+        tokenStart = scanner.startColumns[scanner.index] + 1;
+        tokenEnd = scanner.endColumns[scanner.index] + 1;
+        return 1;
+      }
+      if (separatorCount == 0 && CharClassSets::fieldSeparatorChars.contains(c)) {
+        separatorCount = 1;
+      } else if (c == ',') {
+        if (++separatorCount >= 2) {
+          // An empty field; the separator stays to open the next field.
+          separatorCount = 0;
+          repeat = -1;
+          return 1;
+        }
+      }
+      scanner.advance();
+    }
+  }
+}
+
+int FileReader::readWord(std::string& word) {
+  markToken();
+  word.clear();
+  const int result =
+      skipToToken(CharClassSets::wordSeparatorChars, CharClassSets::whitespaceChars);
+  if (result < 1) return result;
+  if (repeat < 0) {
+    repeat = 0;
+    token.clear();
+    return 1;
+  }
+  const std::size_t start = scanner.index;
+  scanner.advance();
+  while (!scanner.atEnd() && !CharClassSets::wordTerminatorChars.contains(scanner.current()))
+    scanner.advance();
+  token = scanner.line.substr(start, scanner.index - start);
+  tokenEnd = scanner.endColumns[scanner.index - 1] + 1;
+  word = token;
+  return 1;
+}
+
+int FileReader::readString(std::string& text) {
+  markToken();
+  text.clear();
+  const int result = skipToToken(CharClassSets::stringSeparatorChars, blanksWithoutTab);
+  if (result < 1) return result;
+  if (repeat < 0) {
+    repeat = 0;
+    token.clear();
+    return 1;
+  }
+  const std::size_t start = scanner.index;
+  const char first = scanner.current();
+  if (first == '"' || first == '\'') {
+    scanner.advance();
+    while (!scanner.atEnd()) {
+      const char c = scanner.current();
+      scanner.advance();
+      if (c == first) {
+        if (scanner.current() != first || scanner.atEnd()) break;
+        scanner.advance();
+      }
+      text += c;
+    }
+  } else if (first == '\t') {
+    scanner.advance();
+    char quote = 0;
+    if (scanner.current() == '"' || scanner.current() == '\'') {
+      quote = scanner.current();
+      scanner.advance();
+    }
+    while (!scanner.atEnd()) {
+      const char c = scanner.current();
+      if (quote && c == quote) {
+        scanner.advance();
+        if (scanner.current() == quote && !scanner.atEnd()) {
+          text += c;
+          scanner.advance();
+        } else {
+          quote = 0;
+        }
+        continue;
+      }
+      // Only open double quotes keep a TAB inside the field.
+      if (c == '\t' && quote != '"') break;
+      text += c;
+      scanner.advance();
+    }
+  } else {
+    while (!scanner.atEnd() && !CharClassSets::whitespaceChars.contains(scanner.current())) {
+      text += scanner.current();
+      scanner.advance();
+    }
+  }
+  token = scanner.line.substr(start, scanner.index - start);
+  tokenEnd = scanner.endColumns[scanner.index];
+  return 1;
+}
+
+bool FileReader::parseNumber(const std::string& text) {
+  std::string body = text;
+  for (char& c : body)
+    if (c == 'd' || c == 'D') c = 'e';
+  const std::size_t star = body.find('*');
+  std::int64_t count = 1;
+  std::string value = body;
+  if (star != std::string::npos) {
+    if (body.find('*', star + 1) != std::string::npos) return false;
+    const std::string countText = body.substr(0, star);
+    std::size_t i = countText.empty() || countText[0] != '+' ? 0 : 1;
+    if (i == countText.size()) return false;
+    count = 0;
+    for (; i < countText.size(); ++i) {
+      if (!isDigit(countText[i])) return false;
+      const int digit = countText[i] - '0';
+      // A count beyond 64 bits is as good as endless.
+      if (count > (std::numeric_limits<std::int64_t>::max() - digit) / 10)
+        count = std::numeric_limits<std::int64_t>::max();
+      else
+        count = count * 10 + digit;
+    }
+    if (count < 1) return false;
+    value = body.substr(star + 1);
+    if (value.empty()) {
+      repeat = -count;
+      return true;
+    }
+  }
+  if (!isDecimalNumber(value)) return false;
+  const double number = std::strtod(value.c_str(), nullptr);
+  // An overflow is no number: it must not reach a calculation as an infinity.
+  if (!std::isfinite(number)) return false;
+  lastNumber = number;
+  repeat = count;
+  return true;
+}
+
+int FileReader::readNumber() {
+  markToken();
+  if (repeat != 0) return 1;
+  const int result =
+      skipToToken(CharClassSets::wordSeparatorChars, CharClassSets::whitespaceChars);
+  if (result < 1) return result;
+  if (repeat < 0) return 1;
+  const std::size_t start = scanner.index;
+  scanner.advance();
+  while (!scanner.atEnd() && !CharClassSets::numberTerminatorChars.contains(scanner.current()))
+    scanner.advance();
+  token = scanner.line.substr(start, scanner.index - start);
+  tokenEnd = scanner.endColumns[scanner.index - 1] + 1;
+  if (!parseNumber(token)) {
+    unreadToken();
+    return 0;
+  }
+  return 1;
+}
+
+int FileReader::readReal(double& value) {
+  const int result = readNumber();
+  if (result < 1) {
+    if (status == 0) status |= numberExpected;
+    return result;
+  }
+  if (repeat > 0) {
+    value = lastNumber;
+    --repeat;
+  } else if (repeat < 0) {
+    ++repeat;
+  }
+  return 1;
+}
+
+void FileReader::skipNumbers() {
+  for (;;) {
+    // A pending repeat goes at once, however large its count.
+    repeat = 0;
+    const int result = readNumber();
+    if (result > 0) continue;
+    if (result < 0) return;
+    if (status & recordEnded) continue;
+    return;
+  }
+}
+
+int FileReader::setEcho(int on) {
+  const int previous = echo;
+  echo = on;
+  if (on) echoLine();
+  return previous;
+}
+
+void FileReader::echoLine() {
+  if (!echo || !output || lineNo <= lastEchoed) return;
+  char number[16];
+  std::snprintf(number, sizeof number, "%05d", static_cast<int>(lineNo));
+  outputOnly.sectionBreak(0);
+  outputOnly.writeLine(std::string(number) + ":  " + scanner.line);
+  lastEchoed = lineNo;
+}
+
+void FileReader::markToken() {
+  saved.repeat = repeat;
+  saved.separatorCount = separatorCount;
+  saved.tokenStart = tokenStart;
+  saved.tokenEnd = tokenEnd;
+  scanner.setMark();
+}
+
+void FileReader::unreadToken() {
+  repeat = saved.repeat;
+  separatorCount = saved.separatorCount;
+  tokenStart = saved.tokenStart;
+  tokenEnd = saved.tokenEnd;
+  scanner.restoreMark();
+}
+
+// ---------------------------------------------------------------------------------------------
+// InputStack
+
+InputStack::InputStack(InFile* primary, const Writer& writer) {
+  nodes.push_back(Node{nullptr, std::make_unique<FileReader>(primary, writer, &defines)});
+}
+
+InputStack::~InputStack() {
+  while (pop()) {
+  }
+}
+
+bool InputStack::push(const std::string& fileName, const Writer& writer) {
+  const InFile* below = top().source;
+  auto file = below ? std::make_unique<InFile>(fileName, static_cast<const File&>(*below))
+                    : std::make_unique<InFile>(fileName, std::string());
+  if (file->fail() || !file->fileIsOpen()) return false;
+  auto reader = std::make_unique<FileReader>(file.get(), writer, &defines);
+  nodes.push_back(Node{std::move(file), std::move(reader)});
+  return true;
+}
+
+bool InputStack::pop() {
+  if (nodes.size() <= 1) return false;
+  nodes.pop_back();
+  return true;
+}
+
+void InputStack::define(std::string name, const std::string& value) {
+  toUpperCase(name);
+  defines[name] = value;
+}

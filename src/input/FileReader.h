@@ -1,0 +1,181 @@
+#pragma once
+// The tokeniser of one input file: lines (comment lines, defined-name substitution, TAB columns,
+// echo into the report, the interactive prompt, the line budget) and tokens (words, strings,
+// numbers with repeat counts, empty fields, record ends), with the line number and the display
+// columns of every token.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/CharSet.h"
+#include "base/File.h"
+#include "base/Writer.h"
+
+// Text definitions (DEF&): upper-cased name -> replacement, shared by every file of one reader.
+using DefineMap = std::map<std::string, std::string>;
+
+// The current line of one file and the scanning position in it.
+class LineScanner {
+public:
+  static constexpr std::int32_t defaultTabWidth = 100;
+
+  explicit LineScanner(const DefineMap* definitions);
+
+  // Reads the next line (any line ending), maps its display columns and substitutes defined
+  // names. False when nothing could be read; the previous line is then kept, scanned to its end.
+  bool readLine(InFile& file);
+  // Makes a line as if read (the column map and substitution included).
+  void setLine(const std::string& text);
+
+  bool atEnd() const noexcept { return index >= line.size(); }
+  // The current character, 0 at the end of the line.
+  char current() const noexcept { return atEnd() ? '\0' : line[index]; }
+  char peek() const noexcept { return index + 1 < line.size() ? line[index + 1] : '\0'; }
+  void advance() noexcept {
+    if (!atEnd()) ++index;
+  }
+  // The rest of the line is ignored.
+  void skipToEnd() noexcept { index = line.size(); }
+
+  void setMark() noexcept {
+    markIndex = index;
+    marked = true;
+  }
+  void restoreMark() noexcept {
+    if (marked) index = markIndex;
+  }
+
+  std::size_t index = 0;      // position in the working line
+  std::size_t markIndex = 0;  // the position saved with the mark
+  bool marked = false;
+  std::int32_t tabWidth = defaultTabWidth;  // [columns], 1 to 100
+  std::string rawLine;                      // as read
+  std::string line;                         // after substitution
+  // 0-based display columns of each character of the working line, plus one for the position
+  // after its end; substituted text takes the columns of the name it replaced.
+  std::vector<std::uint32_t> startColumns;
+  std::vector<std::uint32_t> endColumns;
+  const DefineMap* defines;  // not owned
+
+private:
+  void mapColumns();
+  void substitute();
+};
+
+class FileReader : public Writer {
+public:
+  // Status flags.
+  static constexpr int streamEnded = 1;
+  static constexpr int budgetExhausted = 2;
+  static constexpr int recordEnded = 4;
+  static constexpr int numberExpected = 8;
+  static constexpr std::int32_t unlimitedBudget = -1;
+
+  // source may be null (an input that has already ended); not owned.
+  FileReader(InFile* source, const Writer& writer, const DefineMap* definitions);
+  ~FileReader() override;
+
+  // A good stream passes; a stream with only its fail flag is cleared and passes; at its end it
+  // fails silently; a corrupted stream fails with an ERROR box (once).
+  bool checkStream();
+  // The rest of the line is ignored; clears the status.
+  bool dropRestOfLine();
+  // 1 a line is ready, 0 the line budget is exhausted, -1 the input has ended.
+  int nextLine();
+  // 1 when the scanner stands on a character, else the result of the first failing nextLine.
+  int ensureLine();
+  // 1 at a token or an empty field (repeat -1), 0 at a record end or an exhausted budget,
+  // -1 at the end of the input. skipped: the characters passed over as blanks.
+  int skipToToken(const CharSet& separators, const CharSet& skipped);
+
+  // 1 with the word (empty for an empty field), else the result of skipToToken with no word.
+  int readWord(std::string& word);
+  // 1 with the text: a quoted string, a TAB field or everything up to whitespace.
+  int readString(std::string& text);
+  // 1 when a number, a repeated number or an empty field is available; else 0 or -1, and a
+  // token that is no number stays to be read as something else.
+  int readNumber();
+  // 1 with the value (unchanged for an empty field); else 0 or -1 with the status saying why.
+  int readReal(double& value);
+  // Discards numbers and empty fields, across lines and record ends, up to a token that is no
+  // number, the end of the input or the end of the line budget.
+  void skipNumbers();
+
+  // Returns the previous setting; switching on echoes the current line at once.
+  int setEcho(int on);
+  void echoLine();
+
+  // The next read returns the last token again.
+  void unreadToken();
+  void markToken();
+
+  std::int32_t tabWidth() const noexcept { return scanner.tabWidth; }
+  void setTabWidth(std::int32_t width) noexcept { scanner.tabWidth = width < 1 ? 1 : width; }
+  // The name given in messages: the file's path, empty for standard input.
+  std::string inputName() const;
+
+  int status = 0;
+  InFile* source;  // not owned
+  double lastNumber = 0.0;
+  std::int32_t lineNo = 0;  // the current line's number, 1-based
+  // -1 unlimited, 0 no further line may be read, n > 0 at most n further lines.
+  std::int32_t lineBudget = unlimitedBudget;
+  std::int32_t echo = 0;
+  std::int32_t lastEchoed = 0;
+  // n > 0: the last number is delivered n more times; -n: n empty fields pending.
+  std::int64_t repeat = 0;
+  std::int32_t separatorCount = 0;  // separators met since the last token
+  std::uint32_t tokenStart = 0;     // 1-based display column of the token's first character
+  std::uint32_t tokenEnd = 0;       // and of its last
+  LineScanner scanner;
+  std::string token;  // the text of the current token
+
+private:
+  struct TokenState {
+    std::int64_t repeat = 0;
+    std::int32_t separatorCount = 0;
+    std::uint32_t tokenStart = 0;
+    std::uint32_t tokenEnd = 0;
+  };
+
+  bool isCommentLine() const;
+  bool parseNumber(const std::string& text);
+
+  TokenState saved;
+  bool corruptionReported = false;
+};
+
+// The stack of open input files of one reader, with the text definitions they share. The bottom
+// is the primary input, whose file the stack does not own.
+class InputStack {
+public:
+  InputStack(InFile* primary, const Writer& writer);
+  InputStack(const InputStack&) = delete;
+  InputStack& operator=(const InputStack&) = delete;
+  ~InputStack();
+
+  // Opens the name relative to the directory of the file on top. False (nothing pushed) when it
+  // cannot be opened.
+  bool push(const std::string& fileName, const Writer& writer);
+  // False when only the primary input is left.
+  bool pop();
+  // Binds the upper-cased name to the value, replacing an earlier one without notice.
+  void define(std::string name, const std::string& value);
+
+  FileReader& top() { return *nodes.back().reader; }
+  const FileReader& top() const { return *nodes.back().reader; }
+  std::size_t depth() const noexcept { return nodes.size(); }
+  bool atPrimary() const noexcept { return nodes.size() == 1; }
+
+  DefineMap defines;
+
+private:
+  struct Node {
+    std::unique_ptr<InFile> file;  // null for the primary input
+    std::unique_ptr<FileReader> reader;
+  };
+  std::vector<Node> nodes;
+};

@@ -1,0 +1,206 @@
+#include "input/Reader.h"
+
+#include <climits>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+#include <vector>
+
+namespace {
+// As the standard stream prints it with the given number of significant digits.
+std::string formatSignificant(double value, int digits) {
+  std::ostringstream text;
+  text << std::setprecision(digits < 1 ? 1 : digits) << value;
+  return text.str();
+}
+}  // namespace
+
+Reader::Reader(InFile* primary, const Writer& writer)
+    : Writer(writer), input(primary, writer), currentReader(&input.top()) {
+  if (primary && primary->good()) noteInput("Now reading");
+}
+
+Reader::~Reader() = default;
+
+void Reader::appendInputName(std::string& text) const {
+  const std::string name = currentReader->inputName();
+  if (name.empty())
+    text += " standard input";
+  else
+    text += " file \"" + name + "\"";
+}
+
+void Reader::noteInput(const std::string& text) {
+  std::string line = text;
+  appendInputName(line);
+  line += ".";
+  all.writeNote(&line, 1, boxWidth);
+}
+
+int Reader::readWord(std::string& word) {
+  for (;;) {
+    const int result = currentReader->readWord(word);
+    if (result < 0 && popInput()) continue;
+    if (result > 0) lastWord = word;
+    return result;
+  }
+}
+
+int Reader::readKeyword(std::string& word) {
+  for (;;) {
+    const int result = readWord(word);
+    if (result != 0 || (currentReader->status & FileReader::budgetExhausted)) return result;
+  }
+}
+
+int Reader::readString(std::string& text) {
+  for (;;) {
+    const int result = currentReader->readString(text);
+    if (result < 0 && popInput()) continue;
+    return result;
+  }
+}
+
+int Reader::readRealUnchecked(double& value) {
+  for (;;) {
+    const int result = currentReader->readReal(value);
+    if (result < 0 && popInput()) continue;
+    return result;
+  }
+}
+
+void Reader::warnOutOfRange(bool tooLarge, const std::string& lastLine) {
+  std::string lines[5];
+  lines[0] = tooLarge ? "Input value too large." : "Input value too small.";
+  describeLocation(lines + 1, 3, true, "Problem detected");
+  lines[4] = lastLine;
+  writeWarning(lines, 5, boxWidth);
+}
+
+int Reader::readReal(double& value, double minimum, double maximum) {
+  const double previous = value;
+  const int result = readRealUnchecked(value);
+  if (result <= 0 || value == previous) return result;
+  const double read = value;
+  if (read < minimum)
+    value = minimum;
+  else if (read > maximum)
+    value = maximum;
+  else
+    return result;
+  warnOutOfRange(read > maximum,
+                 "The input value " +
+                     formatSignificant(read, static_cast<int>(currentReader->token.size())) +
+                     " was replaced by " + formatSignificant(value, 16) + ".");
+  return result;
+}
+
+int Reader::readInteger(int& value, int minimum, int maximum) {
+  double real = value;
+  const int result = readRealUnchecked(real);
+  if (result <= 0 || real == static_cast<double>(value)) return result;
+  const double truncated = std::trunc(real);
+  int integer;
+  if (truncated >= static_cast<double>(INT_MAX))
+    integer = INT_MAX;
+  else if (truncated <= static_cast<double>(INT_MIN))
+    integer = INT_MIN;
+  else
+    integer = static_cast<int>(truncated);
+  if (truncated != real) {
+    const FileReader& file = *currentReader;
+    const int width = static_cast<int>(file.tokenEnd) - static_cast<int>(file.tokenStart) + 1;
+    std::string lines[5];
+    lines[0] = "Integer expected, but floating-point number found.";
+    describeLocation(lines + 1, 3, true, "Problem detected");
+    lines[4] = "The value " + formatSignificant(real, width) + " was truncated to " +
+               std::to_string(integer) + ".";
+    writeWarning(lines, 5, boxWidth);
+  }
+  value = integer;
+  if (integer < minimum)
+    value = minimum;
+  else if (integer > maximum)
+    value = maximum;
+  else
+    return result;
+  warnOutOfRange(integer > maximum, "The input value " + std::to_string(integer) +
+                                        " was replaced by " + std::to_string(value) + ".");
+  return result;
+}
+
+int Reader::readReals(double* values, int count, double minimum, double maximum) {
+  for (int i = 0; i < count; ++i) {
+    const int result = readReal(values[i], minimum, maximum);
+    if (result == 0) return i;
+    if (result < 0) return ~i;
+  }
+  return count < 1 ? 0 : count;
+}
+
+void Reader::skipNumbers() {
+  for (;;) {
+    currentReader->skipNumbers();
+    if (!(currentReader->status & FileReader::streamEnded) || !popInput()) return;
+  }
+}
+
+bool Reader::include(const std::string& fileName) {
+  FileReader& including = *currentReader;
+  const std::int32_t budget = including.lineBudget;
+  const std::int32_t tabWidth = including.tabWidth();
+  const std::int32_t echo = including.echo;
+  including.lineBudget = FileReader::unlimitedBudget;
+  if (!input.push(fileName, *this)) {
+    std::string lines[4];
+    lines[0] = "Could not open file \"" + fileName + "\".";
+    describeLocation(lines + 1, 3, true, "Problem detected");
+    writeFatalError(lines, 4, boxWidth);
+  }
+  currentReader = &input.top();
+  noteInput("Now including");
+  currentReader->lineBudget = budget;
+  currentReader->setTabWidth(tabWidth);
+  currentReader->echo = echo;
+  return true;
+}
+
+bool Reader::popInput() {
+  if (input.atPrimary()) return false;
+  const std::int32_t budget = currentReader->lineBudget;
+  input.pop();
+  currentReader = &input.top();
+  noteInput("Now returning to");
+  currentReader->lineBudget = budget;
+  return true;
+}
+
+void Reader::endInput() {
+  if (popInput()) return;
+  currentReader->dropRestOfLine();
+  // The primary stream is marked ended, so that reading stops here.
+  if (InFile* source = currentReader->source; source && source->good())
+    source->setstate(std::ios::eofbit);
+}
+
+int Reader::describeLocation(std::string lines[3], int detail, bool withColumn,
+                             const std::string& heading) const {
+  if (detail <= 0) return 0;
+  const FileReader& file = *currentReader;
+  std::string first = heading + " at";
+  if (withColumn) first += " column " + std::to_string(file.tokenStart) + " of";
+  first += " line " + std::to_string(file.lineNo) + " of the";
+  appendInputName(first);
+  lines[0] = first + ".";
+  int count = 1;
+  if (detail != 1) lines[count++] = "Most recent line: \"" + file.scanner.rawLine + "\".";
+  if (detail > 2) lines[count++] = "Most recent word: \"" + lastWord + "\".";
+  return count;
+}
+
+void Reader::reportUnknownKeyword(const std::string& word) {
+  std::string lines[3];
+  lines[0] = "Keyword \"" + word + "\" not recognized in current context.";
+  describeLocation(lines + 1, 2, true, "Problem detected");
+  writeError(lines, 3, boxWidth);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The input reader of a run: the stack of open input files with its text definitions, the
+// tokeniser of the file on top and the last word read. Reads pass from the end of an included
+// file back to the file that included it; values are checked against ranges with a warning that
+// says where in the input they stand.
+//
+// Results of the reads: > 0 a value was read; 0 none on the current line or record (a record
+// end "/" or an exhausted line budget); < 0 the primary input has ended.
+
+#include <cstdint>
+#include <string>
+
+#include "base/Writer.h"
+#include "input/FileReader.h"
+
+class Reader : public Writer {
+public:
+  // Writes the NOTE "Now reading file "<name>"." when the primary input is open.
+  Reader(InFile* primary, const Writer& writer);
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  ~Reader() override;
+
+  // text + the current file's name + ".", as a one-line NOTE box on every stream.
+  void noteInput(const std::string& text);
+  // Appends ' file "<name>"', or " standard input".
+  void appendInputName(std::string& text) const;
+
+  int readWord(std::string& word);
+  // readWord, skipping record ends between commands while the line budget lasts.
+  int readKeyword(std::string& word);
+  int readString(std::string& text);
+  // A value outside [minimum, maximum] is clamped with a WARNING box; a value equal to the one
+  // passed in (the default, or a value repeated unchanged) is never checked.
+  int readReal(double& value, double minimum, double maximum);
+  // A fractional value is truncated with a WARNING box, then clamped like readReal.
+  int readInteger(int& value, int minimum, int maximum);
+  // count when every value was read, i when value i was absent, ~i when the input ended there.
+  int readReals(double* values, int count, double minimum, double maximum);
+  void skipNumbers();
+
+  // Opens the name relative to the current file and reads from it next. A file that cannot be
+  // opened is a FATAL ERROR (throws FatalError).
+  bool include(const std::string& fileName);
+  // Closes an included file and returns to the including one; false at the primary input.
+  bool popInput();
+  // EOF: back to the including file, or at the primary input the end of all input.
+  void endInput();
+
+  // Up to three location lines for a message about the current token: detail 1 the place,
+  // 2 also the line as read, 3 also the last word. Returns the number of lines filled.
+  int describeLocation(std::string lines[3], int detail, bool withColumn,
+                       const std::string& heading) const;
+  // ERROR box: 'Keyword "<word>" not recognized in current context.' and where it stands.
+  void reportUnknownKeyword(const std::string& word);
+
+  FileReader& current() { return *currentReader; }
+  const FileReader& current() const { return *currentReader; }
+  std::int32_t lineBudget() const { return currentReader->lineBudget; }
+  void setLineBudget(std::int32_t budget) { currentReader->lineBudget = budget; }
+  void unreadToken() { currentReader->unreadToken(); }
+
+  InputStack input;
+  FileReader* currentReader;  // the file on top of the stack
+  std::string lastWord;
+
+private:
+  int readRealUnchecked(double& value);
+  void warnOutOfRange(bool tooLarge, const std::string& lastLine);
+};
+
+// Sets the current file's line budget for a scope and restores the saved value on the file that
+// is current when the scope ends.
+class LineBudget {
+public:
+  LineBudget(Reader& reader, std::int32_t budget) : reader(reader), saved(reader.lineBudget()) {
+    reader.setLineBudget(budget);
+  }
+  LineBudget(const LineBudget&) = delete;
+  LineBudget& operator=(const LineBudget&) = delete;
+  ~LineBudget() { reader.setLineBudget(saved); }
+
+  std::int32_t savedBudget() const noexcept { return saved; }
+
+private:
+  Reader& reader;
+  std::int32_t saved;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// A reader over a text held in memory (read as standard input), with a console and a standard
+// output file captured as text.
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "base/File.h"
+#include "base/Messages.h"
+#include "base/Writer.h"
+#include "input/Reader.h"
+
+namespace inputtest {
+
+struct Input {
+  explicit Input(const std::string& text) : source(text) {
+    reader = std::make_unique<Reader>(&in, writer);
+    // The note on the primary input is not what the tests look at.
+    consoleText.str("");
+    outputText.str("");
+    console.pendingBlankLines = 0;
+    output.pendingBlankLines = 0;
+  }
+
+  FileReader& file() { return reader->current(); }
+
+  std::stringbuf source;
+  InFile in{&source};
+  std::ostringstream consoleText, outputText;
+  OutFile console{consoleText.rdbuf()};
+  OutFile output{outputText.rdbuf()};
+  ErrorCounts counts;
+  Writer writer{&counts, &console, &output};
+  std::unique_ptr<Reader> reader;
+};
+
+}  // namespace inputtest

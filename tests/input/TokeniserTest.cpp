@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "input/FileReader.h"
+#include "input/Reader.h"
+#include "InputHarness.h"
+
+namespace {
+
+using inputtest::Input;
+
+// Runs reads over a text: w readWord, s readString, r readReal (default 7 each time), k
+// readKeyword. Each read shows as [text] or a number; a read without a value shows its result
+// as <0> or <-1>, and "/" after it when a record end was met.
+std::string reads(const std::string& text, const std::string& kinds) {
+  Input input(text);
+  Reader& reader = *input.reader;
+  std::string shown;
+  for (char kind : kinds) {
+    std::string value;
+    double number = 7;
+    int result = 0;
+    switch (kind) {
+      case 'w': result = reader.readWord(value); break;
+      case 's': result = reader.readString(value); break;
+      case 'k': result = reader.readKeyword(value); break;
+      case 'r': result = reader.readReal(number, -1e300, 1e300); break;
+      default: ADD_FAILURE() << "unknown read " << kind;
+    }
+    if (!shown.empty()) shown += ' ';
+    if (result <= 0) {
+      shown += "<" + std::to_string(result) + ">";
+      if (reader.current().status & FileReader::recordEnded) shown += "/";
+    } else if (kind == 'r') {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%g", number);
+      shown += buffer;
+    } else {
+      shown += "[" + value + "]";
+    }
+  }
+  return shown;
+}
+
+struct TokenCase {
+  const char* text;
+  const char* kinds;
+  const char* expected;
+};
+
+TEST(Tokeniser, SplitsFieldsAsTheInputLanguageSays) {
+  const TokenCase cases[] = {
+      // Separators: a second comma makes an empty field; a line break counts like a comma.
+      {"a,,b", "www", "[a] [] [b]"},
+      {"a, ,b", "www", "[a] [] [b]"},
+      {"a,\n,b", "www", "[a] [] [b]"},
+      {"a,,,b", "wwww", "[a] [] [] [b]"},
+      {"a,\nb", "ww", "[a] [b]"},
+      {"a = b", "ww", "[a] [b]"},
+      {"a:b", "ww", "[a] [b]"},
+      {"a & = b", "ww", "[a] [b]"},
+      // Words keep - . # * /; ( and a quote end them.
+      {"N2/CO2 C7-PLUS n-C10 A(B)", "wwwww", "[N2/CO2] [C7-PLUS] [n-C10] [A] [B]"},
+      {"\"Hello\" x", "ww", "[Hello] [x]"},
+      {"\xE9t\xE9 x", "ww", "[\xE9t\xE9] [x]"},
+      // Record ends, comments to the end of a line, comment lines.
+      {"x / y\nz", "www", "[x] <0>/ [z]"},
+      {"x ; note\ny", "ww", "[x] [y]"},
+      {"; only a comment\ny", "w", "[y]"},
+      {"! c\n# c\n* c\n: c\n-- c\n== c\n-x\n=y", "ww", "[-x] [y]"},
+      {"x", "ww", "[x] <-1>"},
+      // Keywords skip record ends between commands.
+      {"/\n/ x\n y", "k", "[y]"},
+      // Strings: quotes keep blanks and commas, a doubled quote stands for one.
+      {"'it''s, here' next", "ss", "[it's, here] [next]"},
+      {"\"a b\",c", "ss", "[a b] [c]"},
+      {"\"open to the end", "s", "[open to the end]"},
+      {"a,b;c", "s", "[a,b;c]"},
+      // TAB fields: up to the next TAB; open double quotes keep a TAB.
+      {"\tone\t\"two\tthree\"\t\tfour", "ssss", "[one] [two\tthree] [] [four]"},
+      {"\t\"say \"\"hi\"\"\"\tx", "ss", "[say \"hi\"] [x]"},
+      // Numbers, repeats and empty fields.
+      {"1 -2.5 +3e2 1.5d-3 1.5D+1 5. .5", "rrrrrrr", "1 -2.5 300 0.0015 15 5 0.5"},
+      {"3*2.5 9", "rrrr", "2.5 2.5 2.5 9"},
+      {"2* 9", "rrr", "7 7 9"},
+      {"1,,3", "rrr", "1 7 3"},
+      {"1,2,\n,4", "rrrr", "1 2 7 4"},
+      {"1 2 / 9\n4", "rrrr", "1 2 <0>/ 4"},
+      {"12%", "rw", "12 [%]"},
+      // Not numbers: they stay to be read as words.
+      {"0*5", "rw", "<0> [0*5]"},
+      {"2**3", "rw", "<0> [2**3]"},
+      {"NAN", "rw", "<0> [NAN]"},
+      {"INF", "rw", "<0> [INF]"},
+      {"infinity", "rw", "<0> [infinity]"},
+      {"0x1A", "rw", "<0> [0x1A]"},
+      {"1e999", "rw", "<0> [1e999]"},
+      {"1e", "rw", "<0> [1e]"},
+      {"1.2.3", "rw", "<0> [1.2.3]"},
+      {"3*abc", "rw", "<0> [3*abc]"},
+      {"-", "rw", "<0> [-]"},
+  };
+  for (const TokenCase& c : cases)
+    EXPECT_EQ(reads(c.text, c.kinds), c.expected) << "input: " << c.text;
+}
+
+TEST(Tokeniser, TwelveEmptyFieldsLeaveTwelveDefaults) {
+  Input input("12* 5");
+  double values[13];
+  for (double& v : values) v = -1;
+  EXPECT_EQ(input.reader->readReals(values, 13, -10, 10), 13);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(values[i], -1) << i;
+  EXPECT_EQ(values[12], 5);
+}
+
+TEST(Tokeniser, HugeRepeatCountIsSkippedAtOnce) {
+  // Drained one value at a time, this would take hours.
+  Input input("KEY 99999999999*1.5 99999999999999999999999* 2 NEXT");
+  std::string word;
+  ASSERT_EQ(input.reader->readWord(word), 1);
+  input.reader->skipNumbers();
+  ASSERT_EQ(input.reader->readWord(word), 1);
+  EXPECT_EQ(word, "NEXT");
+}
+
+TEST(Tokeniser, SkipNumbersCrossesLinesAndRecordEndsButNotWords) {
+  Input input("1 2 /\n3, ,4\n5*\nWORD 6");
+  input.reader->skipNumbers();
+  std::string word;
+  ASSERT_EQ(input.reader->readWord(word), 1);
+  EXPECT_EQ(word, "WORD");
+}
+
+TEST(Tokeniser, UnreadTokenGivesTheSameTokenAgain) {
+  Input input("alpha,\n,beta 3*4");
+  Reader& reader = *input.reader;
+  std::string word;
+  ASSERT_EQ(reader.readWord(word), 1);
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(word, "");  // the line break and the comma make an empty field
+  reader.unreadToken();
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(word, "");
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(word, "beta");
+  reader.unreadToken();
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(word, "beta");
+  double value = 0;
+  ASSERT_EQ(reader.readReal(value, 0, 10), 1);
+  reader.unreadToken();
+  int delivered = 0;
+  while (reader.readReal(value, 0, 10) > 0) ++delivered;
+  EXPECT_EQ(delivered, 3);
+}
+
+TEST(Tokeniser, LineBudgetLimitsReadsToTheLinesAllowed) {
+  Input input("A B\nC\nD");
+  Reader& reader = *input.reader;
+  std::string word;
+  ASSERT_EQ(reader.readWord(word), 1);
+  reader.setLineBudget(0);
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(word, "B");
+  EXPECT_EQ(reader.readWord(word), 0);
+  EXPECT_EQ(word, "");
+  EXPECT_TRUE(reader.current().status & FileReader::budgetExhausted);
+  EXPECT_EQ(reader.readKeyword(word), 0);
+  reader.setLineBudget(1);
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(word, "C");
+  EXPECT_EQ(reader.readWord(word), 0);
+  reader.setLineBudget(-1);
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(word, "D");
+}
+
+TEST(Tokeniser, ColumnsCountTabStopsAndLinesCountFromOne) {
+  Input input("\n\tX\n  YZ");
+  Reader& reader = *input.reader;
+  std::string word;
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(reader.current().lineNo, 2);
+  EXPECT_EQ(reader.current().tokenStart, 101u);
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(reader.current().lineNo, 3);
+  EXPECT_EQ(reader.current().tokenStart, 3u);
+  EXPECT_EQ(reader.current().tokenEnd, 4u);
+}
+
+TEST(Tokeniser, TabWidthAppliesToLinesReadAfterItChanges) {
+  Input input("A\n\tB\tC");
+  Reader& reader = *input.reader;
+  std::string word;
+  ASSERT_EQ(reader.readWord(word), 1);
+  reader.current().setTabWidth(8);
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(reader.current().tokenStart, 9u);
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(reader.current().tokenStart, 17u);
+}
+
+TEST(Substitution, DefinedNamesAreReplacedPassByPass) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> definitions;
+    std::string line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{{"B", "bee"}}, "?A?B?", "?Abee"},
+      {{{"b", "bee"}}, "x?b?y ?B?", "xbeey bee"},
+      {{{"A", "?B?"}, {"B", "done"}}, "?a?", "done"},
+      // One definition, one pass: a value naming itself grows once.
+      {{{"X", "?X?x"}}, "?X?", "?X?x"},
+      {{{"X", "?X?x"}, {"Y", "y"}}, "?X?", "?X?xx"},
+      {{{"E", ""}}, "a?E?b", "ab"},
+      {{}, "?A? stays", "?A? stays"},
+  };
+  for (const Case& c : cases) {
+    DefineMap defines;
+    for (const auto& [name, value] : c.definitions) {
+      std::string upper = name;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      defines[upper] = value;
+    }
+    LineScanner scanner(&defines);
+    scanner.setLine(c.line);
+    EXPECT_EQ(scanner.line, c.expected) << c.line;
+    EXPECT_EQ(scanner.rawLine, c.line);
+    EXPECT_EQ(scanner.startColumns.size(), scanner.line.size() + 1);
+  }
+}
+
+TEST(Substitution, SubstitutedTextTakesTheColumnsOfTheName) {
+  Input input("DEF& N \"1 2\"\nX ?N? Y");
+  Reader& reader = *input.reader;
+  reader.input.define("n", "1 2");
+  std::string word;
+  ASSERT_EQ(reader.readWord(word), 1);  // DEF& (the line was read before the definition)
+  reader.current().dropRestOfLine();
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(word, "X");
+  double value = 0;
+  ASSERT_EQ(reader.readReal(value, 0, 10), 1);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(reader.current().tokenStart, 3u);  // the first "?"
+  ASSERT_EQ(reader.readReal(value, 0, 10), 1);
+  EXPECT_EQ(value, 2);
+  EXPECT_EQ(reader.current().tokenStart, 3u);
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(word, "Y");
+  EXPECT_EQ(reader.current().tokenStart, 7u);
+}
+
+TEST(Echo, LinesGoToTheStandardOutputFileWithTheirNumbers) {
+  Input input("A\nB\n! comment\nC\nD");
+  Reader& reader = *input.reader;
+  std::string word;
+  ASSERT_EQ(reader.readWord(word), 1);
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(reader.current().setEcho(1), 0);  // echoes line 2 at once
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(word, "C");
+  reader.current().setEcho(0);
+  ASSERT_EQ(reader.readWord(word), 1);
+  EXPECT_EQ(input.outputText.str(), "00002:  B\n00003:  ! comment\n00004:  C\n");
+  EXPECT_EQ(input.consoleText.str(), "");
+}
+
+}  // namespace
