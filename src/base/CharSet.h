@@ -14,6 +14,11 @@ public:
   constexpr bool contains(char c) const noexcept {
     return contains(static_cast<unsigned char>(c));
   }
+  // A character as the stream buffers return it; end of file (or anything outside 0-255) is
+  // in no set.
+  constexpr bool contains(int c) const noexcept {
+    return c >= 0 && c < 256 && contains(static_cast<unsigned char>(c));
+  }
   constexpr CharSet& add(unsigned char c) noexcept {
     words[c / 64] |= std::uint64_t{1} << (c % 64);
     return *this;

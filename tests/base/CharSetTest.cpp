@@ -65,6 +65,8 @@ TEST(CharClassSets, TokenBoundaries) {
   EXPECT_EQ(numberAt("3*2.5/"), "3*2.5");
   EXPECT_EQ(numberAt("12%"), "12");
   EXPECT_EQ(numberAt("7_"), "7");
+  EXPECT_FALSE(Sets::whitespaceChars.contains(-1));  // end of file from a stream buffer
+  EXPECT_TRUE(Sets::whitespaceChars.contains(int{'\n'}));
 }
 
 TEST(CompareNoCase, EqualityOrderAndNulls) {

@@ -42,6 +42,8 @@ TEST(PtrTo, ObserverNeverDeletes) {
     PtrTo<Tracked> copy = observer;
     EXPECT_FALSE(copy.owns());
     EXPECT_EQ(copy.get(), &owned);
+    EXPECT_TRUE(copy == observer);
+    EXPECT_TRUE(copy != nullptr);
   }
   EXPECT_EQ(deaths, 0);
 }
