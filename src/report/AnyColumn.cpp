@@ -1,0 +1,52 @@
+#include "report/AnyColumn.h"
+
+#include "input/Reader.h"
+#include "report/AnyColHead.h"
+#include "report/ReaderView.h"
+#include "report/UnitView.h"
+
+AnyColumn::AnyColumn(const AnyColHead* heading_, int position_)
+    : heading(heading_), position(position_) {}
+
+AnyColumn::~AnyColumn() = default;
+
+void AnyColumn::clearValues() {}
+bool AnyColumn::hasData() const { return false; }
+bool AnyColumn::isNumeric() const { return false; }
+std::size_t AnyColumn::size() const { return 0; }
+int AnyColumn::readCell(Reader&, std::size_t) { return 0; }
+void AnyColumn::writeCell(std::size_t, std::ostream&) const {}
+void AnyColumn::loadFromRecord(const Row&, std::size_t) {}
+void AnyColumn::storeToRecord(std::size_t, Row&) const {}
+void AnyColumn::insertCell(std::size_t) {}
+void AnyColumn::insertFromRecord(const Row&, std::size_t) {}
+void AnyColumn::eraseCell(std::size_t) {}
+bool AnyColumn::isMissing(std::size_t) const { return true; }
+void AnyColumn::copyCell(const AnyColumn*, std::size_t, std::size_t) {}
+bool AnyColumn::cellEquals(const AnyColumn&, std::size_t, std::size_t) const { return true; }
+std::size_t AnyColumn::fitFormat() { return 0; }
+std::size_t AnyColumn::width() const { return fieldWidth; }
+
+std::string AnyColumn::plotRange(int scaleMode) const {
+  return heading ? heading->plotRange(units, scaleMode) : "[*:*]";
+}
+
+const Units* AnyColumn::setUnitsByName(const std::string& word) {
+  const Units* found = heading ? findUnit(heading->unitList, word) : nullptr;
+  if (found) units = found;
+  return found;
+}
+
+int AnyColumn::checkUnits(Reader& reader) {
+  if (units || !heading || !heading->unitList) return 0;
+  units = defaultUnitOf(heading->unitList);
+  if (!units) return 0;
+  const std::string name = unitName(units);
+  if (!name.empty()) {
+    std::vector<std::string> lines{"No units assigned to \"" + heading->firstName() + "\" column."};
+    appendLocation(reader, lines, 1, false);
+    lines.push_back("To allow further input, units of \"" + name + "\" will be assumed.");
+    reader.writeError(lines, 80);
+  }
+  return 1;
+}
