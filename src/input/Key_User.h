@@ -112,7 +112,7 @@ public:
   }
   // Forms copied from the list (the texts themselves must be static, as literals are).
   explicit UserKey(std::initializer_list<const char*> forms, const Data& defaults = Data())
-      : CmdKey(nullptr), ownForms(forms), defaultData(defaults) {
+      : CmdKey(nullptr), defaultData(defaults), ownForms(forms) {
     ownForms.push_back(nullptr);
     keywordList = ownForms.data();
     registerInOwnersTable();
