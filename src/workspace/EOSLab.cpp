@@ -7,6 +7,7 @@
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "input/Reader.h"
+#include "workspace/RegressionCommands.h"
 
 namespace {
 
@@ -117,10 +118,7 @@ void EOSLab::reset() {
   // state and the recorded commands survive a reset.
 }
 
-void EOSLab::printVariables(OutputSet& out) {
-  if (variableCount() == 0 || !out.isActive()) return;
-  // The variable table itself arrives with the regression-variable column headings.
-}
+void EOSLab::printVariables(OutputSet& out) { printVariableTable(*this, out); }
 
 void EOSLab::printTitles(Writer& writer) {
   if (titles.empty() || !writer.all.isActive()) return;

@@ -1,0 +1,45 @@
+#pragma once
+// Expected report text for whole-program deck tests, written out literally.
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace mlvtest {
+
+// The program's banner box (31 columns wide, indented 24), each line ending in a new line.
+inline std::string bannerBox() {
+  const std::string indent(24, ' ');
+  const std::string border = indent + std::string(31, '*') + "\n";
+  const std::string empty = indent + "*" + std::string(29, ' ') + "*\n";
+  return border + empty + indent + "*          Marlovent          *\n" + empty + indent +
+         "*      For Compositional      *\n" + indent + "*   Phase Behavior Modeling   *\n" +
+         empty + indent + "*        Version 2.02         *\n" + empty + border;
+}
+
+// A one-banner-line box: six fill characters, two blanks, the title, two blanks, six fill.
+inline std::string bannerLine(const std::string& title, char fill) {
+  return std::string(6, fill) + "  " + title + "  " + std::string(6, fill) + "\n";
+}
+
+// The start of every run with a file report: blank lines, the banner, blank lines.
+inline std::string startOfRun() { return "\n\n" + bannerBox() + "\n\n"; }
+
+// The end of a clean run (times masked by maskSeconds).
+inline std::string normalEnd() {
+  return "\n" + bannerLine("Execution terminating normally", '=') + "\n" +
+         bannerLine("Total execution time: # seconds", '=') + "\n";
+}
+
+// The end of a run with abnormalities.
+inline std::string abnormalEnd(const std::string& reason, const std::string& counts) {
+  return "\n" + bannerLine(reason, '#') + counts + "\n\n" +
+         bannerLine("Total execution time: # seconds", '=') + "\n";
+}
+
+// Masks the seconds of the execution-time texts, with or without their final period.
+inline std::string maskSeconds(const std::string& text) {
+  static const std::regex times(R"((Total execution time: |Execution time so far: )[0-9]+\.[0-9]+ seconds)");
+  return std::regex_replace(text, times, "$1# seconds");
+}
+
+}  // namespace mlvtest

@@ -1,0 +1,136 @@
+// Start-up, streams, files and exit status of whole runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Expect.h"
+#include "TerminalRun.h"
+#include "support/DeckRun.h"
+
+using namespace mlvtest;
+
+namespace {
+
+std::string fatalOpenRun(const std::string& name) {
+  return startOfRun() + bannerLine("FATAL ERROR: Could not open file \"" + name + "\"", '#') +
+         abnormalEnd("Execution terminating due to a fatal error",
+                     "Total abnormalities: 0 warnings, 1 error.");
+}
+
+std::string noteLine(const std::string& text) { return bannerLine("NOTE: " + text, '='); }
+
+TEST(FrameDeck, EmptyDeckWritesBannerAndEndsNormally) {
+  TempDir dir;
+  dir.write("deck.dat", "");
+  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  EXPECT_EQ(run.status, 0);
+  std::string expected = startOfRun() + noteLine("Now reading file \"deck.dat\"") + normalEnd();
+  EXPECT_EQ(maskSeconds(run.err), expected);
+  EXPECT_EQ(maskSeconds(dir.read("out.txt")), expected);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(FrameDeck, FilesThatCannotBeOpenedAreFatal) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"missing.dat", "out.txt"}, "missing.dat"},
+      {{"missing.dat"}, "missing.dat"},
+      // A folder opens for reading on this system but is no input file.
+      {{"sub", "out.txt"}, "sub"},
+      {{"deck.dat", "nowhere/out.txt"}, "nowhere/out.txt"},
+      {{"deck.dat", "sub"}, "sub"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("deck.dat", "ECHO\n");
+    std::filesystem::create_directory(dir.path() / "sub");
+    RunResult run = runMarlovent(dir.path(), c.args);
+    EXPECT_EQ(run.status, 1) << c.named;
+    EXPECT_EQ(maskSeconds(run.err), fatalOpenRun(c.named)) << c.named;
+    EXPECT_EQ(run.out, "") << c.named;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.txt"));
+  }
+}
+
+// Naming the input again as the report would truncate the input before it is read.
+TEST(FrameDeck, ReportNamingTheInputIsRefusedAndTheInputKept) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"deck.dat", "deck.dat"}, "deck.dat"},
+      {{"deck.dat", "./deck.dat"}, "./deck.dat"},
+      // The second name is taken relative to the input's folder.
+      {{"sub/deck.dat", "deck.dat"}, "deck.dat"},
+      {{"deck.dat", "link.dat"}, "link.dat"},
+  };
+  const std::string deck = "ECHO\nTABS 4\n";
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("deck.dat", deck);
+    dir.write("sub/deck.dat", deck);
+    std::filesystem::create_hard_link(dir.path() / "deck.dat", dir.path() / "link.dat");
+    RunResult run = runMarlovent(dir.path(), c.args);
+    EXPECT_EQ(run.status, 1) << c.named;
+    EXPECT_EQ(maskSeconds(run.err), fatalOpenRun(c.named)) << c.named;
+    EXPECT_EQ(dir.read("deck.dat"), deck);
+    EXPECT_EQ(dir.read("sub/deck.dat"), deck);
+  }
+}
+
+TEST(FrameDeck, RelativeReportNameLandsBesideTheInput) {
+  TempDir dir;
+  dir.write("sub/deck.dat", "");
+  RunResult run = runMarlovent(dir.path(), {"sub/deck.dat", "out.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.txt"));
+  EXPECT_EQ(maskSeconds(dir.read("sub/out.txt")),
+            startOfRun() + noteLine("Now reading file \"deck.dat\"") + normalEnd());
+}
+
+TEST(FrameDeck, RedirectedStreamsWithoutArguments) {
+  TempDir dir;
+  RunResult run = runMarlovent(dir.path(), {}, "ECHO\n");
+  EXPECT_EQ(run.status, 0);
+  // The report goes to standard output, the console is standard error; both get the banner.
+  std::string reading = noteLine("Now reading standard input");
+  EXPECT_EQ(maskSeconds(run.out), startOfRun() + reading + "\n00001:  ECHO\n" + normalEnd());
+  EXPECT_EQ(maskSeconds(run.err), startOfRun() + reading + normalEnd());
+}
+
+TEST(FrameDeck, TerminalOutputBecomesTheConsole) {
+  TempDir dir;
+  dir.write("deck.dat", "NOTE 'Hello'\n");
+  // Without a report name and no save dialog, the run writes to the console alone.
+  RunResult consoleOnly = runOnTerminal(dir.path(), {"deck.dat"}, "");
+  EXPECT_EQ(consoleOnly.status, 0);
+  EXPECT_EQ(consoleOnly.err, "");
+  // A note keeps two blank lines before and after it.
+  std::string note = "\n\n*********\n* Hello *\n*********\n\n";
+  EXPECT_EQ(maskSeconds(consoleOnly.out),
+            startOfRun() + noteLine("Now reading file \"deck.dat\"") + note + normalEnd());
+
+  RunResult withReport = runOnTerminal(dir.path(), {"deck.dat", "out.txt"}, "");
+  EXPECT_EQ(withReport.status, 0);
+  EXPECT_EQ(withReport.err, "");
+  EXPECT_EQ(maskSeconds(withReport.out), maskSeconds(dir.read("out.txt")));
+}
+
+TEST(FrameDeck, InteractiveInputPromptsForEachLine) {
+  TempDir dir;
+  RunResult run = runOnTerminal(dir.path(), {}, "TABS 4\nNOTE 'Hi'\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  // Two lines typed, then the end of input: three prompts.
+  const std::string prompt = "Enter the next line:\n";
+  EXPECT_EQ(maskSeconds(run.out), startOfRun() + noteLine("Now reading standard input") + "\n" +
+                                       prompt + prompt + prompt +
+                                       "\n\n******\n* Hi *\n******\n\n" + normalEnd());
+}
+
+}  // namespace

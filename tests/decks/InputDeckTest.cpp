@@ -1,0 +1,173 @@
+// The input language seen from a whole run: definitions, included files, echo, notes, timing,
+// unknown keywords and the error limit while reading, value warnings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Expect.h"
+#include "support/DeckRun.h"
+
+using namespace mlvtest;
+
+namespace {
+
+std::string noteLine(const std::string& text) { return bannerLine("NOTE: " + text, '='); }
+
+std::string unknownKeyword(const std::string& word, int column, int line, const std::string& file,
+                           const std::string& text) {
+  return "\n" + bannerLine("ERROR: Keyword \"" + word + "\" not recognized in current context", '#') +
+         "Problem detected at column " + std::to_string(column) + " of line " +
+         std::to_string(line) + " of the file \"" + file + "\".\nMost recent line: \"" + text +
+         "\".\n";
+}
+
+TEST(InputDeck, DefinitionsIncludesEchoNotesAndTiming) {
+  TempDir dir;
+  dir.write("deck.dat",
+            "! before the echo: not shown\n"
+            "ECHO\n"
+            "DEF& WHO 'the ?PLACE?'\n"
+            "DEF PLACE lab\n"
+            "NOTE 'Hello from ?WHO?'\n"
+            "* comment lines are echoed\n"
+            "TIM\n"
+            "INCL& 'inc/part.inc' trailing words ignored\n"
+            "TABS 8\n"
+            "NOTE 'back in main'\n"
+            "COMM \"second line\"\n");
+  dir.write("inc/part.inc",
+            "CD ../other\n"
+            "INCL& more.inc\n"
+            "COMM 'in part'\n"
+            "EOF\n"
+            "NOTE 'never read'\n");
+  dir.write("other/more.inc", "NOTE 'in more'\n");
+  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  EXPECT_EQ(run.status, 0);
+
+  const std::string reading = noteLine("Now reading file \"deck.dat\"");
+  const std::string includePart = "\n" + noteLine("Now including file \"inc/part.inc\"");
+  const std::string includeMore = "\n" + noteLine("Now including file \"other/more.inc\"");
+  const std::string backToPart = "\n" + noteLine("Now returning to file \"inc/part.inc\"");
+  const std::string backToDeck = "\n" + noteLine("Now returning to file \"deck.dat\"");
+  // Notes continue across general commands and included files until another keyword.
+  const std::string notes =
+      "\n\n**********************\n* Hello from the lab *\n**********************\n\n\n" +
+      bannerLine("Execution time so far: # seconds", '=') +
+      "\n\n****************\n* in more      *\n* in part      *\n* back in main *\n"
+      "* second line  *\n****************\n\n" +
+      normalEnd();
+  EXPECT_EQ(maskSeconds(dir.read("out.txt")),
+            startOfRun() + reading +
+                "\n00002:  ECHO\n"
+                "00003:  DEF& WHO 'the ?PLACE?'\n"
+                "00004:  DEF PLACE lab\n"
+                "00005:  NOTE 'Hello from the lab'\n"
+                "00006:  * comment lines are echoed\n"
+                "00007:  TIM\n"
+                "00008:  INCL& 'inc/part.inc' trailing words ignored\n" +
+                includePart + "\n00001:  CD ../other\n00002:  INCL& more.inc\n" + includeMore +
+                "\n00001:  NOTE 'in more'\n" + backToPart +
+                "\n00003:  COMM 'in part'\n00004:  EOF\n" + backToDeck +
+                "\n00009:  TABS 8\n00010:  NOTE 'back in main'\n00011:  COMM \"second line\"\n" +
+                notes);
+  // The echo goes to the report only.
+  EXPECT_EQ(maskSeconds(run.err),
+            startOfRun() + reading + includePart + includeMore + backToPart + backToDeck + notes);
+}
+
+TEST(InputDeck, UnknownKeywordStopsTheRunBeforeAnyCalculation) {
+  struct Case {
+    std::string deck;
+    std::string boxes;
+  };
+  const Case cases[] = {
+      {"FOO 1 2 3\nNOTE 'not written'\n", unknownKeyword("FOO", 1, 1, "deck.dat", "FOO 1 2 3")},
+      // A TAB at the start of a line reaches column 100 (from 0) with the default width.
+      {"\tBAR\n", unknownKeyword("BAR", 101, 1, "deck.dat", "\tBAR")},
+      {"TABS 4\n\tBAR\n", unknownKeyword("BAR", 5, 2, "deck.dat", "\tBAR")},
+      // 16 + heading + 2 + first line fills the 80 columns exactly with a word of 13 letters;
+      // one letter more and the heading stands alone.
+      {"  ABCDEFGHIJKLM\n", unknownKeyword("ABCDEFGHIJKLM", 3, 1, "deck.dat", "  ABCDEFGHIJKLM")},
+      {"  ABCDEFGHIJKLMN\n",
+       "\n" + bannerLine("ERROR", '#') +
+           "Keyword \"ABCDEFGHIJKLMN\" not recognized in current context.\n"
+           "Problem detected at column 3 of line 1 of the file \"deck.dat\".\n"
+           "Most recent line: \"  ABCDEFGHIJKLMN\".\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("deck.dat", c.deck);
+    RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+    EXPECT_EQ(run.status, 1) << c.deck;
+    std::string expected = startOfRun() + noteLine("Now reading file \"deck.dat\"") + c.boxes +
+                           abnormalEnd("Execution terminating due to excessive errors",
+                                       "Total abnormalities: 0 warnings, 1 error.");
+    EXPECT_EQ(maskSeconds(dir.read("out.txt")), expected) << c.deck;
+    EXPECT_EQ(maskSeconds(run.err), expected) << c.deck;
+  }
+}
+
+// Reading goes on after up to 19 errors; the 20th error's box stops it.
+TEST(InputDeck, TwentiethErrorStopsReading) {
+  for (int words : {19, 20, 21}) {
+    std::string deck;
+    std::string boxes;
+    for (int i = 1; i <= words; ++i) {
+      std::string word = "W" + std::to_string(i);
+      deck += word + "\n";
+      if (i <= 20) boxes += unknownKeyword(word, 1, i, "deck.dat", word);
+    }
+    TempDir dir;
+    dir.write("deck.dat", deck);
+    RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+    EXPECT_EQ(run.status, 1);
+    int reported = words < 20 ? words : 20;
+    EXPECT_EQ(maskSeconds(dir.read("out.txt")),
+              startOfRun() + noteLine("Now reading file \"deck.dat\"") + boxes +
+                  abnormalEnd("Execution terminating due to excessive errors",
+                              "Total abnormalities: 0 warnings, " + std::to_string(reported) +
+                                  " errors."))
+        << words;
+  }
+}
+
+TEST(InputDeck, OutOfRangeValuesWarnAndTheRunGoesOn) {
+  TempDir dir;
+  dir.write("deck.dat", "TABS 0\nTABS 150\nTABS 2.5\nTABS 2\n");
+  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  EXPECT_EQ(run.status, 0);
+  auto warning = [](const std::string& title, int line, const std::string& text,
+                    const std::string& last) {
+    return "\n" + bannerLine("WARNING: " + title, '#') + "Problem detected at column 6 of line " +
+           std::to_string(line) + " of the file \"deck.dat\".\nMost recent line: \"" + text +
+           "\".\nMost recent word: \"TABS\".\n" + last + "\n";
+  };
+  std::string expected =
+      startOfRun() + noteLine("Now reading file \"deck.dat\"") +
+      warning("Input value too small", 1, "TABS 0", "The input value 0 was replaced by 1.") +
+      warning("Input value too large", 2, "TABS 150", "The input value 150 was replaced by 100.") +
+      warning("Integer expected, but floating-point number found", 3, "TABS 2.5",
+              "The value 2.5 was truncated to 2.") +
+      abnormalEnd("Execution terminating normally, but with warnings",
+                  "Total abnormalities: 3 warnings, 0 errors.");
+  EXPECT_EQ(maskSeconds(dir.read("out.txt")), expected);
+}
+
+TEST(InputDeck, MissingIncludedFileIsFatalAtItsLine) {
+  TempDir dir;
+  dir.write("deck.dat", "NOTE 'x'\nINCL& nope.inc\nNOTE 'y'\n");
+  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  EXPECT_EQ(run.status, 1);
+  std::string expected = startOfRun() + noteLine("Now reading file \"deck.dat\"") + "\n" +
+                         bannerLine("FATAL ERROR: Could not open file \"nope.inc\"", '#') +
+                         "Problem detected at column 7 of line 2 of the file \"deck.dat\".\n"
+                         "Most recent line: \"INCL& nope.inc\".\n"
+                         "Most recent word: \"INCL\".\n" +
+                         abnormalEnd("Execution terminating due to a fatal error",
+                                     "Total abnormalities: 0 warnings, 1 error.");
+  EXPECT_EQ(maskSeconds(dir.read("out.txt")), expected);
+  EXPECT_EQ(maskSeconds(run.err), expected);
+}
+
+}  // namespace
