@@ -6,6 +6,7 @@
 
 #include "base/Messages.h"
 #include "eos/EOS.h"
+#include "fluid/ComponentHeadings.h"
 #include "fluid/FluidConstants.h"
 #include "input/Keyword.h"
 
@@ -37,10 +38,14 @@ Charzation::Charzation(int capacity) : Charzation(std::string(), capacity) {}
 Charzation::Charzation(const std::string& charName, int recordCapacity)
     : name(charName),
       components(std::make_unique<Compnent[]>(static_cast<std::size_t>(std::max(recordCapacity, 0)))),
-      capacity(std::max(recordCapacity, 0)) {}
+      capacity(std::max(recordCapacity, 0)),
+      componentTable(&componentHeadings(), false) {}
 
 // The copy shares the equation of state and starts with its own empty command list.
-Charzation::Charzation(const Charzation& src) : Key_User(), EOS_User(src) { assign(src); }
+Charzation::Charzation(const Charzation& src)
+    : Key_User(), EOS_User(src), componentTable(&componentHeadings(), false) {
+  assign(src);
+}
 
 Charzation::~Charzation() = default;
 
@@ -64,6 +69,7 @@ void Charzation::assign(const Charzation& src) {
   std::vector<std::string> newProblems(src.preparationProblems);
   std::string newName(src.name);
 
+  componentTable.assign(src.componentTable);
   name = std::move(newName);
   count = src.count;
   capacity = newCapacity;

@@ -14,6 +14,7 @@
 #include "base/Units.h"
 #include "fluid/Compnent.h"
 #include "fluid/EOS_User.h"
+#include "report/Table.h"
 
 class EOS_T_Parms;
 class ErrorList;
@@ -83,7 +84,8 @@ public:
   double** bips = nullptr;  // row pointers into one capacity x capacity block; null until used
   int capacity = 0;
   PtrTo<std::string> basisName;  // empty when there is no base characterisation
-  Compnent columnIndex;          // per property, the component-table column that supplies it
+  Table componentTable;  // as read from the input, over the component headings, unweighted
+  Compnent columnIndex;  // per property, the component-table column that supplies it
   std::vector<PtrTo<Lump const>> lumps;
   std::set<std::string, NoCaseLess> aliases;
   std::list<PtrTo<EOS_T_Parms>> tParmsCache;  // most recently used first

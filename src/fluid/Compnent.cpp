@@ -9,6 +9,8 @@ namespace {
 using fluid::unset;
 }  // namespace
 
+Quantity viscosityCharacterizationTemperature;
+
 Compnent::Compnent() { Compnent::clear(); }
 
 Compnent::~Compnent() = default;

@@ -4,6 +4,7 @@
 // Internal units (K, Pa, m3/kmol, Pa s) except viscosityAtTb, held in centipoise.
 
 #include "base/PtrTo.h"
+#include "base/Units.h"
 #include "fluid/DistCut.h"
 
 class Compnent : public DistCut {
@@ -41,3 +42,7 @@ public:
   double lnPc;               // ln of pc [Pa], stored when the characterisation is prepared
   PtrTo<Compnent> base;      // the record as it stood after library filling; empty when none
 };
+
+// Temperature at which component liquid viscosities are characterised; unset (no unit) until a
+// viscosity-temperature command sets it.
+extern Quantity viscosityCharacterizationTemperature;
