@@ -1,0 +1,129 @@
+#include "workspace/EOSLab.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "WorkspaceProbe.h"
+#include "input/Reader.h"
+
+using namespace wstest;
+
+namespace {
+
+const std::string rmsNote =
+    "\n======  NOTE: 3.536 % RMS average weighted error for 2 measurements  ======\n";
+
+struct Evaluation : ::testing::Test {
+  Evaluation() {
+    lab.queueCommand(DynPtr<Command>(probe = new Probe(lab)));
+  }
+  EOSLab lab;
+  Probe* probe = nullptr;
+  Streams streams;
+  ErrorList messages;
+};
+
+TEST_F(Evaluation, FinalModeResetsThenExecutesAndPrintsEverywhere) {
+  lab.runEvaluation(streams.writer, messages, Fitter::finalEvaluation);
+  EXPECT_EQ(probe->resets, 1);
+  EXPECT_TRUE(probe->executedAfterReset);
+  EXPECT_EQ(streams.console.text(), "probe\n" + rmsNote);
+  EXPECT_EQ(streams.output.text(), "probe\n" + rmsNote);
+  EXPECT_EQ(streams.console.file.threshold, 1);
+  EXPECT_EQ(streams.output.file.threshold, 3);
+}
+
+TEST_F(Evaluation, SilentModesPrintOnlyTheSummaryOrNothing) {
+  lab.addVariable("X", 1.0, 0.0, 2.0);
+  // A Jacobian column prints nothing at all and leaves both streams silenced.
+  lab.runEvaluation(streams.writer, messages, Fitter::jacobianEvaluation);
+  EXPECT_EQ(streams.console.text(), "");
+  EXPECT_EQ(streams.output.text(), "");
+  EXPECT_EQ(streams.console.file.level, 0);
+  EXPECT_EQ(streams.output.file.level, 0);
+
+  // A step prints the variable table (report only) and the error summary, but no command output.
+  lab.runEvaluation(streams.writer, messages, Fitter::stepEvaluation);
+  EXPECT_EQ(probe->executes, 2);
+  EXPECT_EQ(streams.console.text(), rmsNote);
+  std::string report = streams.output.text();
+  EXPECT_EQ(report.find("probe"), std::string::npos);
+  EXPECT_NE(report.find("Variable Definitions (for iteration 0, evaluation 2)"), std::string::npos);
+  EXPECT_NE(report.find(rmsNote), std::string::npos);
+}
+
+TEST_F(Evaluation, AnErrorLeftBeforeItStopsTheRunAndEachEvaluationAllowsTwentyMore) {
+  streams.counts.errors = 3;
+  streams.counts.errorLimit = 1;
+  EXPECT_THROW(lab.runEvaluation(streams.writer, messages, Fitter::finalEvaluation), FatalError);
+  EXPECT_EQ(probe->resets, 0);
+
+  streams.counts.errorLimit = 4;
+  lab.runEvaluation(streams.writer, messages, Fitter::finalEvaluation);
+  EXPECT_EQ(streams.counts.errorLimit, 23);
+}
+
+struct Run : ::testing::Test {
+  void read(const std::string& deck) {
+    input.str(deck);
+    InFile primary(&input);
+    Reader reader(&primary, streams.writer);
+    lab.run(reader, streams.writer);
+  }
+  std::stringbuf input;
+  EOSLab lab;
+  Streams streams;
+};
+
+TEST_F(Run, FiftyWarningsLeftByStartUpStopTheRunBeforeReading) {
+  streams.counts.warnings = 50;
+  EXPECT_THROW(read("VAR X 1 0 2\n"), FatalError);
+  EXPECT_EQ(lab.variableCount(), 0);
+}
+
+TEST_F(Run, ReadsEverythingThenLiftsTheWarningLimit) {
+  read("NOTE 'a'\nTIM\n");
+  EXPECT_EQ(lab.commands.size(), 2u);
+  EXPECT_EQ(lab.evaluationCount(), 1);
+  EXPECT_EQ(lab.mode(), Fitter::finalEvaluation);
+  EXPECT_EQ(streams.counts.errorLimit, 20);
+  EXPECT_EQ(streams.counts.warningLimit, ErrorCounts::unlimited);
+}
+
+TEST_F(Run, FreeVariableRunsTheRegressionBeforeTheFinalEvaluation) {
+  read("VAR X 1 0 2\n");
+  std::string console = streams.console.text();
+  std::size_t start = console.find("======  NOTE: Start of regression  ======");
+  std::size_t end =
+      console.find("======  NOTE: Regression finished after 0 iterations (1 evaluation)  ======");
+  EXPECT_NE(start, std::string::npos);
+  EXPECT_NE(end, std::string::npos);
+  EXPECT_LT(start, end);
+  EXPECT_EQ(lab.evaluationCount(), 2);
+  EXPECT_EQ(lab.mode(), Fitter::finalEvaluation);
+}
+
+TEST(Workspace, RecordsCommandsAndPrintsTitles) {
+  EOSLab lab;
+  EXPECT_FALSE(lab.immediate);
+  EXPECT_NE(lab.findKeyword("note"), nullptr);
+  EXPECT_EQ(lab.findKeyword("NOTE"), lab.findKeyword("COMMENTS"));
+  EXPECT_NE(lab.findKeyword("TIMING"), nullptr);
+  EXPECT_EQ(lab.findKeyword("ECHO"), nullptr);  // a general keyword: found by the reader later
+
+  Streams streams;
+  lab.printTitles(streams.writer);
+  EXPECT_EQ(streams.output.text(), "");
+  lab.titles = {"Field X", "Well 7"};
+  lab.printTitles(streams.writer);
+  // The box is at least 40 columns wide and centred on 80.
+  const std::string indent(20, ' ');
+  const std::string border = indent + std::string(40, '*') + "\n";
+  const std::string empty = indent + "*" + std::string(38, ' ') + "*\n";
+  EXPECT_EQ(streams.output.text(), "\n\n" + border + empty + indent + "*               Field X                *\n" +
+                                       indent + "*                Well 7                *\n" + empty + border);
+  EXPECT_EQ(streams.output.file.pendingBlankLines, 2);
+}
+
+}  // namespace
