@@ -14,7 +14,7 @@
 class AnyColHead;
 class Reader;
 class Row;
-struct Units;
+class Units;
 
 class AnyColumn {
 public:
