@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/File.h"
+#include "base/Messages.h"
+#include "base/Writer.h"
 #include "fluid/MW_SG_Correlation.h"
 #include "fluid/TwuCorrelation.h"
 #include "PlainTwu.h"
@@ -231,6 +235,30 @@ TEST(TwuCorrelation, OutOfRangeGivesNothing) {
   ASSERT_TRUE(light.setTbSG(300.0, 0.1));
   EXPECT_LT(light.computeLnMW(), 0.0);
   EXPECT_FALSE(TwuCorrelation().setTb(-5.0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MW_SG_Correlation, ReportGoesToTheStandardOutputFileOnly) {
+  std::stringbuf consoleText, outputText;
+  OutFile console(&consoleText), output(&outputText);
+  ErrorCounts counts;
+  Writer writer(&counts, &console, &output);
+  MW_over_SG().report(writer);
+  EXPECT_EQ(consoleText.str(), "");
+  const std::string text = outputText.str();
+  EXPECT_NE(text.find("NOTE: MW/SG correlation update  ="), std::string::npos) << text;
+  EXPECT_NE(text.find("    MW/SG  =  38.7521 + 1.00709*MW\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    SG(500)  =  0.922\n"), std::string::npos) << text;
+
+  // Without a standard output file nothing is written.
+  std::stringbuf onlyConsole;
+  OutFile lone(&onlyConsole);
+  Writer consoleWriter(&counts, &lone, nullptr);
+  Soreide().report(consoleWriter);
+  EXPECT_EQ(onlyConsole.str(), "");
 }
 
 }  // namespace
