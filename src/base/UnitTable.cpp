@@ -499,37 +499,31 @@ Units* const inverseGasVolumeFactorUnitsMembers[] = {
 }  // namespace
 
 Units* const allUnits[unitCount + 1] = {
-    &u_none, &u_percent, &u_ppm, &u_d, &u_s, &u_min,
-    &u_h, &u_wk, &u_mo, &u_yr, &u_a, &u_m,
-    &u_cm, &u_mm, &u_km, &u_ft, &u_in, &u_yd,
-    &u_mi, &u_m2, &u_cm2, &u_mm2, &u_km2, &u_ha,
-    &u_ft2, &u_in2, &u_yd2, &u_mi2, &u_acre, &u_m3,
-    &u_dm3, &u_cm3, &u_mm3, &u_l, &u_dl, &u_ml,
-    &u_ft3, &u_in3, &u_yd3, &u_gal, &u_bbl, &u_Mcf,
-    &u_MMcf, &u_acre_in, &u_acre_ft, &u_kg, &u_g, &u_lbm,
-    &u_t, &u_ton, &u_kmol, &u_mol, &u_lbmol, &u_sm3,
-    &u_scf, &u_Mscf, &u_MMscf, &u_C, &u_K, &u_F,
-    &u_R, &u_bar, &u_Pa, &u_kPa, &u_MPa, &u_atm,
-    &u_psia, &u_kgf_per_cm2, &u_torr, &u_barg, &u_Pag, &u_kPag,
-    &u_MPag, &u_atmg, &u_psig, &u_kgf_per_cm2g, &u_torrg, &u_bar_per_m,
-    &u_Pa_per_m, &u_kPa_per_m, &u_MPa_per_m, &u_atm_per_m, &u_atm_per_ft, &u_psi_per_ft,
-    &u_kgf_per_cm2_per_m, &u_kg_per_m3, &u_g_per_cm3, &u_g_per_l, &u_kg_per_dm3, &u_kg_per_l,
-    &u_lbm_per_ft3, &u_lbm_per_gal, &u_lbm_per_bbl, &u_lbm_per_Mcf, &u_lbm_per_MMcf, &u_m3_per_kg,
-    &u_cm3_per_g, &u_l_per_g, &u_dm3_per_kg, &u_l_per_kg, &u_ft3_per_lbm, &u_gal_per_lbm,
-    &u_bbl_per_lbm, &u_Mcf_per_lbm, &u_MMcf_per_lbm, &u_kmol_per_m3, &u_mol_per_cm3, &u_mol_per_l,
-    &u_kmol_per_dm3, &u_kmol_per_l, &u_lbmol_per_ft3, &u_lbmol_per_gal, &u_lbmol_per_bbl, &u_lbmol_per_Mcf,
+    &u_none, &u_percent, &u_ppm, &u_d, &u_s, &u_min, &u_h, &u_wk, &u_mo, &u_yr, &u_a, &u_m, &u_cm,
+    &u_mm, &u_km, &u_ft, &u_in, &u_yd, &u_mi, &u_m2, &u_cm2, &u_mm2, &u_km2, &u_ha, &u_ft2, &u_in2,
+    &u_yd2, &u_mi2, &u_acre, &u_m3, &u_dm3, &u_cm3, &u_mm3, &u_l, &u_dl, &u_ml, &u_ft3, &u_in3,
+    &u_yd3, &u_gal, &u_bbl, &u_Mcf, &u_MMcf, &u_acre_in, &u_acre_ft, &u_kg, &u_g, &u_lbm, &u_t,
+    &u_ton, &u_kmol, &u_mol, &u_lbmol, &u_sm3, &u_scf, &u_Mscf, &u_MMscf, &u_C, &u_K, &u_F, &u_R,
+    &u_bar, &u_Pa, &u_kPa, &u_MPa, &u_atm, &u_psia, &u_kgf_per_cm2, &u_torr, &u_barg, &u_Pag,
+    &u_kPag, &u_MPag, &u_atmg, &u_psig, &u_kgf_per_cm2g, &u_torrg, &u_bar_per_m, &u_Pa_per_m,
+    &u_kPa_per_m, &u_MPa_per_m, &u_atm_per_m, &u_atm_per_ft, &u_psi_per_ft, &u_kgf_per_cm2_per_m,
+    &u_kg_per_m3, &u_g_per_cm3, &u_g_per_l, &u_kg_per_dm3, &u_kg_per_l, &u_lbm_per_ft3,
+    &u_lbm_per_gal, &u_lbm_per_bbl, &u_lbm_per_Mcf, &u_lbm_per_MMcf, &u_m3_per_kg, &u_cm3_per_g,
+    &u_l_per_g, &u_dm3_per_kg, &u_l_per_kg, &u_ft3_per_lbm, &u_gal_per_lbm, &u_bbl_per_lbm,
+    &u_Mcf_per_lbm, &u_MMcf_per_lbm, &u_kmol_per_m3, &u_mol_per_cm3, &u_mol_per_l, &u_kmol_per_dm3,
+    &u_kmol_per_l, &u_lbmol_per_ft3, &u_lbmol_per_gal, &u_lbmol_per_bbl, &u_lbmol_per_Mcf,
     &u_lbmol_per_MMcf, &u_sm3_per_cm3, &u_sm3_per_dm3, &u_sm3_per_l, &u_sm3_per_m3, &u_scf_per_ft3,
-    &u_Mscf_per_ft3, &u_MMscf_per_ft3, &u_scf_per_gal, &u_Mscf_per_gal, &u_MMscf_per_gal, &u_scf_per_bbl,
-    &u_Mscf_per_bbl, &u_MMscf_per_bbl, &u_m3_per_kmol, &u_cm3_per_mol, &u_l_per_mol, &u_dm3_per_kmol,
-    &u_l_per_kmol, &u_ft3_per_lbmol, &u_gal_per_lbmol, &u_bbl_per_lbmol, &u_Mcf_per_lbmol, &u_MMcf_per_lbmol,
-    &u_cm3_per_sm3, &u_dm3_per_sm3, &u_l_per_sm3, &u_m3_per_sm3, &u_ft3_per_scf, &u_ft3_per_Mscf,
-    &u_ft3_per_MMscf, &u_gal_per_scf, &u_gal_per_Mscf, &u_gal_per_MMscf, &u_bbl_per_scf, &u_bbl_per_Mscf,
-    &u_bbl_per_MMscf, &u_cp, &u_P, &u_Pa_s, &u_mPa_s, &u_psi_s,
-    &u_lbm_per_ft_s, &u_lbm_per_ft_h, &u_dyn_per_cm, &u_N_per_m, &u_mN_per_m, &u_lbf_per_ft,
-    &u_sm3_per_stm3, &u_scf_per_stb, &u_Mscf_per_stb, &u_MMscf_per_stb, &u_rm3_per_stm3, &u_rb_per_stb,
-    &u_stm3_per_rm3, &u_stb_per_rb, &u_stm3_per_sm3, &u_stb_per_scf, &u_stb_per_Mscf, &u_stb_per_MMscf,
-    &u_rm3_per_sm3, &u_rb_per_scf, &u_rb_per_Mscf, &u_rb_per_MMscf, &u_sm3_per_rm3, &u_scf_per_rb,
-    &u_Mscf_per_rb, &u_MMscf_per_rb,
+    &u_Mscf_per_ft3, &u_MMscf_per_ft3, &u_scf_per_gal, &u_Mscf_per_gal, &u_MMscf_per_gal,
+    &u_scf_per_bbl, &u_Mscf_per_bbl, &u_MMscf_per_bbl, &u_m3_per_kmol, &u_cm3_per_mol, &u_l_per_mol,
+    &u_dm3_per_kmol, &u_l_per_kmol, &u_ft3_per_lbmol, &u_gal_per_lbmol, &u_bbl_per_lbmol,
+    &u_Mcf_per_lbmol, &u_MMcf_per_lbmol, &u_cm3_per_sm3, &u_dm3_per_sm3, &u_l_per_sm3,
+    &u_m3_per_sm3, &u_ft3_per_scf, &u_ft3_per_Mscf, &u_ft3_per_MMscf, &u_gal_per_scf,
+    &u_gal_per_Mscf, &u_gal_per_MMscf, &u_bbl_per_scf, &u_bbl_per_Mscf, &u_bbl_per_MMscf, &u_cp,
+    &u_P, &u_Pa_s, &u_mPa_s, &u_psi_s, &u_lbm_per_ft_s, &u_lbm_per_ft_h, &u_dyn_per_cm, &u_N_per_m,
+    &u_mN_per_m, &u_lbf_per_ft, &u_sm3_per_stm3, &u_scf_per_stb, &u_Mscf_per_stb, &u_MMscf_per_stb,
+    &u_rm3_per_stm3, &u_rb_per_stb, &u_stm3_per_rm3, &u_stb_per_rb, &u_stm3_per_sm3, &u_stb_per_scf,
+    &u_stb_per_Mscf, &u_stb_per_MMscf, &u_rm3_per_sm3, &u_rb_per_scf, &u_rb_per_Mscf,
+    &u_rb_per_MMscf, &u_sm3_per_rm3, &u_scf_per_rb, &u_Mscf_per_rb, &u_MMscf_per_rb,
     nullptr};
 
 MLV_UNITS_FIRST UnitList fractionUnits(fractionUnitsMembers, nullptr);
@@ -563,19 +557,18 @@ Units* const gaugeUnits[gaugeUnitCount + 1] = {
     &u_barg, &u_Pag, &u_kPag, &u_MPag, &u_atmg, &u_psig, &u_kgf_per_cm2g, &u_torrg, nullptr};
 
 MLV_UNITS_FIRST const std::string unitKindName[unitKindCount] = {
-    "fraction",         "time",           "distance",          "area",
-    "volume",           "mass",           "mole",              "temperature",
-    "absolute temperature", "pressure",   "absolute pressure", "pressure gradient",
-    "density",          "specific volume", "molar density",    "molar volume",
-    "viscosity",        "interfacial tension", "gas-oil ratio", "oil-gas ratio"};
+    "fraction", "time", "distance", "area", "volume", "mass", "mole", "temperature",
+    "absolute temperature", "pressure", "absolute pressure", "pressure gradient", "density",
+    "specific volume", "molar density", "molar volume", "viscosity", "interfacial tension",
+    "gas-oil ratio", "oil-gas ratio"};
 
 double standardMolarVolume = tabledStandardMolarVolume;
 double inverseStandardMolarVolume = 1.0 / tabledStandardMolarVolume;
 
-MLV_UNITS_FIRST Quantity StandardConditions::waterDensity{u_g_per_cm3.toInternal(0.999024),
-                                                          &u_g_per_cm3};
-MLV_UNITS_FIRST Quantity StandardConditions::referenceTemperature{u_F.toInternal(60.0), &u_F};
-MLV_UNITS_FIRST Quantity StandardConditions::referencePressure{u_atm.toInternal(1.0), &u_atm};
+MLV_UNITS_FIRST const Quantity StandardConditions::waterDensity{
+    u_g_per_cm3.toInternal(0.999024), &u_g_per_cm3};
+MLV_UNITS_FIRST const Quantity StandardConditions::referenceTemperature{u_F.toInternal(60.0), &u_F};
+MLV_UNITS_FIRST const Quantity StandardConditions::referencePressure{u_atm.toInternal(1.0), &u_atm};
 MLV_UNITS_FIRST Quantity StandardConditions::temperature{StandardConditions::referenceTemperature};
 MLV_UNITS_FIRST Quantity StandardConditions::pressure{StandardConditions::referencePressure};
 MLV_UNITS_FIRST Quantity StandardConditions::gaugeZero{StandardConditions::referencePressure};

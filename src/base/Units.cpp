@@ -173,6 +173,6 @@ void resetGaugeZero(Writer& writer) {
 
 std::string formatShown(double shown) {
   std::ostringstream text;
-  text << shown;
+  text << (shown == 0.0 ? 0.0 : shown);  // never "-0"
   return text.str();
 }

@@ -132,12 +132,12 @@ extern double inverseStandardMolarVolume;
 
 // The program-wide conditions, each with the unit it is reported in.
 struct StandardConditions {
-  static Quantity waterDensity;          // at the reference conditions, 999.024 kg/m3 [kg/m3]
-  static Quantity referenceTemperature;  // 60 F [K], fixed
-  static Quantity referencePressure;     // 1 atm [Pa], fixed
-  static Quantity temperature;           // current standard temperature [K]
-  static Quantity pressure;              // current standard pressure [Pa]
-  static Quantity gaugeZero;             // absolute pressure of gauge 0 [Pa]
+  static const Quantity waterDensity;          // 999.024 [kg/m3], at the reference conditions
+  static const Quantity referenceTemperature;  // 60 F [K]
+  static const Quantity referencePressure;     // 1 atm [Pa]
+  static Quantity temperature;                 // current standard temperature [K]
+  static Quantity pressure;                    // current standard pressure [Pa]
+  static Quantity gaugeZero;                   // absolute pressure of gauge 0 [Pa]
 };
 
 // Limits of the phase-equilibrium solver and the envelopes, derived from the unit definitions.
@@ -166,6 +166,7 @@ int readQuantity(Quantity& out, Reader& reader, const std::string& kindName,
 // One unit word of the list on the current line. A word that is none of its units is left for
 // the next read; the result is then the list's unnamed unit, or null.
 Units* readUnit(Reader& reader, const UnitList* list);
+inline Units* readUnit(Reader& reader, const UnitList& list) { return readUnit(reader, &list); }
 
 // Sets the current standard conditions; a temperature or pressure that is not positive (unset
 // included) becomes 60 F or 1 atm. Recomputes the standard molar volume and the nine units that
