@@ -170,4 +170,70 @@ TEST(InputDeck, MissingIncludedFileIsFatalAtItsLine) {
   EXPECT_EQ(maskSeconds(run.err), expected);
 }
 
+TEST(InputDeck, NotesAreFramedToTheirLongestLine) {
+  struct Case {
+    std::string deck;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"NOTE 'eighteen character'\nCOMM \"twelve chars\"\n",
+       "**********************\n* eighteen character *\n* twelve chars       *\n"
+       "**********************\n"},
+      {"NOTE ''\n", "****\n*  *\n****\n"},
+      // Two notes apart from each other: a keyword between them ends the first.
+      {"COMM a\nTIM\nnote b\n", "*****\n* a *\n*****\n\n\n" +
+                                       bannerLine("Execution time so far: # seconds", '=') +
+                                       "\n\n*****\n* b *\n*****\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("deck.dat", c.deck);
+    RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(maskSeconds(dir.read("out.txt")), startOfRun() +
+                                                    noteLine("Now reading file \"deck.dat\"") +
+                                                    "\n\n" + c.note + "\n" + normalEnd())
+        << c.deck;
+  }
+}
+
+// An unquoted note keeps its first word; the rest of the line is read as keywords.
+TEST(InputDeck, UnquotedNoteKeepsOneWord) {
+  TempDir dir;
+  dir.write("deck.dat", "NOTE Feed from well\n");
+  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(maskSeconds(dir.read("out.txt")),
+            startOfRun() + noteLine("Now reading file \"deck.dat\"") +
+                unknownKeyword("from", 11, 1, "deck.dat", "NOTE Feed from well") +
+                unknownKeyword("well", 16, 1, "deck.dat", "NOTE Feed from well") +
+                abnormalEnd("Execution terminating due to excessive errors",
+                            "Total abnormalities: 0 warnings, 2 errors."));
+}
+
+// With a free variable the regression runs first, then the final evaluation; both print.
+TEST(InputDeck, RegressionPathAroundTheFinalEvaluation) {
+  TempDir dir;
+  dir.write("deck.dat", "VAR X 1 0 2\nNOTE 'n'\n");
+  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> outline;
+  for (const auto& line : lines(maskSeconds(dir.read("out.txt"))))
+    if (line.rfind("======  ", 0) == 0 || line.find("Variable Definitions") != std::string::npos ||
+        line == "* n *")
+      outline.push_back(line);
+  const std::vector<std::string> expected = {
+      "======  NOTE: Now reading file \"deck.dat\"  ======",
+      "======  NOTE: Start of regression  ======",
+      "Initial Variable Definitions",
+      "* n *",
+      "======  NOTE: Regression finished after 0 iterations (1 evaluation)  ======",
+      "Final Variable Definitions",
+      "* n *",
+      "======  Execution terminating normally  ======",
+      "======  Total execution time: # seconds  ======",
+  };
+  EXPECT_EQ(outline, expected);
+}
+
 }  // namespace
