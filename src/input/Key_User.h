@@ -24,6 +24,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/Messages.h"
 #include "base/PtrTo.h"
 #include "input/Keyword.h"
 #include "input/KeywordRegistry.h"
@@ -141,8 +142,8 @@ private:
   void registerInOwnersTable() {
     // An owner class without a table of its own would silently register in the general table.
     if constexpr (!std::is_same_v<Owner, Key_User>)
-      static_assert(&Owner::ensureKeywordRegistry != &Key_User::ensureKeywordRegistry,
-                    "the owner class needs its own static ensureKeywordRegistry()");
+      if (&Owner::ensureKeywordRegistry == &Key_User::ensureKeywordRegistry)
+        throw LogicError("keyword owner without a table of its own");
     Owner::ensureKeywordRegistry().add(this, 3, false);
   }
 

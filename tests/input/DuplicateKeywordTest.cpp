@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "support/DeckRun.h"
@@ -18,8 +17,12 @@ TEST(DuplicateKeyword, EndsTheProgramBeforeItStarts) {
   EXPECT_EQ(run.out, "");
   auto lines = mlvtest::lines(run.err);
   // The banner drops the sentence's period, so the time is masked here.
-  for (std::string& line : lines)
-    line = std::regex_replace(line, std::regex("time: [0-9]+\\.[0-9]+ seconds"), "time: #.## seconds");
+  for (std::string& line : lines) {
+    const auto from = line.find("time: ");
+    const auto to = line.find(" seconds");
+    if (from != std::string::npos && to != std::string::npos && to > from)
+      line.replace(from + 6, to - from - 6, "#.##");
+  }
   const std::vector<std::string> expected{
       "",
       "######  FATAL ERROR: Duplicate keyword \"TEMPERATURE\"  ######",
