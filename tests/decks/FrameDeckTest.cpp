@@ -133,4 +133,16 @@ TEST(FrameDeck, InteractiveInputPromptsForEachLine) {
                                        "\n\n******\n* Hi *\n******\n\n" + normalEnd());
 }
 
+// The example a new user runs first must keep running cleanly as the program grows.
+TEST(FrameDeck, FirstExampleRunsCleanly) {
+  TempDir dir;
+  std::filesystem::copy_file(testSourceDir() / ".." / "examples" / "first.dat",
+                             dir.path() / "first.dat");
+  RunResult run = runMarlovent(dir.path(), {"first.dat", "first.out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string report = maskSeconds(dir.read("first.out"));
+  EXPECT_EQ(report.find("#####"), std::string::npos) << report;
+  EXPECT_NE(report.find(normalEnd()), std::string::npos) << report;
+}
+
 }  // namespace
