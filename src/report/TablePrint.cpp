@@ -31,6 +31,12 @@ std::vector<AnyColumn*> Table::printedColumns() const {
   return chosen;
 }
 
+std::string Table::centred(const std::string& text, std::size_t width) {
+  if (text.size() >= width) return text;
+  const std::size_t spare = width - text.size();
+  return std::string(spare - spare / 2, ' ') + text + std::string(spare / 2, ' ');
+}
+
 void Table::print(OutputSet& out, int gap, int margin, int centreWidth) {
   if (columns.empty() || !out.isActive()) return;
   const std::vector<AnyColumn*> chosen = printedColumns();
@@ -58,10 +64,7 @@ void Table::print(OutputSet& out, int gap, int margin, int centreWidth) {
       headingLine.append(static_cast<std::size_t>(gap), ' ');
       ruleLine.append(static_cast<std::size_t>(gap), ' ');
     }
-    const long long spare = width - length;
-    headingLine.append(static_cast<std::size_t>(spare - spare / 2), ' ');
-    headingLine += text;
-    headingLine.append(static_cast<std::size_t>(spare / 2), ' ');
+    headingLine += centred(text, static_cast<std::size_t>(width));
     ruleLine.append(static_cast<std::size_t>(width), '-');
   }
 

@@ -248,11 +248,13 @@ TEST(TableMerge, RowsMatchOnKeyColumns) {
   EXPECT_TRUE(table.column(3)->isMissing(1));  // C got nothing
   EXPECT_EQ(table.plotLines.size(), 0u);  // a line without an x axis makes no plot
 
-  const std::string messages = input.messages();
-  EXPECT_NE(messages.find("Table merger incomplete"), std::string::npos);
-  EXPECT_NE(messages.find("Row 1 of the most recent table had no corresponding\n"
-                          "row in the previously existing table.\n"),
-            std::string::npos);
+  EXPECT_NE(input.messages().find("######  ERROR: Table merger incomplete  ######\n"
+                                  "Problem detected at line 9 of the standard input.\n"
+                                  "Most recent line: \"END\".\n"
+                                  "Row 1 of the most recent table had no corresponding\n"
+                                  "row in the previously existing table.\n"),
+            std::string::npos)
+      << input.messages();
   EXPECT_EQ(input.counts.errors, 1);
 }
 
