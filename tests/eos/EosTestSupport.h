@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -245,12 +246,14 @@ inline State solve(const Model& m, const Mixture& mix, const std::vector<double>
   return low.gibbs <= high.gibbs ? low : high;
 }
 
-// Vapour pressure of a pure component by successive substitution P <- P phiL/phiV.
+// Vapour pressure of a pure component by successive substitution P <- P phiL/phiV, from any
+// pressure where the cubic has two roots; NaN when it meets a pressure with one.
 inline double vaporPressure(const Model& m, const Compnent& comp, double T, double P) {
   const Mixture mix = parameters(m, {comp}, T);
-  for (int k = 0; k < 2000; ++k) {
+  for (int k = 0; k < 5000; ++k) {
     const State liquid = solve(m, mix, {1.0}, T, P, -1);
     const State vapour = solve(m, mix, {1.0}, T, P, +1);
+    if (liquid.z == vapour.z) return std::numeric_limits<double>::quiet_NaN();
     const double ratio = std::exp(liquid.lnPhi[0] - vapour.lnPhi[0]);
     P *= ratio;
     if (std::fabs(ratio - 1) < 1e-14) break;
