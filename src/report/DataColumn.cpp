@@ -8,6 +8,27 @@
 #include "input/Reader.h"
 #include "report/UnitView.h"
 
+namespace {
+
+// Missing (-DBL_MAX) and failed (+DBL_MAX) values print as empty cells; so does anything not
+// finite that a calculation let through, which must never reach a report.
+bool printable(double value) { return std::isfinite(value) && std::fabs(value) != DBL_MAX; }
+
+constexpr std::ios_base::fmtflags alignAndNotation =
+    std::ios_base::adjustfield | std::ios_base::floatfield;
+
+// Decimal digits of a non-negative count, at least 1.
+std::size_t decimalDigits(long long value) {
+  std::size_t digits = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+}  // namespace
+
 template <class T>
 DataColumn<T>::DataColumn(const DataColHead<T>* heading_, int position_)
     : AnyColumn(heading_, position_) {
@@ -81,10 +102,11 @@ void DataColumn<T>::writeCell(std::size_t row, std::ostream& out) const {
     out << "";
   } else if constexpr (std::is_same_v<T, double>) {
     const double value = cells[row];
-    if (std::fabs(value) == DBL_MAX)
+    const double shown = printable(value) ? shownValue(value, units) : value;
+    if (!printable(value) || !std::isfinite(shown))
       out << "";  // a failed calculation
     else
-      out << shownValue(value, units);
+      out << shown;
   } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::string>) {
     out << cells[row];
   } else if constexpr (std::is_same_v<T, UserWord>) {
@@ -155,22 +177,6 @@ bool DataColumn<T>::cellEquals(const AnyColumn& other, std::size_t otherRow,
   return true;
 }
 
-namespace {
-
-constexpr std::ios_base::fmtflags alignAndNotation =
-    std::ios_base::adjustfield | std::ios_base::floatfield;
-
-// Decimal digits of a non-negative count, at least 1.
-std::size_t decimalDigits(long long value) {
-  std::size_t digits = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++digits;
-  }
-  return digits;
-}
-
-}  // namespace
 
 template <class T>
 std::size_t DataColumn<T>::fitFormat() {
@@ -188,8 +194,9 @@ std::size_t DataColumn<T>::fitFormat() {
     double smallestPositive = DBL_MAX, largestNegative = -DBL_MAX;
     double smallestMagnitude = DBL_MAX, largestMagnitude = 0.0;
     for (double cell : cells) {
-      if (std::fabs(cell) == DBL_MAX) continue;  // missing or failed
+      if (!printable(cell)) continue;  // missing or failed
       const double value = shownValue(cell, units);
+      if (!std::isfinite(value)) continue;
       largest = std::max(largest, value);
       smallest = std::min(smallest, value);
       if (value > 0.0) smallestPositive = std::min(smallestPositive, value);

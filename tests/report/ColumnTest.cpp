@@ -37,8 +37,9 @@ TEST(DoubleColumnFormat, ChoosesFixedOrScientificFromTheValues) {
       {4, 8, 6, {3000, 123456}, {"3000.", "123456."}, 7},
       // zeros only, or zeros and missing values
       {4, 8, 6, {0.0, missing, 0.0}, {"0.0", "", "0.0"}, 3},
-      // a failed value prints empty and plays no part in the format
-      {4, 8, 6, {1.2345, failed, 98.7}, {"1.2345", "", "98.7000"}, 7},
+      // a failed value prints empty and plays no part in the format; nor does anything that
+      // is not finite
+      {4, 8, 6, {1.2345, failed, 98.7, NAN, -INFINITY}, {"1.2345", "", "98.7000", "", ""}, 7},
       // p < 0: scientific with -p-1 decimals
       {-6, 8, 6, {1.5, -250}, {"1.50000e+00", "-2.50000e+02"}, 12},
       // m < p: fixed with p decimals whatever the size
