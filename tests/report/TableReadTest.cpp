@@ -291,3 +291,56 @@ TEST(TableMerge, WithoutKeysRowsPairByPosition) {
   EXPECT_EQ(older.columnCount(), 2u);
   EXPECT_EQ(input.counts.errors, 1);  // row 3 has no partner
 }
+
+TEST(TableRows, RecordsLearnTheColumnsAndTakeTheirRows) {
+  TextInput input("COMP MW   COUNT MW\nC1   16         17\nC2         4\n");
+  Table table(sample(), false);
+  table.read(*input.reader);
+  ASSERT_EQ(table.rowCount(), 2u);
+
+  SampleRow record;
+  record.temperature = 1.0;
+  table.indexColumns(record);
+  EXPECT_EQ(record.mw, 1.0);  // the first of the two MW columns
+  EXPECT_EQ(record.count, 2);
+  EXPECT_EQ(record.temperature, -DBL_MAX);  // no such column
+  table.indexColumnsLast(record);
+  EXPECT_EQ(record.mw, 3.0);
+
+  SampleRow row;
+  table.getRow(0, row);
+  EXPECT_EQ(row.name.name(), "C1");
+  EXPECT_EQ(row.mw, 17.0);  // the later column stores last
+  EXPECT_EQ(row.count, INT_MIN);
+  table.getRow(1, row);  // missing cells leave the fields as they were
+  EXPECT_EQ(row.name.name(), "C2");
+  EXPECT_EQ(row.mw, 17.0);
+  EXPECT_EQ(row.count, 4);
+
+  table.insertRow(1);
+  EXPECT_EQ(table.rowCount(), 3u);
+  EXPECT_TRUE(table.column(0)->isMissing(1));
+  table.eraseRow(1);
+  table.eraseRow(7);
+  EXPECT_EQ(table.rowCount(), 2u);
+  EXPECT_EQ(wordAt(table, 0, 1), "C2");
+
+  Table copy(table);
+  EXPECT_EQ(copy.columnCount(), 4u);
+  EXPECT_EQ(copy.rowCount(), 2u);
+  EXPECT_EQ(cellsOf<int>(copy, 2).valueAt(1), 4);
+  EXPECT_NE(copy.column(2), table.column(2));
+}
+
+TEST(TableRows, AddColumnForTakesEachHeadingOnce) {
+  const SampleHeadings& h = SampleHeadings::get();
+  Table table(sample(), false);
+  table.addColumnFor(&h.temperature);
+  table.addColumnFor(&h.temperature, temperatureUnits.find("F"));
+  ASSERT_EQ(table.columnCount(), 1u);
+  EXPECT_EQ(table.column(0)->units, temperatureUnits.defaultUnit());
+  EXPECT_EQ(table.column(0)->position, INT_MAX);
+  EXPECT_EQ(table.findColumnByName("temperature"), 0);
+  EXPECT_EQ(table.findColumnByName("BOGUS"), -1);
+  EXPECT_EQ(table.columnByName("MW"), nullptr);
+}
