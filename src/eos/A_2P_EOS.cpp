@@ -68,6 +68,7 @@ void A_2P_EOS::T_Parms::allocateArrays() {
   tc.assign(size, 0.0);
   pc.assign(size, 0.0);
   omega.assign(size, 0.0);
+  aFull.assign(size * size, 0.0);
   bindViews();
 }
 
@@ -79,6 +80,7 @@ void A_2P_EOS::T_Parms::copyArrays(const T_Parms& source) {
   tc = source.tc;
   pc = source.pc;
   omega = source.omega;
+  aFull = source.aFull;
   bindViews();
 }
 
@@ -218,6 +220,11 @@ void A_2P_EOS::completeTParms(T_Parms& t) const {
     }
     row[i] = sqrtAi * sqrtAi;
   }
+  const std::size_t n = static_cast<std::size_t>(t.n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double* row = t.a + i * (i + 1) / 2;
+    for (std::size_t j = 0; j <= i; ++j) t.aFull[i * n + j] = t.aFull[j * n + i] = row[j];
+  }
   for (int i = 0; i < t.n; ++i) {
     const double s = chz ? componentValue(chz->components[i].volumeShift, 0) : 0;
     t.c[i] = s * t.b[i];
@@ -241,25 +248,23 @@ void A_2P_EOS::setTParms(EOS_C_Parms& record, EOS_T_Parms* tParms) const {
 void A_2P_EOS::setComposition(EOS_C_Parms& record, const double* x) const {
   auto& rec = cubicRecord(record);
   const T_Parms& t = cubicTParms(record);
-  const int n = t.n;
-  double* psi = rec.psi.data();
-  const double* aRow = t.a;
+  const std::size_t n = static_cast<std::size_t>(t.n);
+  double* __restrict psi = rec.psi.data();
+  const double* __restrict aFull = t.aFull.data();
   double mw = 0, b = 0, c = 0;
-  // Each row of the packed triangle serves both orders of its pairs. Row i completes psi_i up to
-  // j = i and then adds x_i a_ij to every earlier psi_j, so every psi_j is still summed in the
-  // order j = 0, 1, ..., n-1.
-  for (int i = 0; i < n; ++i, aRow += i) {
+  for (std::size_t k = 0; k < n; ++k) psi[k] = 0;
+  // Row i of the symmetric matrix is column i: adding x_i times it to every psi_k sums each
+  // psi_k = sum_j x_j a_kj in the order j = 0, 1, ..., n-1.
+  for (std::size_t i = 0; i < n; ++i) {
     const double xi = x[i];
-    double sum = 0;
-    for (int j = 0; j < i; ++j) sum += x[j] * aRow[j];
-    for (int j = 0; j < i; ++j) psi[j] += xi * aRow[j];
-    psi[i] = sum + xi * aRow[i];
+    const double* __restrict row = aFull + i * n;
+    for (std::size_t k = 0; k < n; ++k) psi[k] += xi * row[k];
     mw += xi * t.mw[i];
     b += xi * t.b[i];
     c += xi * t.c[i];
   }
   double a = 0;
-  for (int i = 0; i < n; ++i) a += x[i] * psi[i];
+  for (std::size_t i = 0; i < n; ++i) a += x[i] * psi[i];
   rec.mw = mw;
   rec.a = a;
   rec.b = b;

@@ -41,6 +41,10 @@ public:
     std::vector<double> tc;     // [K]
     std::vector<double> pc;     // [Pa]
     std::vector<double> omega;  // acentric factor
+    // a_ij again as a full symmetric n x n matrix by rows: the mixing sums then run over
+    // contiguous rows in the order j = 0, 1, ..., which keeps every psi_i bit for bit the plain
+    // left-to-right sum while the n sums proceed side by side.
+    std::vector<double> aFull;
 
   private:
     void bindViews();
