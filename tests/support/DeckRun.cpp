@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <stdexcept>
 
@@ -119,8 +119,19 @@ RunResult runMarlovent(const std::filesystem::path& folder, const std::vector<st
 }
 
 std::string maskTimes(const std::string& text) {
-    static const std::regex times(R"((Total execution time: |Execution time so far: )[0-9]+\.[0-9]+( seconds\.))");
-    return std::regex_replace(text, times, "$1#$2");
+    // A hand scan rather than std::regex: the sanitizer build warns inside <regex>.
+    std::string result = text;
+    for (const std::string lead : {"Total execution time: ", "Execution time so far: "}) {
+        size_t at = 0;
+        while ((at = result.find(lead, at)) != std::string::npos) {
+            size_t begin = at + lead.size(), end = begin;
+            while (end < result.size() && (std::isdigit(static_cast<unsigned char>(result[end])) || result[end] == '.'))
+                ++end;
+            if (end > begin && result.compare(end, 9, " seconds.") == 0) result.replace(begin, end - begin, "#");
+            at = begin;
+        }
+    }
+    return result;
 }
 
 std::vector<std::string> lines(const std::string& text) {
