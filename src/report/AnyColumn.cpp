@@ -6,7 +6,7 @@
 #include "report/UnitView.h"
 
 AnyColumn::AnyColumn(const AnyColHead* heading_, int position_)
-    : heading(heading_), position(position_) {}
+    : heading(heading_ ? heading_ : &genericHeading()), position(position_) {}
 
 AnyColumn::~AnyColumn() = default;
 
@@ -28,17 +28,17 @@ std::size_t AnyColumn::fitFormat() { return 0; }
 std::size_t AnyColumn::width() const { return fieldWidth; }
 
 std::string AnyColumn::plotRange(int scaleMode) const {
-  return heading ? heading->plotRange(units, scaleMode) : "[*:*]";
+  return heading->plotRange(units, scaleMode);
 }
 
 const Units* AnyColumn::setUnitsByName(const std::string& word) {
-  const Units* found = heading ? findUnit(heading->unitList, word) : nullptr;
+  const Units* found = findUnit(heading->unitList, word);
   if (found) units = found;
   return found;
 }
 
 int AnyColumn::checkUnits(Reader& reader) {
-  if (units || !heading || !heading->unitList) return 0;
+  if (units || !heading->unitList) return 0;
   units = defaultUnitOf(heading->unitList);
   if (!units) return 0;
   const std::string name = unitName(units);

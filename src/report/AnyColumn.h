@@ -54,7 +54,7 @@ public:
   // unit has a name. 1 when the default was taken.
   int checkUnits(Reader& reader);
 
-  const AnyColHead* heading;  // not owned; the generic heading for ignored columns
+  const AnyColHead* heading;  // not owned, never null: the generic heading for ignored columns
   const Units* units = nullptr;  // shown and typed in; null = internal units
   int position;  // display column of the heading word (INT_MAX: added by the program)
   std::ios_base::fmtflags flags = std::ios_base::left | std::ios_base::fixed | std::ios_base::showpoint;

@@ -32,8 +32,9 @@ void Table::clear() {
 }
 
 int Table::addColumn(AnyColumn* column) {
+  if (!column) return 0;
   std::unique_ptr<AnyColumn> owned(column);
-  const int group = owned->heading ? owned->heading->group : 0;
+  const int group = owned->heading->group;
   minGroup = std::min(minGroup, group);
   maxGroup = std::max(maxGroup, group);
   columns.push_back(std::move(owned));
@@ -50,8 +51,7 @@ void Table::assign(const Table& other) {
   printAllColumns = other.printAllColumns;
   weighted = other.weighted;
   for (const auto& column : other.columns)
-    columns.emplace_back(column->heading ? column->heading->copyColumn(*column)
-                                         : genericHeading().copyColumn(*column));
+    columns.emplace_back(column->heading->copyColumn(*column));
   plotLines = other.plotLines;
   inputLaTeXLines = other.inputLaTeXLines;
   programLaTeXLines = other.programLaTeXLines;
@@ -96,17 +96,13 @@ int Table::read(Reader& reader, const StopWords* stopWords) {
     return result;
   }
 
-  const int savedBudget = lineBudget(reader);
-  setLineBudget(reader, -1);
+  // The caller's budget comes back on every exit, also when an error box ends the run.
+  const LineBudget callersBudget(reader, -1);
   std::string word;
   const int first = reader.readWord(word);
-  if (first <= 0) {
-    setLineBudget(reader, savedBudget);
-    return first;
-  }
+  if (first <= 0) return first;
   if (readHeadings(reader, word) == 0) {
     unreadToken(reader);
-    setLineBudget(reader, savedBudget);
     return 0;
   }
 
@@ -125,7 +121,6 @@ int Table::read(Reader& reader, const StopWords* stopWords) {
     if (readRow(reader, word, rows) == 0) break;  // not a data row: left for the caller
     ++rows;
   }
-  setLineBudget(reader, savedBudget);
   return first;
 }
 
