@@ -43,7 +43,9 @@ TEST(TableRead, ValuesGoToTheRightmostColumnStartingAtOrLeftOfThem) {
       "END\n"
       "NEXT\n");
   Table table(sample(), false);
+  input.reader->setLineBudget(5);
   EXPECT_GT(table.read(*input.reader), 0);
+  EXPECT_EQ(input.reader->lineBudget(), 5);
   ASSERT_EQ(table.columnCount(), 2u);
   ASSERT_EQ(table.rowCount(), 5u);
   EXPECT_EQ(wordAt(table, 0, 0), "ABC");
@@ -87,7 +89,9 @@ TEST(TableRead, AnExcessValueIsReportedOnceAndTheRestOfTheLineDropped) {
 TEST(TableRead, AHeadingLineMustStartWithAKeyHeading) {
   TextInput input("MW COMP\nC1 16\n");
   Table table(sample(), false);
+  input.reader->setLineBudget(5);
   EXPECT_EQ(table.read(*input.reader), 0);
+  EXPECT_EQ(input.reader->lineBudget(), 5);  // the caller's budget is restored
   EXPECT_EQ(table.columnCount(), 0u);
   EXPECT_EQ(input.nextWord(), "MW");
   EXPECT_EQ(input.counts.errors, 0);
