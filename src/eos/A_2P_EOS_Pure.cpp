@@ -107,7 +107,9 @@ double A_2P_EOS::estimateLnVaporPressure(const Compnent& component, double T) co
   const double c = (K - 1) * component.aMod / component.bMod;
   const double lnPc = isUnset(component.lnPc) ? std::log(component.pc) : component.lnPc;
   const double omega = isUnset(component.acentric) ? 0 : component.acentric;
-  const double trStar = component.tcScale;
+  // Scales not derived yet count as those of equal modifiers.
+  const double trStar = component.tcScale > 0 ? component.tcScale : 1;
+  const double prStar = component.pcScale > 0 ? component.pcScale : 1;
   double sqrtAlpha, slope;
   if (Tr >= trStar) {
     computeSqrtAlpha(sqrtAlpha, slope, Tr, omega);
@@ -115,7 +117,7 @@ double A_2P_EOS::estimateLnVaporPressure(const Compnent& component, double T) co
   }
   // Below the equation's critical point: the straight line in 1/T tangent to the branch above.
   computeSqrtAlpha(sqrtAlpha, slope, trStar, omega);
-  return lnPc + std::log(component.pcScale) +
+  return lnPc + std::log(prStar) +
          (1 / Tr - 1 / trStar) * (2 * c * sqrtAlpha * slope - K * trStar);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Constants of the cubic equations of state, each defined once. The alpha-function coefficients
-// are those of the published Soave (1972) and Peng-Robinson (1976, 1978) correlations; the
+// are those of the published Soave and Peng-Robinson correlations (the 1979 form adds the
+// heavy-component cubic of Robinson and Peng); the
 // tolerances are small multiples of the double-precision machine epsilon, chosen so that a test
 // passes exactly when the quantity is zero within the round-off its own evaluation makes.
 
@@ -32,19 +33,19 @@ inline constexpr double rkX = 2.8473221018630728;
 inline constexpr double rkOmegaA = 0.42748023354034137;
 inline constexpr double rkOmegaB = 0.08664034996495772;
 
-// Soave (1972): m = 0.48 + 1.574 omega - 0.176 omega^2.
+// Soave: m = 0.48 + 1.574 omega - 0.176 omega^2.
 inline constexpr double srkM0 = 0.48;
 inline constexpr double srkM1 = 1.574;
 inline constexpr double srkM2 = 0.176;
 inline constexpr double srkOmegaLimit = 4.471590909090909;  // 1.574 / 0.352, where m peaks
 
-// Peng-Robinson (1976): m = 0.37464 + 1.54226 omega - 0.26992 omega^2.
+// Peng-Robinson: m = 0.37464 + 1.54226 omega - 0.26992 omega^2.
 inline constexpr double pr77M0 = 0.37464;
 inline constexpr double pr77M1 = 1.54226;
 inline constexpr double pr77M2 = 0.26992;
 inline constexpr double pr77OmegaLimit = 2.856883521043272;  // 1.54226 / 0.53984, where m peaks
 
-// Peng-Robinson (1978) for heavy components:
+// Robinson-Peng for heavy components:
 // m = 0.379642 + 1.48503 omega - 0.164423 omega^2 + 0.016666 omega^3 above omega = 0.49.
 inline constexpr double pr79M0 = 0.379642;
 inline constexpr double pr79M1 = 1.48503;
