@@ -127,21 +127,6 @@ void takeIfUnset(double& field, double value) {
   if (field == unset) field = value;
 }
 
-// The number after "N-C", read as a decimal: digits with an optional fraction.
-double paraffinCarbonNumber(const std::string& name) {
-  if (name.size() <= 3) return 0.0;
-  std::size_t end = 3;
-  while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
-  std::size_t digitsEnd = end;
-  if (end < name.size() && name[end] == '.') {
-    std::size_t k = end + 1;
-    while (k < name.size() && name[k] >= '0' && name[k] <= '9') ++k;
-    if (k > end + 1 || digitsEnd > 3) digitsEnd = k;
-  }
-  if (digitsEnd == 3) return 0.0;
-  return std::strtod(name.substr(3, digitsEnd - 3).c_str(), nullptr);
-}
-
 }  // namespace
 
 CompLibrary::CompLibrary() { build(); }
@@ -233,7 +218,7 @@ bool CompLibrary::fill(Compnent& c) const {
 
   const std::string& name = c.name.name();
   if (name.empty() || keywordCompare(name, "N-C&") != 0) return false;
-  const double n = paraffinCarbonNumber(name);
+  const double n = DistCut::leadingDecimal(name.substr(3));
   if (!(n > 3.0)) return false;
 
   const double mw = DistCut::paraffinMW(n);

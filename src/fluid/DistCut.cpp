@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 #include "fluid/Charzation.h"
 #include "fluid/FluidConstants.h"
@@ -36,9 +37,35 @@ bool referenceAlkane(double mw, TwuCorrelation& twu) {
   return mw > 0.0 && twu.solveFromMW(std::log(mw), 0.0);
 }
 
+// Aromatic shift of the cut of molecular weight mw, clipped to [0, 1]; 0 when either SG is
+// unavailable.
+double aromaticShift(double mw) {
+  double sgc = unset;
+  if (!computeSGFromMW(sgc, mw)) return 0.0;
+  TwuCorrelation twu;
+  if (!referenceAlkane(mw, twu)) return 0.0;
+  const double sg0 = twu.getSG();
+  if (sg0 <= 0.0) return 0.0;
+  const double a =
+      aromaticShiftShare * (sgc - sg0) / (jacobyAromaticBase - jacobyAromaticSlope / mw);
+  return std::clamp(a, 0.0, 1.0);
+}
+
+}  // namespace
+
+DistCut::DistCut() { DistCut::clear(); }
+
+DistCut::~DistCut() = default;
+
+void DistCut::clear() {
+  name.assign("");
+  fullName.text.clear();
+  mw = tb = sg = lowerMW = lowerTb = lowerSG = sgTemperature = sgPressure = unset;
+}
+
 // Reads a decimal number ([+-]digits[.digits][(e|E)[+-]digits]) from the start of text; stops
 // at the first character that cannot continue it. Nothing readable gives 0.
-double leadingDecimal(const std::string& text) {
+double DistCut::leadingDecimal(const std::string& text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   auto isDigit = [&](std::size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
@@ -66,32 +93,6 @@ double leadingDecimal(const std::string& text) {
   }
   const double value = std::strtod(text.substr(0, i).c_str(), nullptr);
   return std::isfinite(value) ? value : 0.0;
-}
-
-// Aromatic shift of the cut of molecular weight mw, clipped to [0, 1]; 0 when either SG is
-// unavailable.
-double aromaticShift(double mw) {
-  double sgc = unset;
-  if (!computeSGFromMW(sgc, mw)) return 0.0;
-  TwuCorrelation twu;
-  if (!referenceAlkane(mw, twu)) return 0.0;
-  const double sg0 = twu.getSG();
-  if (sg0 <= 0.0) return 0.0;
-  const double a =
-      aromaticShiftShare * (sgc - sg0) / (jacobyAromaticBase - jacobyAromaticSlope / mw);
-  return std::clamp(a, 0.0, 1.0);
-}
-
-}  // namespace
-
-DistCut::DistCut() { DistCut::clear(); }
-
-DistCut::~DistCut() = default;
-
-void DistCut::clear() {
-  name.assign("");
-  fullName.text.clear();
-  mw = tb = sg = lowerMW = lowerTb = lowerSG = sgTemperature = sgPressure = unset;
 }
 
 double DistCut::paraffinMW(double n) { return fluid::ch2Weight * n + fluid::endHydrogenWeight; }

@@ -4,6 +4,7 @@
 // Doubles hold fluid::unset (the most negative double) when missing, and most operations treat
 // any value <= 0 as not given. Internal units: kg/kmol, K, Pa.
 
+#include <string>
 #include <vector>
 
 #include "input/Keyword.h"
@@ -36,6 +37,10 @@ public:
   // Single-carbon-number index of a name such as C7, c10, C7+ or C10.5; 0 when the name is no
   // such cut (C3, CO2, N-C7).
   static double singleCarbonNumber(const UserWord& name);
+  // The decimal number ([+-]digits[.digits][e[+-]digits]) at the start of text, read up to the
+  // first character that cannot continue it; 0 when none. Hexadecimal, "inf" and "nan" are not
+  // numbers here.
+  static double leadingDecimal(const std::string& text);
   // Molecular weight of the normal paraffin with n carbons [kg/kmol].
   static double paraffinMW(double n);
 
