@@ -32,8 +32,25 @@ public:
 };
 
 struct Say_Data {};
+struct Group_Data {};
+struct Member_Data {};
+using GroupCmd = UserCmd<Listener, Group_Data>;
 
 }  // namespace
+
+// GROUP: a block of MEMBER lines, general keywords allowed.
+template <>
+void GroupCmd::readArguments(Reader& reader, std::string& word) {
+  readBlock(reader, word, true);
+  said().push_back("end of group");
+}
+
+template <>
+void UserCmd<GroupCmd, Member_Data>::readArguments(Reader& reader, std::string& word) {
+  LineBudget currentLineOnly(reader, 0);
+  reader.readWord(word);
+  said().push_back("member " + word);
+}
 
 template <>
 void UserCmd<Listener, Say_Data>::readArguments(Reader& reader, std::string& word) {
@@ -47,6 +64,8 @@ void UserCmd<Listener, Say_Data>::readArguments(Reader& reader, std::string& wor
 namespace {
 
 UserKey<Listener, Say_Data> sayKey({"SAY"});
+UserKey<Listener, Group_Data> groupKey({"GROUP"});
+UserKey<GroupCmd, Member_Data> memberKey({"MEMBER"});
 
 // A primary input file in a temporary folder, read as the program reads it.
 struct Deck {
@@ -104,12 +123,31 @@ TEST(GeneralCommands, IncludeChangeDirectoryAndEndOfFile) {
 }
 
 TEST(GeneralCommands, IncludeInsideABlockContinuesTheBlock) {
-  // The included file's words are read by the same loop, with the same line budget.
-  Deck deck("SAY a\nINCL& part.dat\nSAY d 1 2\n");
-  deck.folder.write("part.dat", "SAY b\n\n; only a comment\nSAY c\n");
+  Deck deck("GROUP\n  MEMBER a\n  INCL& part.dat\n  MEMBER d\nEND\nSAY e\n");
+  deck.folder.write("part.dat", "MEMBER b\n\n; only a comment\nMEMBER c");
   deck.read();
-  EXPECT_EQ(said(), (std::vector<std::string>{"a deck.dat:1", "b part.dat:1", "c part.dat:4",
-                                              "d deck.dat:3"}));
+  EXPECT_EQ(said(), (std::vector<std::string>{"member a", "member b", "member c", "member d",
+                                              "end of group", "e deck.dat:6"}));
+  EXPECT_EQ(deck.counts.errors, 0) << deck.console();
+}
+
+TEST(GeneralCommands, AReadRunsOnFromTheEndOfAnIncludedFile) {
+  Deck deck("INCL& values.dat\n3 4\n");
+  deck.folder.write("values.dat", "1\n2");
+  deck.primary = std::make_unique<InFile>("deck.dat", deck.folder.path().string() + "/");
+  deck.primary->rebaseOnOwnDirectory();
+  deck.reader = std::make_unique<Reader>(deck.primary.get(), deck.writer);
+  Reader& reader = *deck.reader;
+  Key_User general;
+  std::string word;
+  ASSERT_EQ(reader.readKeyword(word), 1);
+  Key_User::ensureKeywordRegistry().find(word)->handleMatch(reader, word, &general);
+  double values[3] = {0, 0, 0};
+  EXPECT_EQ(reader.readReals(values, 3, 0, 10), 3);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[1], 2);
+  EXPECT_EQ(values[2], 3);
+  EXPECT_NE(deck.console().find(note("Now returning to file \"deck.dat\"")), std::string::npos);
 }
 
 TEST(GeneralCommands, IncludeOfAMissingFileIsFatalAtItsLine) {
