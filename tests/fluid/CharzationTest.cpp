@@ -200,6 +200,17 @@ TEST(Charzation, TemperatureCacheEvictsLeastRecentlyUsed) {
   EXPECT_EQ(held->T, 301.0);
 }
 
+TEST(Charzation, EquationOfStateIsInstalledOnFirstUse) {
+  Charzation c("OIL", 0);
+  EXPECT_FALSE(c.eosPtr());
+  ASSERT_NE(c.eos(), nullptr);
+  EXPECT_EQ(c.eos()->getName(), "Peng-Robinson (1979)");
+  EXPECT_EQ(c.eosPtr().get(), c.eos());
+  const PtrTo<EOS> first = c.eosPtr();
+  c.setDefaultEOS();
+  EXPECT_NE(c.eosPtr(), first);
+}
+
 TEST(Charzation, PrepareReportsEveryTimeUntilFixed) {
   Charzation empty("EMPTY", 0);
   ErrorList first;
