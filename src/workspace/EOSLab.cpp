@@ -6,6 +6,9 @@
 #include "base/File.h"
 #include "base/Program.h"
 #include "base/Writer.h"
+#include "fluid/Charzation.h"
+#include "fluid/Tank.h"
+#include "fluid/Tension.h"
 #include "input/Reader.h"
 #include "workspace/RegressionCommands.h"
 
@@ -28,7 +31,13 @@ EOSLab::EOSLab() {
   reset();
 }
 
-EOSLab::~EOSLab() { clearCommands(); }
+EOSLab::~EOSLab() {
+  // The fluid the commands refer to goes before the commands themselves.
+  mixtures.clear();
+  FEED = EQL = EQV = NFL = NFV = INJ = PtrTo<Tank>();
+  Charz_User::reset();
+  clearCommands();
+}
 
 KeywordRegistry<CmdKey>& EOSLab::ensureKeywordRegistry() {
   static KeywordRegistry<CmdKey>* table = nullptr;
@@ -38,9 +47,8 @@ KeywordRegistry<CmdKey>& EOSLab::ensureKeywordRegistry() {
 
 CmdKey* EOSLab::findKeyword(const std::string& word) {
   if (CmdKey* own = ensureKeywordRegistry().find(word)) return own;
-  // The characterisation owner's, equation-of-state owner's and report settings' tables are
-  // searched here, in that order, once those bases exist.
-  return nullptr;
+  // The report settings' table follows once that base exists.
+  return Charz_User::findKeyword(word);
 }
 
 void EOSLab::run(Reader& reader, Writer& writer) {
@@ -112,11 +120,81 @@ void EOSLab::evaluate(Writer& writer, ErrorList&, int mode) {
 }
 
 void EOSLab::reset() {
-  // The characterisations, stored conditions, mixtures (with the six standard ones), separators,
-  // processes, collectors, the calculation cell and the default viscosity and tension models are
-  // rebuilt here once their subsystems exist. The titles, the message lists, the regression
-  // state and the recorded commands survive a reset.
+  Charz_User::reset();
+  storedTemperatures.clear();
+  storedPressures.clear();
+  storedDepths.clear();
+  mixtures.clear();
+  // The separator, process and collector registries are cleared here once they exist.
+  FEED = defineMixture("FEED");
+  EQL = defineMixture("EQL&");
+  EQV = defineMixture("EQV&");
+  NFL = defineMixture("NFL&");
+  NFV = defineMixture("NFV&");
+  INJ = defineMixture("INJ&");
+  // A new calculation cell over FEED, EQL, EQV, NFL and NFV is made here once it exists.
+  installDefaultPropertyModels();
 }
+
+std::vector<double> EOSLab::feedComposition(Charzation* target, ErrorList* errors) {
+  std::vector<double> amounts = Charz_User::feedComposition(target, errors);
+  if (!target || !FEED) return amounts;
+  if (FEED->charzation == target) {
+    FEED->copyScaledMoles(amounts, 1.0);
+    return amounts;
+  }
+  Tank converted(*FEED);
+  converted.name = FEED->name;
+  try {
+    converted.convertTo(target);
+  } catch (const UnconvertedTank& failure) {
+    if (errors) {
+      std::string text;
+      errors->addError(
+          UnconvertedTank::describe(text, *FEED, "The feed stream", *target, failure.reason));
+    }
+    return amounts;
+  }
+  converted.copyScaledMoles(amounts, 1.0);
+  return amounts;
+}
+
+PtrTo<Tank> EOSLab::defineMixture(const std::string& name) {
+  auto found = mixtures.find(name);
+  if (found != mixtures.end()) {
+    found->second->reset(current);
+    return found->second;
+  }
+  std::string tankName = name;
+  if (!tankName.empty() && tankName.back() == '&') tankName.pop_back();
+  PtrTo<Tank> tank = DynPtr<Tank>(new Tank(tankName, current));
+  mixtures.emplace(name, tank);
+  return tank;
+}
+
+PtrTo<Tank> EOSLab::findMixture(const std::string& name) const {
+  auto found = mixtures.find(name);
+  return found == mixtures.end() ? PtrTo<Tank>() : found->second;
+}
+
+namespace {
+
+Quantity* findStored(EOSLab::QuantityMap& stored, const std::string& name) {
+  auto found = stored.find(name);
+  return found == stored.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+Quantity* EOSLab::findStoredTemperature(const std::string& name) {
+  return findStored(storedTemperatures, name);
+}
+
+Quantity* EOSLab::findStoredPressure(const std::string& name) {
+  return findStored(storedPressures, name);
+}
+
+Quantity* EOSLab::findStoredDepth(const std::string& name) { return findStored(storedDepths, name); }
 
 void EOSLab::printVariables(OutputSet& out) { printVariableTable(*this, out); }
 

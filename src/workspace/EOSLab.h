@@ -4,22 +4,26 @@
 // the workspace from empty and replays the recorded commands in input order, once, or many
 // times under the regression, and always a last time in the final (full-output) mode.
 //
-// The characterisation owner, the equation-of-state owner and the report settings join as bases
-// when their subsystems arrive; until then their keyword tables, the standard mixtures, the
-// calculation cell and the registries they fill do not exist here.
+// The report settings join as a base, and the calculation cell and the registries of
+// separators, processes and collectors as members, when their subsystems arrive.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/Fitter.h"
 #include "base/Messages.h"
+#include "base/PtrTo.h"
+#include "base/Units.h"
+#include "fluid/Charz_User.h"
 #include "input/Key_User.h"
 
 class OutputSet;
 class Reader;
+class Tank;
 class Writer;
 
-class EOSLab : public virtual Key_User, public Fitter {
+class EOSLab : public Charz_User, public Fitter {
 public:
   // Error limit while the input is read: the box of the 20th error stops the run.
   static constexpr int readingErrorLimit = 20;
@@ -48,17 +52,43 @@ public:
   void run(Reader& reader, Writer& writer);
   // One replay of every recorded command from an empty workspace (the Fitter's evaluation).
   void evaluate(Writer& writer, ErrorList& messages, int mode) override;
-  // Back to the empty state every evaluation starts from.
-  virtual void reset();
+  // Back to the empty state every evaluation starts from: no characterisations, stored
+  // conditions or user mixtures; new empty standard mixtures; fresh default viscosity and
+  // tension models. Titles, message lists, regression state and commands survive.
+  void reset() override;
+
+  // The FEED mixture's moles in target's components, converted when FEED has another
+  // characterisation; zeros (and a level-2 message) when that conversion fails, zeros without
+  // a FEED mixture.
+  std::vector<double> feedComposition(Charzation* target, ErrorList* errors) override;
+
+  // The mixture registered under the name (matched like a keyword), emptied and bound to the
+  // current characterisation; a new one, named without a trailing "&", when there is none.
+  PtrTo<Tank> defineMixture(const std::string& name);
+  // The registered mixture matching the name; empty when none.
+  PtrTo<Tank> findMixture(const std::string& name) const;
+  // The stored condition of that name; null when none.
+  Quantity* findStoredTemperature(const std::string& name);
+  Quantity* findStoredPressure(const std::string& name);
+  Quantity* findStoredDepth(const std::string& name);
 
   // The regression-variable report on the set.
   virtual void printVariables(OutputSet& out);
   // The title lines in a box of '*' on every stream.
   void printTitles(Writer& writer);
 
+  using QuantityMap = std::map<std::string, Quantity, KeywordLess>;
+
   std::vector<std::string> titles;   // the lines of the last title command
   ErrorList problemMessages;         // the calculation in progress; emptied by each ProblemScope
   ErrorList regressionMessages;      // the regression's own problems
+  QuantityMap storedTemperatures;
+  QuantityMap storedPressures;
+  QuantityMap storedDepths;
+  std::map<std::string, PtrTo<Tank>, KeywordLess> mixtures;  // the standard ones included
+  // The standard mixtures: feed, equilibrium liquid and vapour, negative-flash liquid and
+  // vapour, injection gas.
+  PtrTo<Tank> FEED, EQL, EQV, NFL, NFV, INJ;
 
 private:
   void setOutputLevels(Writer& writer, int console, int output);

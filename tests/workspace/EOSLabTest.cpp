@@ -5,6 +5,10 @@
 #include <sstream>
 
 #include "WorkspaceProbe.h"
+#include "fluid/Charzation.h"
+#include "fluid/Tank.h"
+#include "fluid/Tension.h"
+#include "fluid/Viscometer.h"
 #include "input/Reader.h"
 
 using namespace wstest;
@@ -124,6 +128,75 @@ TEST(Workspace, RecordsCommandsAndPrintsTitles) {
   EXPECT_EQ(streams.output.text(), "\n\n" + border + empty + indent + "*               Field X                *\n" +
                                        indent + "*                Well 7                *\n" + empty + border);
   EXPECT_EQ(streams.output.file.pendingBlankLines, 2);
+}
+
+Compnent named(const std::string& name) {
+  Compnent c;
+  c.name.assign(name);
+  c.mw = 16.0;
+  return c;
+}
+
+TEST(Workspace, StandardMixturesExistFromTheStartAndMatchLikeKeywords) {
+  EOSLab lab;
+  const char* const standard[] = {"FEED", "EQL", "EQV", "NFL", "NFV", "INJ"};
+  for (const char* name : standard) {
+    PtrTo<Tank> tank = lab.findMixture(name);
+    ASSERT_TRUE(tank) << name;
+    EXPECT_EQ(tank->name, name);
+  }
+  EXPECT_EQ(lab.findMixture("eqvapor"), lab.EQV);
+  EXPECT_EQ(lab.findMixture("FEEDS"), nullptr);
+
+  PtrTo<Tank> gas = lab.defineMixture("GAS&");
+  EXPECT_EQ(gas->name, "GAS");
+  EXPECT_EQ(lab.findMixture("gascap"), gas);
+
+  // Defining it again empties the same tank and binds it to the current characterisation.
+  Charzation oil("OIL", 0);
+  oil.addComponent(named("C1"));
+  lab.setCurrentCharacterization(lab.newCharacterization(oil));
+  EXPECT_EQ(lab.defineMixture("GAS"), gas);
+  EXPECT_EQ(gas->charzation, lab.current);
+  EXPECT_EQ(gas->count, 1);
+
+  lab.storedTemperatures["RES&"] = Quantity();
+  EXPECT_NE(lab.findStoredTemperature("reservoir"), nullptr);
+  PtrTo<Viscometer> viscometer = viscosityModel;
+  lab.titles = {"kept"};
+  lab.reset();
+  EXPECT_EQ(lab.findMixture("GAS"), nullptr);
+  EXPECT_NE(lab.findMixture("FEED"), gas);
+  EXPECT_TRUE(lab.characterizations.empty());
+  EXPECT_EQ(lab.current, nullptr);
+  EXPECT_EQ(lab.findStoredTemperature("RES"), nullptr);
+  EXPECT_NE(viscosityModel, viscometer);
+  EXPECT_EQ(lab.titles, std::vector<std::string>{"kept"});
+}
+
+TEST(Workspace, FeedCompositionInAnyCharacterisation) {
+  EOSLab lab;
+  Charzation first("A", 0);
+  first.addComponent(named("C1"));
+  first.addComponent(named("C2"));
+  Charzation second("B", 0);
+  second.addComponent(named("C2"));
+  second.addComponent(named("C1"));
+  Charzation* a = lab.newCharacterization(first);
+  Charzation* b = lab.newCharacterization(second);
+  EXPECT_EQ(lab.feedComposition(nullptr, nullptr), std::vector<double>{});
+  lab.FEED->reset(a);
+  const double moles[] = {0.7, 0.3};
+  lab.FEED->setMoles(moles, 1.0);
+  ErrorList errors;
+  EXPECT_EQ(lab.feedComposition(a, &errors), (std::vector<double>{0.7, 0.3}));
+  std::vector<double> converted = lab.feedComposition(b, &errors);
+  ASSERT_EQ(converted.size(), 2u);
+  EXPECT_DOUBLE_EQ(converted[0], 0.3);
+  EXPECT_DOUBLE_EQ(converted[1], 0.7);
+  EXPECT_TRUE(errors.empty());
+  // FEED itself is not converted.
+  EXPECT_EQ(lab.FEED->charzation, a);
 }
 
 }  // namespace
