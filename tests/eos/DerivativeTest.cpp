@@ -63,7 +63,7 @@ std::string describe(const DerivativeCase& dc) {
 
 TEST(Derivatives, MatchCentralDifferences) {
   std::vector<DerivativeCase> cases;
-  for (Kind kind : {Kind::RK, Kind::SRK, Kind::PR77, Kind::PR79})
+  for (Kind kind : workingKinds)
     for (bool bips : {false, true})
       for (bool shift : {false, true})
         for (int side : {-1, 1, 0}) cases.push_back({kind, bips, shift, side});

@@ -50,6 +50,9 @@ inline Compnent makeComponent(const PureData& d, double shift = 0, double aMod =
 
 enum class Kind { RK, SRK, ZJ, PR77, PR79, SW };
 
+// The members that define parameters.
+inline constexpr Kind workingKinds[] = {Kind::RK, Kind::SRK, Kind::PR77, Kind::PR79};
+
 inline PtrTo<EOS> makeEOS(Kind kind) {
   switch (kind) {
     case Kind::RK: return DynPtr<EOS>(new RK_EOS());

@@ -12,10 +12,6 @@
 
 using namespace eostest;
 
-namespace {
-constexpr Kind workingKinds[] = {Kind::RK, Kind::SRK, Kind::PR77, Kind::PR79};
-}
-
 TEST(Screening, OneMessagePerFailedCheckInCheckOrder) {
   Compnent bad = makeComponent(methane);
   bad.name.assign("BAD");

@@ -12,8 +12,6 @@ using namespace eostest;
 
 namespace {
 
-constexpr Kind workingKinds[] = {Kind::RK, Kind::SRK, Kind::PR77, Kind::PR79};
-
 // A component anywhere from a light gas to a heavy pseudo-component, with modifiers.
 Compnent randomComponent(std::mt19937& rng, bool withShift) {
   std::uniform_real_distribution<double> u(0, 1);

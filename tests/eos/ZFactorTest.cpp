@@ -12,8 +12,6 @@ using namespace eostest;
 
 namespace {
 
-constexpr Kind workingKinds[] = {Kind::RK, Kind::SRK, Kind::PR77, Kind::PR79};
-
 struct StateCase {
   const char* label;
   std::vector<Compnent> components;
