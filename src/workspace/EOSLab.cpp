@@ -1,7 +1,10 @@
 #include "workspace/EOSLab.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "base/File.h"
 #include "base/Program.h"
@@ -10,6 +13,9 @@
 #include "fluid/Tank.h"
 #include "fluid/Tension.h"
 #include "input/Reader.h"
+#include "report/DataColumn.h"
+#include "report/Row.h"
+#include "report/TableHead.h"
 #include "workspace/RegressionCommands.h"
 
 namespace {
@@ -203,4 +209,65 @@ void EOSLab::printTitles(Writer& writer) {
   writer.all.requestBlankLines(2);
   printBannerBox(writer.all, titles, 40, 80, 3, '*');
   writer.all.requestBlankLines(2);
+}
+
+namespace {
+
+std::string unitSuffix(const Quantity& q) {
+  return q.unit ? " " + std::string(q.unit->name()) : std::string();
+}
+
+// The shorter text padded (at its end, or at its start with leadingBlanks) to the longer.
+void padToSameLength(std::string& a, std::string& b, bool leadingBlanks) {
+  std::string& shorter = a.size() < b.size() ? a : b;
+  std::size_t length = std::max(a.size(), b.size());
+  std::string fill(length - shorter.size(), ' ');
+  shorter = leadingBlanks ? fill + shorter : shorter + fill;
+}
+
+}  // namespace
+
+void EOSLab::reportObservation(OutputSet& out, const std::string& measuredLabel,
+                               const std::string& calculatedLabel, const Quantity& measured,
+                               Quantity& calculated, const double* scale, double weight) {
+  if (measured.unit) calculated.unit = measured.unit;
+  double error = 0.0;
+  if (measured.isSet()) {
+    error = (calculated.value - measured.value) * 100.0 / *scale;
+    error = std::clamp(error, -errorCap, errorCap);
+    addResidual(error, weight);
+  }
+  if (!out.isActive()) return;
+
+  if (!measured.isSet()) {
+    std::ostringstream line;
+    line << "Calc. " << calculatedLabel << " = " << calculated.shown() << unitSuffix(calculated);
+    out.writeLines(std::vector<std::string>{line.str()}, 1, 1);
+    return;
+  }
+
+  // One column for both values, so that they share a format and line up.
+  static const TableHead<double> valueHeading(&DoubleRow::value, nullptr, nullptr, -DBL_MAX,
+                                              DBL_MAX, 0, 4, 8, 6);
+  static DataColumn<double> values(&valueHeading, 0);
+  values.clearValues();
+  values.setValue(measured.shown(), 0);
+  values.setValue(calculated.shown(), 1);
+  values.fitFormat();
+  std::ostringstream measuredCell, calculatedCell;
+  values.writeCell(0, measuredCell);
+  values.writeCell(1, calculatedCell);
+
+  std::string expt = measuredLabel, calc = calculatedLabel;
+  padToSameLength(expt, calc, false);
+  std::string weightText = fourDigits(weight), errorText = fourDigits(error);
+  padToSameLength(weightText, errorText, true);
+
+  out.writeLines(std::vector<std::string>{"Expt. " + expt + " =  " + measuredCell.str() +
+                                              unitSuffix(measured) + ",  Weight Factor =  " +
+                                              weightText,
+                                          "Calc. " + calc + " =  " + calculatedCell.str() +
+                                              unitSuffix(calculated) + ",  Percent Error =  " +
+                                              errorText},
+                 1, 1);
 }

@@ -29,6 +29,8 @@ public:
   static constexpr int readingErrorLimit = 20;
   // Warning limit from start-up to the end of reading.
   static constexpr int readingWarningLimit = 50;
+  // Percent errors of observations are limited to this magnitude.
+  static constexpr double errorCap = 9999.0;
   // Errors each evaluation may add before the next one stops the run.
   static constexpr int evaluationErrorAllowance = 20;
   // Output levels and thresholds: a stream writes while its level reaches its threshold.
@@ -76,6 +78,13 @@ public:
   virtual void printVariables(OutputSet& out);
   // The title lines in a box of '*' on every stream.
   void printTitles(Writer& writer);
+  // One measured value against its calculated counterpart: a residual of the percent error
+  // (calculated - measured) x 100 / scale, limited to +-9999, with the weight, when the measured
+  // value is set; and the "Expt. "/"Calc. " lines on the set. The calculated quantity takes the
+  // measured one's unit. scale must not be 0.
+  virtual void reportObservation(OutputSet& out, const std::string& measuredLabel,
+                                 const std::string& calculatedLabel, const Quantity& measured,
+                                 Quantity& calculated, const double* scale, double weight);
 
   using QuantityMap = std::map<std::string, Quantity, KeywordLess>;
 

@@ -199,4 +199,41 @@ TEST(Workspace, FeedCompositionInAnyCharacterisation) {
   EXPECT_EQ(lab.FEED->charzation, a);
 }
 
+TEST(Workspace, ObservationsAddLimitedPercentErrorsAndLineUp) {
+  EOSLab lab;
+  Streams streams;
+  Units* bar = unitNamed("bar");
+  ASSERT_NE(bar, nullptr);
+  const Quantity measured{100e5, bar};
+  Quantity calculated{200e5, nullptr};
+  double scale = 100e5;
+  lab.reportObservation(streams.writer.outputOnly, "Psat", "Psat calc", measured, calculated,
+                        &scale, 2.0);
+  EXPECT_EQ(calculated.unit, bar);
+  ASSERT_EQ(lab.residualCount(), 1u);
+  EXPECT_DOUBLE_EQ(lab.residuals()[0], 200.0);  // 100 % times the weight
+
+  std::vector<std::string> shown;
+  std::istringstream text(streams.output.text());
+  for (std::string line; std::getline(text, line);) shown.push_back(line);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "");
+  EXPECT_EQ(shown[1].rfind("Expt. Psat      =  ", 0), 0u) << shown[1];
+  EXPECT_EQ(shown[2].rfind("Calc. Psat calc =  ", 0), 0u) << shown[2];
+  EXPECT_EQ(shown[1].substr(shown[1].find(" bar,")), " bar,  Weight Factor =    2");
+  EXPECT_EQ(shown[2].substr(shown[2].find(" bar,")), " bar,  Percent Error =  100");
+  EXPECT_EQ(shown[1].find(','), shown[2].find(','));
+  EXPECT_EQ(streams.output.file.pendingBlankLines, 1);
+
+  // A tiny scale hits the limit; an unset measurement adds nothing and shows the calculation.
+  scale = 0.001;
+  lab.reportObservation(streams.writer.outputOnly, "P", "P", measured, calculated, &scale, 1.0);
+  EXPECT_DOUBLE_EQ(lab.residuals()[1], 9999.0);
+  StringStream alone;
+  OutputSet set(&alone.file);
+  lab.reportObservation(set, "P", "Psat", Quantity{}, calculated, &scale, 1.0);
+  EXPECT_EQ(lab.residualCount(), 2u);
+  EXPECT_EQ(alone.text(), "\nCalc. Psat = 200 bar\n");
+}
+
 }  // namespace
