@@ -127,7 +127,7 @@ std::string maskTimes(const std::string& text) {
             size_t begin = at + lead.size(), end = begin;
             while (end < result.size() && (std::isdigit(static_cast<unsigned char>(result[end])) || result[end] == '.'))
                 ++end;
-            if (end > begin && result.compare(end, 9, " seconds.") == 0) result.replace(begin, end - begin, "#");
+            if (end > begin && result.compare(end, 8, " seconds") == 0) result.replace(begin, end - begin, "#");
             at = begin;
         }
     }

@@ -36,8 +36,8 @@ RunResult runMarlovent(const std::filesystem::path& folder, const std::vector<st
 RunResult runProgram(const std::string& program, const std::filesystem::path& folder,
                      const std::vector<std::string>& args, const std::string& input = "");
 
-// Replaces the digits of every "Total execution time: N seconds." and
-// "Execution time so far: N seconds." with "#", so reports compare across runs.
+// Replaces the digits of every "Total execution time: N seconds" and
+// "Execution time so far: N seconds" with "#", so reports compare across runs.
 std::string maskTimes(const std::string& text);
 
 // The lines of a text, without their line ends.
