@@ -119,4 +119,50 @@ TEST(ProgramClock, PausedTimeIsNotCounted) {
   EXPECT_LT(Program::elapsedSeconds(), 0.1);
 }
 
+// The last-resort handlers box their message on the console and the report and end the run.
+TEST(ProgramLastResort, BoxesOnBothStreamsOrOneLineOnStandardError) {
+  struct Saved {
+    OutFile* console = Program::console;
+    OutFile* output = Program::standardOutput;
+    ErrorCounts counts = Program::errorCounts;
+    ~Saved() {
+      Program::console = console;
+      Program::standardOutput = output;
+      Program::errorCounts = counts;
+    }
+  } saved;
+  struct Case {
+    void (*handler)();
+    std::string box;
+  };
+  const Case cases[] = {
+      {Program::reportUnexpectedTermination,
+       "\n######  FATAL ERROR: Unexpected termination  ######\n"
+       "Execution terminated because of an unexpected exception.\n"
+       "Please report this problem to Varn Technologies.\n"},
+      {Program::reportMemoryExhausted,
+       "\n######  FATAL ERROR: Dynamic memory exhausted  ######\n"
+       "Try to increase the memory available to the program.\n"
+       "Otherwise, the problem size will have to be reduced.\n"},
+  };
+  for (const auto& c : cases) {
+    StringStream console, report;
+    report.file.level = 0;  // a silenced report still receives a fatal box
+    Program::console = &console.file;
+    Program::standardOutput = &report.file;
+    Program::errorCounts = ErrorCounts{};
+    EXPECT_THROW(c.handler(), FatalError);
+    EXPECT_EQ(console.text(), c.box);
+    EXPECT_EQ(report.text(), c.box);
+    EXPECT_EQ(Program::errorCounts.fatal, 1);
+  }
+  EXPECT_EQ(Program::memoryReserve, nullptr);
+
+  Program::console = nullptr;
+  Program::standardOutput = nullptr;
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(Program::reportUnexpectedTermination(), FatalError);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unexpected termination.\n");
+}
+
 }  // namespace
