@@ -87,7 +87,7 @@ inline std::unique_ptr<Charzation> makeFluid(Kind kind, const std::vector<Compne
   return fluid;
 }
 
-// One phase of a characterisation at T, the pieces the tests hold on to.
+// One phase of a characterisation at T, with the records and the message list it needs.
 struct Phase {
   PtrTo<EOS_T_Parms> tParms;
   PtrTo<EOS_C_Parms> record;
