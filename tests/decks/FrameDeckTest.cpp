@@ -104,6 +104,7 @@ TEST(FrameDeck, RedirectedStreamsWithoutArguments) {
 }
 
 TEST(FrameDeck, TerminalOutputBecomesTheConsole) {
+  if (!terminalAvailable()) GTEST_SKIP() << "no pseudo-terminals on this system";
   TempDir dir;
   dir.write("deck.dat", "NOTE 'Hello'\n");
   // Without a report name and no save dialog, the run writes to the console alone.
@@ -122,6 +123,7 @@ TEST(FrameDeck, TerminalOutputBecomesTheConsole) {
 }
 
 TEST(FrameDeck, InteractiveInputPromptsForEachLine) {
+  if (!terminalAvailable()) GTEST_SKIP() << "no pseudo-terminals on this system";
   TempDir dir;
   RunResult run = runOnTerminal(dir.path(), {}, "TABS 4\nNOTE 'Hi'\n");
   EXPECT_EQ(run.status, 0);

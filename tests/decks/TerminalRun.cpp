@@ -8,9 +8,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace mlvtest {
+
+bool terminalAvailable() {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return false;
+  close(master);
+  return true;
+}
 
 RunResult runOnTerminal(const std::filesystem::path& folder, const std::vector<std::string>& args,
                         const std::string& typed, const std::string& stdinFile) {

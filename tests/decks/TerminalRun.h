@@ -9,6 +9,9 @@
 
 namespace mlvtest {
 
+// Whether this system can make pseudo-terminals (some containers cannot).
+bool terminalAvailable();
+
 // typed: what is typed at the terminal; an end-of-input (Ctrl-D) follows it. With
 // stdinFile set, standard input is that file of the folder instead of the terminal.
 // out: what the terminal showed (carriage returns removed); err: the standard error stream.
