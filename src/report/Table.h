@@ -86,6 +86,24 @@ public:
   // row; columns in descending group order, empty columns left out. Callers pass 2, 1, 0.
   virtual void print(OutputSet& out, int gap, int margin, int centreWidth);
 
+  // The data block and the plots of the table's plot lines, into the plot script (and their
+  // figure lines into "figures.tex" while LaTeX is on); only while plotting is on. The caller
+  // numbers its plots.
+  virtual void writeGnuplot(const std::string& title, int plotNumber, Writer& w);
+  // The gnuplot data rows of the columns under three comment lines; a cell without a printable
+  // value is "NaN".
+  virtual void writePlotData(const std::vector<AnyColumn*>& columnList, OutputSet& out);
+  virtual void writeAllPlotData(OutputSet& out);
+  // One LaTeX table per LaTeX line, cut into parts that fit the paper, into "tables.tex"; only
+  // while LaTeX is on. The first line's table carries the caption, the second's nextCaption
+  // when given; later parts say "(cont.)". number is for overrides that number their tables.
+  virtual void writeLaTeX(const std::vector<LaTeXLine>& lines, const std::string& caption,
+                          const std::string& nextCaption, int number, Writer& w);
+  void writeLaTeXLines(const std::string& caption, const std::string& nextCaption, int number,
+                       Writer& w);
+  void writeProgramLaTeXLines(const std::string& caption, const std::string& nextCaption,
+                              int number, Writer& w);
+
   virtual void addPlotLine(const PlotLine& line);
   virtual void addLaTeXLine(const LaTeXLine& line);
   virtual void addProgramLaTeXLine(const LaTeXLine& line);
