@@ -1,9 +1,9 @@
 #pragma once
 // Expected report text for whole-program deck tests, written out literally.
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
+
+#include "support/DeckRun.h"
 
 namespace mlvtest {
 
@@ -37,25 +37,7 @@ inline std::string abnormalEnd(const std::string& reason, const std::string& cou
          bannerLine("Total execution time: # seconds", '=') + "\n";
 }
 
-// Masks the seconds of the execution-time texts, with or without their final period.
-inline std::string maskSeconds(const std::string& text) {
-  std::string masked;
-  std::size_t from = 0;
-  while (true) {
-    std::size_t total = text.find("Total execution time: ", from);
-    std::size_t sofar = text.find("Execution time so far: ", from);
-    std::size_t at = std::min(total, sofar);
-    if (at == std::string::npos) break;
-    std::size_t digits = text.find(": ", at) + 2;
-    std::size_t end = digits;
-    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.'))
-      ++end;
-    masked += text.substr(from, digits - from);
-    if (end > digits && text.compare(end, 8, " seconds") == 0) masked += "#";
-    else masked += text.substr(digits, end - digits);
-    from = end;
-  }
-  return masked + text.substr(from);
-}
+// The execution times masked ("#"), so reports compare across runs.
+inline std::string maskSeconds(const std::string& text) { return maskTimes(text); }
 
 }  // namespace mlvtest
