@@ -234,4 +234,34 @@ TEST(GnuplotScript, LaTeXGivesEveryPlotItsOwnFigure) {
             "``A'' 50\\% C\\_7+.}\n");
 }
 
+
+// The script's ending follows the plot file layout chosen when the plot script was opened: a
+// later GROUP cannot send the script looking for files that were never made.
+TEST(GnuplotScript, BuildScriptEndsByTheLayoutFixedAtOpening) {
+  const std::string copyAllPlots = "rm 'all_plots.pdf'\n";
+  const std::string openFigures = "\txdg-open 'Figures'\n";
+  struct Case {
+    int modeAtOpening;
+    int modeLater;
+    const std::string& expected;
+  };
+  const Case cases[] = {
+      {PlotSettings::groupAll, PlotSettings::groupAll, copyAllPlots},
+      {PlotSettings::groupAll, PlotSettings::groupIndividual, copyAllPlots},
+      {PlotSettings::groupExperiment, PlotSettings::groupExperiment, openFigures},
+      {PlotSettings::groupIndividual, PlotSettings::groupAll, openFigures},
+  };
+  for (const Case& c : cases) {
+    ReportRun run;
+    plotSettings.plotting = true;
+    plotSettings.groupMode = c.modeAtOpening;
+    openGnuplotFile(run.writer);
+    plotSettings.groupMode = c.modeLater;
+    run.finish();
+    const std::string script = run.read("make_report.command");
+    EXPECT_NE(script.find(c.expected), std::string::npos) << c.modeAtOpening << c.modeLater;
+    EXPECT_EQ(fs::is_directory(run.folder() / "Figures"), &c.expected == &openFigures);
+  }
+}
+
 }  // namespace
