@@ -1,0 +1,132 @@
+#pragma once
+// The calculation cell: where a fluid, a temperature, a pressure and a depth meet the current
+// characterisation, and where every phase calculation leaves its results. Each calculation
+// prepares the cell's streams, makes one solver over the cell, runs one solver entry and drops
+// the solver; whatever a calculation leaves here is the start of the next one.
+//
+// Units: temperature [K], pressure [Pa], depth [m], each with the unit it is shown in. The five
+// mixtures and the message list are shared with the owner (the workspace, or a process stage).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/Messages.h"
+#include "base/PtrTo.h"
+#include "base/Units.h"
+#include "eos/PhaseRecord.h"
+
+class Charzation;
+class EOSolver;
+class OutputSet;
+class Tank;
+class TPzSet;
+class Writer;
+
+class PVTCell {
+public:
+  // The solver policies the cell hands to each solver it makes.
+  struct Policies {
+    int INIT2;
+    int TEST1;
+    int TEST2;
+  };
+
+  // Conditions read 0 in the default unit of their kind; no characterisation.
+  PVTCell(PtrTo<Tank> feed, PtrTo<Tank> eql, PtrTo<Tank> eqv, PtrTo<Tank> nfl, PtrTo<Tank> nfv,
+          PtrTo<ErrorList> errorList);
+  // A cell of its own: the copy holds copies of the five mixtures (so that its results never
+  // overwrite the source's), shares the message list (its problems belong to whoever runs it)
+  // and the characterisation (not owned by either).
+  PVTCell(const PVTCell& src);
+  PVTCell& operator=(const PVTCell&) = delete;
+  ~PVTCell();
+
+  // Null allowed. Sizes the work vectors to the component count and forgets K-values and phase
+  // state; the mixtures are rebound by the next calculation.
+  void setCharacterization(Charzation* c);
+
+  // An unset value keeps the cell's value; a unit given changes how it is shown.
+  PVTCell& setTemperature(const Quantity& T);
+  PVTCell& setPressure(const Quantity& P);
+  PVTCell& setDepth(const Quantity& depth);
+
+  // Copies n values (nothing when n is 0) and finds the components with the smallest and the
+  // largest ln K: the first of equal smallest, the last of equal largest.
+  PVTCell& setLnKValues(const double* values);
+  PVTCell& setLnKValues(const std::vector<double>& values);
+
+  // Everything a snapshot holds; the characterisation, policies, K and counters stay.
+  PVTCell& saveState(TPzSet& set);
+  PVTCell& loadState(const TPzSet& set);
+
+  // Checks and brings the streams into the state the solver expects. False when the
+  // calculation may not go on (a level-3 message has been added).
+  bool prepareStreams();
+  // Converts the stream to the cell's characterisation, clips negative amounts and normalises to
+  // one mole; total (when given) receives the total moles after clipping, before normalising.
+  // name is the stream's word in the messages ("feed", "bounding", "injection").
+  bool cleanStream(Tank& stream, const std::string& name, double* total);
+  DynPtr<EOSolver> makeSolver();
+
+  // Sets INIT2 to 3 (0 when one phase is held) and both stability levels to 0; returns the
+  // policies before, for the caller to put back.
+  Policies suspendStabilityTests();
+  // The third-phase messages at the cell's third-phase level; records the kind in any case.
+  void reportThirdPhase(int kind, double liquidTimesVapourFraction);
+
+  // Calculations: each runs one solver entry over the prepared streams. A calculation that
+  // cannot start leaves the cell's results as they were; the bool forms then return false.
+  PVTCell& flash();
+  PVTCell& kValueFlash();
+  // kind +1 the saturation pressure, -1 the dew-point pressure.
+  bool saturationPressure(int kind);
+  bool dewPointPressure();
+  bool convergencePressure();
+  PVTCell& vaporPressure();
+  PVTCell& pseudoCriticalTemperature();
+  PVTCell& averageCriticalTemperature();
+  PVTCell& gibbsScan(Writer& writer, const std::string& title, Tank* injectant, int points);
+  PVTCell& tangentDistance(Writer& writer, const std::string& title, Tank* injectant, int points);
+
+  // Back to a snapshot with K-values, root choices and messages consistent with it: flashes
+  // from the snapshot's ln K without stability tests, then reloads the snapshot exactly.
+  PVTCell& restoreState(const TPzSet& snapshot);
+
+  // The flash report: title underlined with ruleChar, conditions, component table and phase
+  // properties. showFeedAmount 0 prints 1 for the overall relative moles.
+  void printFlash(OutputSet& out, const std::string& title, int showFeedAmount,
+                  char ruleChar) const;
+
+  Charzation* characterization = nullptr;  // not owned
+  PtrTo<ErrorList> errorList;
+  PtrTo<Tank> feed, eql, eqv, nfl, nfv;
+  Quantity temperature;  // [K]
+  Quantity pressure;     // [Pa]
+  Quantity depth;        // [m], downward
+  PhaseRecord overall, liquid, vapour;
+  std::vector<double> overallComposition;  // the solver's mole fractions of the feed
+  std::vector<double> lnK, K;
+  double feedAmount = 1;  // relative moles of the feed, scaled as the feed is cleaned
+  std::int32_t n = 0;
+  // 0 one phase; 1 negative flash (NFL and NFV hold the two sides); 2 two phases; 3 two phases
+  // with a third indicated.
+  std::int32_t phaseState = 0;
+  std::int32_t minKIndex = 0, maxKIndex = 0;
+  std::int32_t thirdPhaseKind = 0;  // 0 none, 1 lighter, 2 intermediate, 3 heavier
+  std::int32_t splitCount = 0;
+  std::int32_t INIT2 = 4;
+  std::int32_t TEST1 = 1;
+  std::int32_t TEST2 = 1;
+  std::int32_t thirdPhaseLevel = 1;  // 0 silent, 1 warnings, 2 errors, 3 fatal
+
+private:
+  // The frame every calculation shares: nothing is calculated when the streams are refused, and
+  // the solver lives only for the one entry.
+  template <class Entry>
+  bool runSolver(Entry&& entry);
+
+  // The stream conversion, clipping and normalisation; false when the stream could not be
+  // cleaned (unconvertible or empty).
+  bool cleanStreamContents(Tank& stream, const std::string& name, double* total);
+};

@@ -1,0 +1,105 @@
+// The cell's calculations: one solver per call, over streams that prepareStreams has accepted.
+
+#include "eos/EOSolver.h"
+#include "eos/PVTCell.h"
+#include "eos/TPzSet.h"
+
+template <class Entry>
+bool PVTCell::runSolver(Entry&& entry) {
+  if (!prepareStreams()) return false;
+  DynPtr<EOSolver> solver = makeSolver();
+  return entry(*solver);
+}
+
+PVTCell& PVTCell::flash() {
+  runSolver([](EOSolver& s) {
+    s.flash();
+    return true;
+  });
+  return *this;
+}
+
+PVTCell& PVTCell::kValueFlash() {
+  runSolver([](EOSolver& s) {
+    s.kValueFlash();
+    return true;
+  });
+  return *this;
+}
+
+bool PVTCell::saturationPressure(int kind) {
+  return runSolver([kind](EOSolver& s) { return s.saturationPressure(kind); });
+}
+
+bool PVTCell::dewPointPressure() { return saturationPressure(-1); }
+
+bool PVTCell::convergencePressure() {
+  return runSolver([](EOSolver& s) { return s.convergencePressure(); });
+}
+
+PVTCell& PVTCell::vaporPressure() {
+  runSolver([](EOSolver& s) {
+    s.vaporPressure();
+    return true;
+  });
+  return *this;
+}
+
+PVTCell& PVTCell::pseudoCriticalTemperature() {
+  runSolver([](EOSolver& s) {
+    s.pseudoCriticalTemperature();
+    return true;
+  });
+  return *this;
+}
+
+PVTCell& PVTCell::averageCriticalTemperature() {
+  runSolver([](EOSolver& s) {
+    s.averageCriticalTemperature();
+    return true;
+  });
+  return *this;
+}
+
+PVTCell& PVTCell::gibbsScan(Writer& writer, const std::string& title, Tank* injectant,
+                            int points) {
+  runSolver([&](EOSolver& s) {
+    s.gibbsScan(writer, title, injectant, points);
+    return true;
+  });
+  return *this;
+}
+
+PVTCell& PVTCell::tangentDistance(Writer& writer, const std::string& title, Tank* injectant,
+                                  int points) {
+  runSolver(
+      [&](EOSolver& s) {
+    s.tangentDistance(writer, title, injectant, points);
+    return true;
+  });
+  return *this;
+}
+
+PVTCell& PVTCell::restoreState(const TPzSet& snapshot) {
+  loadState(snapshot);
+  // The flash only rebuilds what a snapshot does not hold (K, the root choices); it starts from
+  // the snapshot's ln K and must not find another split.
+  const Policies saved{INIT2, TEST1, TEST2};
+  INIT2 = phaseState != 0 ? 3 : 0;
+  TEST1 = 0;
+  TEST2 = 0;
+  try {
+    flash();
+  } catch (...) {
+    INIT2 = saved.INIT2;
+    TEST1 = saved.TEST1;
+    TEST2 = saved.TEST2;
+    throw;
+  }
+  loadState(snapshot);
+  INIT2 = saved.INIT2;
+  TEST1 = saved.TEST1;
+  TEST2 = saved.TEST2;
+  reportThirdPhase(thirdPhaseKind, liquid.fraction * vapour.fraction);
+  return *this;
+}
