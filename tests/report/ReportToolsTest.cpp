@@ -1,0 +1,135 @@
+// The report folder built for real: the generated script runs zsh, gnuplot and pdflatex, and
+// the PDFs it leaves are checked with poppler's tools. The tools are part of the test
+// environment; a missing tool fails the test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ReportFolderFixture.h"
+#include "TableFixture.h"
+
+using namespace reporttest;
+
+namespace {
+
+// Seconds the whole build may take before it counts as hung.
+constexpr int buildTimeLimit = 300;
+
+int shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+std::string quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool toolsPresent() {
+  return shell("command -v zsh gnuplot pdflatex pdfinfo pdftotext timeout >/dev/null 2>&1") == 0;
+}
+
+// Runs the folder's build script as a double click would (through its own path), without a
+// desktop and with nothing to read; its output goes to build.log in the temporary root.
+int runBuildScript(const ReportRun& run, const fs::path& folder) {
+  const fs::path script = folder / "make_report.command";
+  return shell("cd " + quoted(run.root.string()) +
+               " && env -u DISPLAY -u WAYLAND_DISPLAY timeout " + std::to_string(buildTimeLimit) +
+               " " + quoted(script.string()) + " </dev/null >build.log 2>&1");
+}
+
+int pages(const fs::path& pdf) {
+  const fs::path info = pdf.parent_path() / "pages.txt";
+  if (shell("pdfinfo " + quoted(pdf.string()) + " 2>/dev/null | sed -n 's/^Pages: *//p' > " +
+            quoted(info.string())) != 0)
+    return -1;
+  const std::string text = readFile(info);
+  return text.empty() ? -1 : std::stoi(text);
+}
+
+std::string pdfText(const fs::path& pdf) {
+  const fs::path text = pdf.parent_path() / "text.txt";
+  shell("pdftotext -enc UTF-8 " + quoted(pdf.string()) + " " + quoted(text.string()));
+  return readFile(text);
+}
+
+const Units* unit(const UnitList& list, const char* word) { return list.find(word); }
+
+void plotTable(Table& table) {
+  const WellHeadings& h = WellHeadings::get();
+  const double ft = 0.3048, psi = 6894.757293168361;
+  fillColumn(table, h.depth, unit(distanceUnits, "FT"), {5000 * ft, 5500 * ft, 6000 * ft});
+  fillColumn(table, h.pressure, unit(pressureUnits, "PSIA"), {2000 * psi, 2150 * psi, 2300 * psi});
+  fillColumn(table, h.temperature, unit(temperatureUnits, "C"), {350.15, 355.15, -DBL_MAX});
+  PlotLine line;
+  line.x.push_back({1, false});
+  line.y.push_back({0, false});
+  line.y.push_back({2, false});
+  table.addPlotLine(line);
+  LaTeXLine columns;
+  columns.columns = {0, 1, 2};
+  table.addLaTeXLine(columns);
+}
+
+// A title and a file name that would run commands if gnuplot, LaTeX or the shell took them as
+// code.
+const std::string hostileTitle = "Well `touch title-ran` $HOME \\ end";
+const std::string hostileOutput = "Case'1 $(touch name-ran).out";
+const std::string hostileFolder = "Case'1 $(touch name-ran) Report";
+
+TEST(ReportTools, ReportAndFiguresAreBuiltAndTextStaysLiteral) {
+  ASSERT_TRUE(toolsPresent()) << "zsh, gnuplot, pdflatex and poppler-utils are needed";
+  ReportRun run(hostileOutput);
+  plotSettings.plotting = true;
+  plotSettings.latex = true;
+  Table table(&WellHeadings::get().dictionary, false);
+  plotTable(table);
+  table.writeGnuplot(hostileTitle, 1, run.writer);
+  table.writeLaTeXLines(hostileTitle, "", 1, run.writer);
+  run.finish();
+
+  const fs::path folder = run.folder(hostileFolder);
+  ASSERT_TRUE(fs::exists(folder / "make_report.command"));
+  EXPECT_EQ(runBuildScript(run, folder), 0) << readFile(run.root / "build.log");
+
+  const fs::path figure = folder / "Figures" / "Table_001_DEPTH_vs_PRES_1.pdf";
+  EXPECT_EQ(pages(figure), 1);
+  EXPECT_EQ(pages(folder / "Figures" / "Table_001_TEMP_vs_PRES_1.pdf"), 1);
+  const fs::path report = folder / (hostileFolder + ".pdf");
+  EXPECT_EQ(pages(report), 15);
+  EXPECT_FALSE(fs::exists(folder / "pdflatex_file.pdf"));
+
+  EXPECT_NE(pdfText(figure).find(hostileTitle), std::string::npos) << pdfText(figure);
+  const std::string reportText = pdfText(report);
+  // The plots inside the report show the title as typed; LaTeX sets a backquote as an opening
+  // quote but every other character as typed.
+  EXPECT_NE(reportText.find(hostileTitle), std::string::npos) << reportText;
+  EXPECT_NE(reportText.find("Table 1: Well \u2018touch title-ran\u2018 $HOME \\ end"),
+            std::string::npos)
+      << reportText;
+  for (const char* trace : {"title-ran", "name-ran"}) {
+    EXPECT_FALSE(fs::exists(folder / trace)) << trace;
+    EXPECT_FALSE(fs::exists(folder / "Figures" / trace)) << trace;
+    EXPECT_FALSE(fs::exists(run.root / trace)) << trace;
+  }
+}
+
+TEST(ReportTools, AllPlotsGoIntoOneFileCopiedUnderTheFolderName) {
+  ASSERT_TRUE(toolsPresent()) << "zsh, gnuplot, pdflatex and poppler-utils are needed";
+  ReportRun run;
+  plotSettings.plotting = true;
+  for (int number = 1; number <= 2; ++number) {
+    Table table(&WellHeadings::get().dictionary, false);
+    plotTable(table);
+    table.writeGnuplot("Well " + std::to_string(number), number, run.writer);
+  }
+  run.finish();
+  EXPECT_EQ(runBuildScript(run, run.folder()), 0) << readFile(run.root / "build.log");
+  EXPECT_EQ(pages(run.folder() / "Case1 Plots.pdf"), 4);
+  EXPECT_FALSE(fs::exists(run.folder() / "all_plots.pdf"));
+  EXPECT_NE(readFile(run.root / "build.log").find("The PDF is "), std::string::npos);
+}
+
+}  // namespace
