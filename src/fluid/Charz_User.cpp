@@ -52,3 +52,12 @@ Charzation* Charz_User::findCharacterization(const std::string& word) const {
     if (c->isNamed(word)) return c.get();
   return nullptr;
 }
+
+Charzation* Charz_User::restoreCharacterization(const std::string& word) {
+  for (auto c = characterizations.begin(); c != characterizations.end(); ++c) {
+    if (!(*c)->isNamed(word)) continue;
+    characterizations.splice(characterizations.begin(), characterizations, c);
+    return setCurrentCharacterization(characterizations.front().get());
+  }
+  return current;
+}

@@ -40,6 +40,9 @@ public:
 
   // The newest characterisation of that name or alias; null when none.
   Charzation* findCharacterization(const std::string& word) const;
+  // The newest characterisation of that name or alias moves to the front and becomes current;
+  // without one the current characterisation stays. Returns the current one.
+  Charzation* restoreCharacterization(const std::string& word);
 
   std::list<DynPtr<Charzation>> characterizations;  // newest first
   Charzation* current = nullptr;

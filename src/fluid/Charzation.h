@@ -16,8 +16,12 @@
 #include "fluid/EOS_User.h"
 #include "report/Table.h"
 
+class Charz_User;
 class EOS_T_Parms;
 class ErrorList;
+class OutputSet;
+class Reader;
+class Writer;
 
 // A component index out of range; callers pass indices found by Charzation::findComponent.
 class BadComponent {};
@@ -77,6 +81,35 @@ public:
   void prepare(ErrorList* errors);
   // The equation's temperature record at T [K], from the cache when T was asked for before.
   PtrTo<EOS_T_Parms> temperatureParms(double temperature);
+
+  // Adds a second name; false when it equals the name or is already known.
+  bool addAlias(const std::string& alias);
+
+  // Input and completion, in the order the characterisation command runs them.
+  // The block's component tables and own keywords (BAS, LATEX, BIPS, EOS), while the input is
+  // read; a final END is left for the command. A nameless or repeated component is fatal.
+  void readComponents(Reader& reader, std::string& word);
+  // Links to the base (fatal when undefined or itself), inherits its rows and BIPs, derives the
+  // components that are base lumps, fixes the viscosity temperature and initialises every
+  // component.
+  void resolveBasis(Writer& writer, Charz_User* owner, ErrorList* errors);
+  void deriveFromBase(Charz_User* owner, Charzation* base,
+                      const std::vector<PtrTo<Lump const>>& baseLumps,
+                      const std::vector<int>& baseIndex, ErrorList* errors);
+  // Light ends, plus-fraction molecular weights, then the cut and correlation completion.
+  void applyCorrelations(Writer& writer);
+  void initPlusFractionMWs(Writer& writer);
+  // Everything still missing; the completed records go back into the component table, then
+  // unset values become 0 in the records and unset BIPs 0.
+  void complete(Writer& writer, ErrorList* errors);
+
+  // Reports: the text section on the set; the table's plots; the LaTeX tables.
+  void report(OutputSet& out);
+  void writePlots(Writer& writer);
+  void writeLaTeX(Writer& writer);
+  // The BIP lower triangle as LaTeX tables split by columns and pages; false when every BIP
+  // below the diagonal is 0.
+  bool writeBIPTable(OutputSet& out, const std::string& caption) const;
 
   std::string name;
   int count = 0;

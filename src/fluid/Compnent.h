@@ -7,6 +7,9 @@
 #include "base/Units.h"
 #include "fluid/DistCut.h"
 
+class EOS;
+class ErrorList;
+
 class Compnent : public DistCut {
 public:
   Compnent();
@@ -20,6 +23,50 @@ public:
   void mixFrom(const Charzation& source, const std::vector<double>& amounts) override;
   // The cut part, then tc, pc, acentric, volumeShift, vc, vcVis and parachor; drops base.
   void zeroUnset() override;
+
+  // Completion. columns is a column-index record (a field >= 0: the component table has that
+  // column); T the characterisation's viscosity temperature; messages go to errors (may be null).
+  using DistCut::fillMissing;
+  // First pass over a record just read: A/B reconciled, library filling (with the equation-of-
+  // state boiling point and the correlations, the library's translation kept), then base := copy.
+  virtual void initialize(EOS* eos, const Compnent& columns, const Quantity& T, ErrorList* errors);
+  // The cut completion, then Tc, Pc, Zc/Vc (Twu), liquid viscosity and parachor where missing.
+  virtual void fillMissing(const Quantity& T);
+  // Copies the field into base and unsets its pair (zc/vc, zcVis/vcVis, aMod/omegaA,
+  // bMod/omegaB) in both records.
+  virtual void commitField(double Compnent::* field);
+  // acentric and volumeShift: 0 without their column, kept when valid, else unset.
+  virtual void screenAcentricAndShift(const Compnent& columns);
+  // The final pass: names, A/B, the equation-of-state step where needed, viscosity critical
+  // data, then every property whose column the table lacks is unset.
+  virtual void complete(EOS* eos, const Compnent& columns, const Quantity& T, ErrorList* errors);
+  // Keeps the field only when its column exists and lo < value < hi.
+  virtual void screenField(double Compnent::* field, const Compnent& columns, double lo, double hi);
+  // omegaA/aMod and omegaB/bMod made consistent with the equation's Omega constants.
+  virtual void reconcileAB(EOS* eos);
+  // Acentric factor from Tb (vapour pressure 1 atm at Tb) or Tb from the acentric factor; then
+  // SG from the translation or the translation from SG.
+  virtual void findBoilingPoint(EOS* eos, ErrorList* errors);
+  // zc/vc, zcVis/vcVis and the model liquid viscosity.
+  virtual void fitViscosityCritical(EOS* eos, const Compnent& columns, const Quantity& T,
+                                    ErrorList* errors);
+
+  // vc when preferGiven and vc > 0; else Zc R Tc / Pc with the given Zc, the given Vc, or
+  // 0.291 - 0.08 omega [m3/kmol].
+  double estimateCriticalVolume(bool preferGiven) const;
+  // Liquid viscosity at T [Pa s, shown in cP]; unset without unit when it cannot be evaluated.
+  Quantity estimateLiquidViscosity(const Quantity& T) const;
+  // zcVis (and vcVis) so that the viscosity model matches the given liquid viscosity at T.
+  void fitViscosityZc(EOS* eos, const Quantity& T, ErrorList* errors);
+  // The viscosity model's liquid viscosity of the pure component at T and 1 atm [Pa s].
+  double modelLiquidViscosity(EOS* eos, const Quantity& T, ErrorList* errors);
+
+  // The column-index test: the table supplies the field.
+  static bool hasColumn(const Compnent& columns, double Compnent::* field) {
+    return columns.*field >= 0.0;
+  }
+  static bool validAcentric(double w) { return w > -9.0; }
+  static bool validShift(double s) { return s > -9.0 && s < 1.0; }
 
   double tc;                 // critical temperature [K]
   double pc;                 // critical pressure [Pa]

@@ -4,13 +4,15 @@
 
 #include <cfloat>
 
+#include "base/Units.h"
+
 namespace fluid {
 
 // Missing value of a real field; ±DBL_MAX is also the mark of a failed calculation.
 inline constexpr double unset = -DBL_MAX;
 
-// Gas constant [J/(kmol K)].
-inline constexpr double gasConstant = 8314.46261815324;
+// The gas constant is the units' one; the name stays reachable here for the fluid code.
+using ::gasConstant;
 
 // CH2 increment of the normal-paraffin molecular weight [kg/kmol]: the double one unit in the
 // last place below 14.02688, so that MW(n) rounds exactly as the library's paraffins do.

@@ -144,3 +144,5 @@ MW_over_SG runMWOverSG;
 Soreide& soreideCorrelation() { return runSoreide; }
 MW_over_SG& mwOverSGCorrelation() { return runMWOverSG; }
 MW_SG_Correlation* activeSGCorrelation = &runSoreide;
+
+double jacobyFactor = 0.0;

@@ -57,3 +57,5 @@ private:
 Soreide& soreideCorrelation();
 MW_over_SG& mwOverSGCorrelation();
 extern MW_SG_Correlation* activeSGCorrelation;
+// The aromaticity of the Jacoby form last applied in the evaluation (0 at its start).
+extern double jacobyFactor;
