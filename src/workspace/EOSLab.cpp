@@ -53,8 +53,8 @@ KeywordRegistry<CmdKey>& EOSLab::ensureKeywordRegistry() {
 
 CmdKey* EOSLab::findKeyword(const std::string& word) {
   if (CmdKey* own = ensureKeywordRegistry().find(word)) return own;
-  // The report settings' table follows once that base exists.
-  return Charz_User::findKeyword(word);
+  if (CmdKey* fluid = Charz_User::findKeyword(word)) return fluid;
+  return Reporter::findKeyword(word);
 }
 
 void EOSLab::run(Reader& reader, Writer& writer) {

@@ -4,8 +4,8 @@
 // the workspace from empty and replays the recorded commands in input order, once, or many
 // times under the regression, and always a last time in the final (full-output) mode.
 //
-// The report settings join as a base, and the calculation cell and the registries of
-// separators, processes and collectors as members, when their subsystems arrive.
+// The calculation cell and the registries of separators, processes and collectors join as
+// members when their subsystems arrive.
 
 #include <map>
 #include <string>
@@ -17,13 +17,14 @@
 #include "base/Units.h"
 #include "fluid/Charz_User.h"
 #include "input/Key_User.h"
+#include "report/Reporter.h"
 
 class OutputSet;
 class Reader;
 class Tank;
 class Writer;
 
-class EOSLab : public Charz_User, public Fitter {
+class EOSLab : public Charz_User, public Fitter, public Reporter {
 public:
   // Error limit while the input is read: the box of the 20th error stops the run.
   static constexpr int readingErrorLimit = 20;
@@ -43,8 +44,8 @@ public:
   EOSLab(const EOSLab&) = delete;
   EOSLab& operator=(const EOSLab&) = delete;
 
-  // The workspace's own table, then its bases' tables; null sends the reader on to the general
-  // keywords.
+  // The workspace's own table, then the characterisation owner's (with the equation-of-state
+  // owner's), then the report settings'; null sends the reader on to the general keywords.
   CmdKey* findKeyword(const std::string& word) override;
   // The table of the workspace's commands, made on first use by the first keyword registered.
   static KeywordRegistry<CmdKey>& ensureKeywordRegistry();

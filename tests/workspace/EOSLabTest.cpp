@@ -114,6 +114,9 @@ TEST(Workspace, RecordsCommandsAndPrintsTitles) {
   EXPECT_NE(lab.findKeyword("note"), nullptr);
   EXPECT_EQ(lab.findKeyword("NOTE"), lab.findKeyword("COMMENTS"));
   EXPECT_NE(lab.findKeyword("TIMING"), nullptr);
+  // The bases' tables: equation of state, report settings.
+  EXPECT_NE(lab.findKeyword("EQUATION"), nullptr);
+  EXPECT_NE(lab.findKeyword("LATEX"), nullptr);
   EXPECT_EQ(lab.findKeyword("ECHO"), nullptr);  // a general keyword: found by the reader later
 
   Streams streams;
