@@ -9,10 +9,9 @@
 #include "fluid/FluidConstants.h"
 #include "fluid/Tank.h"
 
-const double standardLBCCoefficients[lbcCoefficientCount] = {0.1023,    0.023364, 0.058533,
-                                                             -0.040758, 0.0093324, 0.1};
-double lbcCoefficients[lbcCoefficientCount] = {0.1023,    0.023364, 0.058533,
-                                               -0.040758, 0.0093324, 0.1};
+double lbcCoefficients[lbcCoefficientCount] = {
+    standardLBCCoefficients[0], standardLBCCoefficients[1], standardLBCCoefficients[2],
+    standardLBCCoefficients[3], standardLBCCoefficients[4], standardLBCCoefficients[5]};
 const char* const lbcCoefficientNames[lbcCoefficientCount] = {"P0", "P1", "P2", "P3", "P4", "F0"};
 
 PtrTo<Viscometer> viscosityModel = DynPtr<Viscometer>(new LBC());

@@ -29,7 +29,9 @@ public:
 // Coefficients P0, P1, P2, P3, P4 of the reduced-density polynomial and its constant term F0.
 inline constexpr int lbcCoefficientCount = 6;
 inline constexpr int lbcF0 = 5;
-extern const double standardLBCCoefficients[lbcCoefficientCount];
+// Lohrenz, Bray and Clark (1964).
+inline constexpr double standardLBCCoefficients[lbcCoefficientCount] = {
+    0.1023, 0.023364, 0.058533, -0.040758, 0.0093324, 0.1};
 // The coefficients every LBC object uses; the LBC command and the regression change them.
 extern double lbcCoefficients[lbcCoefficientCount];
 // "P0", "P1", "P2", "P3", "P4", "F0".
