@@ -9,6 +9,7 @@
 #include "base/File.h"
 #include "base/Program.h"
 #include "base/Writer.h"
+#include "eos/PVTCell.h"
 #include "fluid/Charzation.h"
 #include "fluid/Tank.h"
 #include "fluid/Tension.h"
@@ -39,6 +40,7 @@ EOSLab::EOSLab() {
 
 EOSLab::~EOSLab() {
   // The fluid the commands refer to goes before the commands themselves.
+  cell = DynPtr<PVTCell>();
   mixtures.clear();
   FEED = EQL = EQV = NFL = NFV = INJ = PtrTo<Tank>();
   Charz_User::reset();
@@ -138,7 +140,8 @@ void EOSLab::reset() {
   NFL = defineMixture("NFL&");
   NFV = defineMixture("NFV&");
   INJ = defineMixture("INJ&");
-  // A new calculation cell over FEED, EQL, EQV, NFL and NFV is made here once it exists.
+  cell = DynPtr<PVTCell>(
+      new PVTCell(FEED, EQL, EQV, NFL, NFV, PtrTo<ErrorList>(&problemMessages)));
   installDefaultPropertyModels();
 }
 
@@ -164,6 +167,14 @@ std::vector<double> EOSLab::feedComposition(Charzation* target, ErrorList* error
   converted.copyScaledMoles(amounts, 1.0);
   return amounts;
 }
+
+Charzation* EOSLab::setCurrentCharacterization(Charzation* c) {
+  Charzation* now = Charz_User::setCurrentCharacterization(c);
+  if (cell && cell->characterization != now) cell->setCharacterization(now);
+  return now;
+}
+
+Quantity EOSLab::currentTemperature() { return cell ? cell->temperature : Quantity(); }
 
 PtrTo<Tank> EOSLab::defineMixture(const std::string& name) {
   auto found = mixtures.find(name);

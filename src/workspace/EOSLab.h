@@ -4,8 +4,8 @@
 // the workspace from empty and replays the recorded commands in input order, once, or many
 // times under the regression, and always a last time in the final (full-output) mode.
 //
-// The calculation cell and the registries of separators, processes and collectors join as
-// members when their subsystems arrive.
+// The registries of separators, processes and collectors join as members when their subsystem
+// arrives.
 
 #include <map>
 #include <string>
@@ -20,6 +20,7 @@
 #include "report/Reporter.h"
 
 class OutputSet;
+class PVTCell;
 class Reader;
 class Tank;
 class Writer;
@@ -64,6 +65,10 @@ public:
   // characterisation; zeros (and a level-2 message) when that conversion fails, zeros without
   // a FEED mixture.
   std::vector<double> feedComposition(Charzation* target, ErrorList* errors) override;
+  // Also puts the current characterisation into the calculation cell.
+  Charzation* setCurrentCharacterization(Charzation* c) override;
+  // The calculation cell's temperature with its unit.
+  Quantity currentTemperature() override;
 
   // The mixture registered under the name (matched like a keyword), emptied and bound to the
   // current characterisation; a new one, named without a trailing "&", when there is none.
@@ -99,6 +104,8 @@ public:
   // The standard mixtures: feed, equilibrium liquid and vapour, negative-flash liquid and
   // vapour, injection gas.
   PtrTo<Tank> FEED, EQL, EQV, NFL, NFV, INJ;
+  // The calculation cell over FEED, EQL, EQV, NFL and NFV, collecting into problemMessages.
+  DynPtr<PVTCell> cell;
 
 private:
   void setOutputLevels(Writer& writer, int console, int output);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "WorkspaceProbe.h"
+#include "eos/PVTCell.h"
 #include "fluid/Charzation.h"
 #include "fluid/Tank.h"
 #include "fluid/Tension.h"
@@ -162,6 +163,7 @@ TEST(Workspace, StandardMixturesExistFromTheStartAndMatchLikeKeywords) {
   EXPECT_EQ(lab.defineMixture("GAS"), gas);
   EXPECT_EQ(gas->charzation, lab.current);
   EXPECT_EQ(gas->count, 1);
+  EXPECT_EQ(lab.cell->characterization, lab.current);
 
   lab.storedTemperatures["RES&"] = Quantity();
   EXPECT_NE(lab.findStoredTemperature("reservoir"), nullptr);
@@ -172,6 +174,7 @@ TEST(Workspace, StandardMixturesExistFromTheStartAndMatchLikeKeywords) {
   EXPECT_NE(lab.findMixture("FEED"), gas);
   EXPECT_TRUE(lab.characterizations.empty());
   EXPECT_EQ(lab.current, nullptr);
+  EXPECT_EQ(lab.cell->characterization, nullptr);
   EXPECT_EQ(lab.findStoredTemperature("RES"), nullptr);
   EXPECT_NE(viscosityModel, viscometer);
   EXPECT_EQ(lab.titles, std::vector<std::string>{"kept"});
