@@ -45,6 +45,7 @@ std::string stringOnLine(Reader& reader) {
   LineBudget thisLine(reader, 0);
   std::string text;
   if (reader.readString(text) <= 0) text.clear();
+  else reader.lastWord = text;  // a location line names it as the word read last
   return text;
 }
 
@@ -88,10 +89,14 @@ void BipRow::clear(std::size_t count) {
 template <>
 void UserCmd<Charz_User, Char_Data>::readArguments(Reader& reader, std::string& word) {
   Charzation& charz = data.charz;
-  charz.eosHandle = owner->eosPtr();
+  const PtrTo<EOS> workspaceEOS = owner->eosPtr();
+  charz.eosHandle = workspaceEOS;
   charz.immediate = immediate;
   charz.name = stringOnLine(reader);
   charz.readComponents(reader, word);
+  // A derived characterisation without an equation of its own takes its base's when the base
+  // is resolved, so that it inherits the base's parameters and translations.
+  if (charz.basisName && charz.eosHandle.get() == workspaceEOS.get()) charz.eosHandle = PtrTo<EOS>();
   owner->newCharacterization(charz);
   const bool wasImmediate = immediate;
   immediate = false;

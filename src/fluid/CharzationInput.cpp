@@ -28,6 +28,9 @@ const StopWords& componentTableStopWords() {
 
 double zeroIfUnset(double value) { return value == unset ? 0.0 : value; }
 
+// The subject itself heads the box.
+std::string subjectAsHeading(const std::string& subject, int) { return subject; }
+
 std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
 
 // "Illegal fluid characterization "<name>"." with where the reader stands and why.
@@ -291,7 +294,7 @@ void Charzation::initPlusFractionMWs(Writer& writer) {
                                              : "Unable to initialize " + quotedName(name) + " MWs.";
     const std::string subtitle = "The Gamma distribution of " + gammaParms.splitInto +
                                  (m > 1 ? " and heavier" : "") + " could not be calculated.";
-    messages.flush(writer, subject, subtitle);
+    messages.flush(writer, subject, subtitle, subjectAsHeading);
   }
 }
 
