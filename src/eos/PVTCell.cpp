@@ -217,7 +217,7 @@ bool PVTCell::cleanStreamContents(Tank& stream, const std::string& name, double*
   } catch (const BadMW& failure) {
     // Carried by mass, the conversion met a target component without a usable MW.
     std::string text;
-    const std::string reason = "the molecular weight of component \"" +
+    const std::string reason = "the missing molecular weight of component \"" +
                                characterization->components[failure.index].name.name() + "\"";
     errorList->addFatal(UnconvertedTank::describe(text, stream, subject, *characterization, reason));
     return false;

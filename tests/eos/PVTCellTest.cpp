@@ -128,6 +128,10 @@ TEST(PVTCell, CleaningTheFeed) {
         "The feed stream was altered by normalization"}},
       {"empty", {0, 0, 0}, {0, 0, 0}, 1, 3,
        {"The feed stream was empty (or never defined properly)"}},
+      // Nothing is left to clean: the feed amount must not take the ratio 0 / -1.
+      {"only negative", {-1, 0, 0}, {0, 0, 0}, 1, 3,
+       {"The feed stream held negative component amounts, which were reset to zero",
+        "The feed stream was empty (or never defined properly)"}},
   };
   for (const Case& c : cases) {
     CellFixture f;
@@ -178,6 +182,29 @@ TEST(PVTCell, FeedOnAnotherCharacterizationIsConvertedAndResultsRebound) {
     EXPECT_EQ(t->count, 2);
     EXPECT_EQ(t->totalMoles, 0.0);
   }
+}
+
+TEST(PVTCell, ConversionByMassIntoAComponentWithoutMWIsReportedNotThrown) {
+  CellFixture f;
+  Compnent noMW = eostest::makeComponent(eostest::methane);
+  noMW.mw = 0;
+  auto bad = eostest::makeFluid(eostest::Kind::PR79,
+                                {noMW, eostest::makeComponent(eostest::decane)});
+  bad->name = "Bad";
+  f.setFeed({1, 1, 1});
+  f.cell.setCharacterization(bad.get());
+  const unsigned char before = conserveMass;
+  conserveMass = 1;
+  bool accepted = true;
+  EXPECT_NO_THROW(accepted = f.cell.prepareStreams());
+  conserveMass = before;
+  EXPECT_FALSE(accepted);
+  ASSERT_FALSE(f.texts().empty());
+  EXPECT_EQ(f.texts().back(),
+            "The feed stream could not be converted from its \"Three\" characterization\nto the "
+            "\"Bad\" characterization because of the missing molecular weight of component "
+            "\"C1\"");
+  EXPECT_EQ(f.feed->charzation, f.fluid.get());  // left as it was
 }
 
 TEST(PVTCell, NoCharacterizationStopsAtOnce) {
