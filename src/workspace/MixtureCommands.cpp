@@ -177,8 +177,8 @@ struct PendingIngredient {
   bool empty() const { return !hasNumber && !hasBasis && !hasName; }
 };
 
-}  // namespace
-
+// The composition tables under the title "Mixture "<name>" Compositions", name as typed: the
+// text table, and the LaTeX table split over parts that each fit a page of the LaTeX paper.
 void printMixtureTable(OutputSet& out, const std::string& name, const Tank& mixture) {
   const std::string heading = title(name);
   const std::string dashes =
@@ -253,6 +253,8 @@ void writeMixtureLaTeX(OutputSet& out, const std::string& name, const Tank& mixt
     out.writeLines(&foot, 1, 0, 1);
   }
 }
+
+}  // namespace
 
 // The name, then ingredients up to a word that is none of a number, a basis word, a component
 // or a mixture (left for the keyword loop), a record end or the end of the input. The list may

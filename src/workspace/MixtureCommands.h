@@ -15,8 +15,6 @@
 #include "input/Key_User.h"
 
 class EOSLab;
-class Tank;
-class OutputSet;
 
 // One amount of a component or of a mixture.
 struct MixIngredient {
@@ -41,12 +39,6 @@ struct Mix_Data {
   // False after a name error: nothing stored, nothing done when executed.
   bool valid = true;
 };
-
-// The composition tables of a mixture under its title "Mixture "<name>" Compositions": the text
-// table on out, and the LaTeX table (split over parts that fit a page of the LaTeX paper) on out.
-// name is the mixture's name as typed.
-void printMixtureTable(OutputSet& out, const std::string& name, const Tank& mixture);
-void writeMixtureLaTeX(OutputSet& out, const std::string& name, const Tank& mixture);
 
 template <>
 void UserCmd<EOSLab, Mix_Data>::readArguments(Reader& reader, std::string& word);
