@@ -65,7 +65,8 @@ public:
   bool prepareStreams();
   // Converts the stream to the cell's characterisation, clips negative amounts and normalises to
   // one mole; total (when given) receives the total moles after clipping, before normalising.
-  // name is the stream's word in the messages ("feed", "bounding", "injection").
+  // name is the stream's word in the messages ("feed", "bounding", "injection"). Without a
+  // characterisation nothing is touched and the level-3 message of prepareStreams is added.
   bool cleanStream(Tank& stream, const std::string& name, double* total);
   DynPtr<EOSolver> makeSolver();
 
