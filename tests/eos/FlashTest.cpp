@@ -1,0 +1,270 @@
+// The two-phase flash against a textbook flash written in the test, its policies, and the
+// Rachford-Rice solver at its poles.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "FlashSupport.h"
+
+using namespace flashtest;
+
+namespace {
+
+constexpr double psia = 6894.757293168361;  // Pa
+
+// Phase fractions, compositions and Z-factors agree with the textbook flash to about 1e-8
+// relative.
+void expectTextbookSplit(FlashCell& c, const FluidSpec& spec, double T, double P) {
+  const TextbookResult ref = textbookFlash(spec, T, P);
+  ASSERT_TRUE(ref.split) << "reference found no split at " << T << " K, " << P << " Pa";
+  ASSERT_EQ(c.cell.phaseState, 2) << T << " K, " << P << " Pa";
+  constexpr double tol = 1e-8;
+  EXPECT_NEAR(c.cell.vapour.fraction, ref.V, tol * std::max(1.0, ref.V));
+  EXPECT_NEAR(c.cell.liquid.fraction, 1 - ref.V, tol);
+  const auto x = c.x(), y = c.y();
+  for (std::size_t i = 0; i < spec.z.size(); ++i) {
+    EXPECT_NEAR(x[i], ref.x[i], tol * ref.x[i]) << "x of component " << i;
+    EXPECT_NEAR(y[i], ref.y[i], tol * ref.y[i]) << "y of component " << i;
+  }
+  EXPECT_NEAR(c.cell.liquid.zFactor, ref.zL, tol * ref.zL);
+  EXPECT_NEAR(c.cell.vapour.zFactor, ref.zV, tol * ref.zV);
+  for (int i = 0; i < c.cell.n; ++i) EXPECT_NEAR(c.cell.K[i], y[i] / x[i], 1e-12 * c.cell.K[i]);
+}
+
+struct SplitCase {
+  const char* name;
+  FluidSpec (*fluid)();
+  double T, P;  // K, Pa
+};
+
+const SplitCase splitCases[] = {
+    {"binary", binary, 310.0, 100e5},
+    {"binary, low pressure", binary, 400.0, 5e5},
+    {"volatile oil", volatileOil, 360.0, 150e5},
+    {"volatile oil, near bubble point", volatileOil, 380.0, 175e5},
+    {"gas condensate", gasCondensate, 330.0, 80e5},
+    {"oil with BIPs and shifts", shiftedOilWithBIPs, 350.0, 120e5},
+};
+
+TEST(TwoPhaseFlash, MatchesTheTextbookFlashFromAFreshCellAndFromPreviousKValues) {
+  for (const SplitCase& k : splitCases) {
+    SCOPED_TRACE(k.name);
+    const FluidSpec spec = k.fluid();
+    FlashCell c(spec);
+    c.flash(k.T, k.P);  // fresh cell: ln K all 0, so the stability test starts the split
+    expectTextbookSplit(c, spec, k.T, k.P);
+    EXPECT_EQ(c.errors->level, 0);
+    c.flash(k.T, k.P);  // INIT2 4 from the K-values just found
+    expectTextbookSplit(c, spec, k.T, k.P);
+  }
+}
+
+TEST(TwoPhaseFlash, PoliciesReachTheSameSplit) {
+  const FluidSpec spec = volatileOil();
+  const double T = 360, P = 150e5;
+  struct Policy {
+    int init2, test1, test2;
+  };
+  const Policy policies[] = {{1, 3, 3}, {1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {4, 0, 0}, {2, 3, 3}};
+  for (const Policy& p : policies) {
+    SCOPED_TRACE(testing::Message() << "INIT2 " << p.init2 << " TEST1 " << p.test1 << " TEST2 "
+                                    << p.test2);
+    FlashCell c(spec);
+    c.cell.INIT2 = p.init2;
+    c.cell.TEST1 = p.test1;
+    c.cell.TEST2 = p.test2;
+    c.flash(T, P);
+    expectTextbookSplit(c, spec, T, P);
+  }
+}
+
+TEST(TwoPhaseFlash, PreviousKValuesThatAreNotTwoSidedFallBackOnTheStabilityTest) {
+  const FluidSpec spec = volatileOil();
+  FlashCell c(spec);
+  c.cell.INIT2 = 3;
+  c.cell.lnK.assign(c.cell.n, 0.5);
+  c.flash(360, 150e5);
+  expectTextbookSplit(c, spec, 360, 150e5);
+}
+
+TEST(TwoPhaseFlash, OnePhaseStatesAgreeWithTheTextbookCubic) {
+  struct Case {
+    const char* name;
+    FluidSpec (*fluid)();
+    double T, P;
+  };
+  const Case cases[] = {
+      {"compressed oil", volatileOil, 330.0, 600e5},
+      {"gas above the cricondentherm", gasCondensate, 900.0, 50e5},
+      {"binary liquid", binary, 300.0, 800e5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const FluidSpec spec = k.fluid();
+    ASSERT_FALSE(textbookFlash(spec, k.T, k.P).split);
+    FlashCell c(spec);
+    c.flash(k.T, k.P);
+    EXPECT_EQ(c.cell.phaseState, 0);
+    for (int i = 0; i < c.cell.n; ++i) EXPECT_EQ(c.cell.K[i], 1.0);
+    const double zRef = textbookFlash(spec, k.T, k.P).zFeed;
+    EXPECT_NEAR(c.cell.overall.zFactor, zRef, 1e-9 * zRef);
+    EXPECT_EQ(c.x(), spec.z);
+    EXPECT_EQ(c.y(), spec.z);
+  }
+}
+
+TEST(TwoPhaseFlash, NoTwoPhaseCalculationGivesOnePhaseWithUnitKValues) {
+  const FluidSpec spec = volatileOil();
+  FlashCell c(spec);
+  c.cell.INIT2 = 0;
+  c.flash(360, 150e5);
+  EXPECT_EQ(c.cell.phaseState, 0);
+  for (int i = 0; i < c.cell.n; ++i) EXPECT_EQ(c.cell.K[i], 1.0);
+  // The feed's own root decides which side it is reported on.
+  EXPECT_EQ(c.cell.vapour.fraction, c.cell.overall.rootCode >= 1 ? 1.0 : 0.0);
+  EXPECT_EQ(c.cell.liquid.fraction + c.cell.vapour.fraction, 1.0);
+
+  c.cell.INIT2 = 4;
+  c.flash(360, 0);  // a zero pressure is accepted and stays single-phase
+  EXPECT_EQ(c.cell.phaseState, 0);
+  EXPECT_EQ(c.errors->level, 0);
+}
+
+TEST(TwoPhaseFlash, ANegativeFlashKeptWithoutFurtherTestsEndsInStateOne) {
+  // Just above the bubble point the split converges with a vapour fraction below 0; TEST2 1
+  // keeps it. The textbook iteration, whose bisection runs between the poles, finds the same.
+  const FluidSpec spec = volatileOil();
+  const double T = 380, P = 190e5;
+  FlashCell c(spec);
+  c.flash(T, P);
+  ASSERT_EQ(c.cell.phaseState, 1);
+  const TextbookResult ref = textbookFlash(spec, T, P);
+  ASSERT_FALSE(ref.split);
+  EXPECT_LT(c.cell.vapour.fraction, 0);
+  EXPECT_EQ(c.cell.liquid.fraction + c.cell.vapour.fraction, 1.0);
+  EXPECT_EQ(std::vector<double>(c.eql->moles, c.eql->moles + c.cell.n), spec.z);
+  EXPECT_EQ(std::vector<double>(c.eqv->moles, c.eqv->moles + c.cell.n), spec.z);
+  for (int i = 0; i < c.cell.n; ++i)
+    EXPECT_NEAR(c.cell.liquid.fraction * c.x()[i] + c.cell.vapour.fraction * c.y()[i], spec.z[i],
+                1e-12);
+  // Again from the K-values just found, and with every result tested: no better split exists,
+  // so the kept negative flash is restored.
+  for (int test2 : {1, 3}) {
+    c.cell.TEST2 = test2;
+    c.flash(T, P);
+    EXPECT_EQ(c.cell.phaseState, 1) << "TEST2 " << test2;
+  }
+}
+
+TEST(TwoPhaseFlash, ASinglePhaseWithTwoRootsReportsBoth) {
+  // Pure-like propane-rich feed at a pressure where its cubic has two roots but it is stable.
+  FluidSpec spec{{makeComponent(propane), makeComponent(decane)}, {0.999, 0.001}, {}};
+  FlashCell c(spec);
+  c.flash(300, 10.5e5);  // liquid just above its bubble point: the vapour root remains
+  if (std::abs(c.cell.overall.rootCode) == 2 && c.cell.phaseState == 0) {
+    EXPECT_EQ(c.cell.liquid.rootCode, -2);
+    EXPECT_EQ(c.cell.vapour.rootCode, 2);
+    EXPECT_LT(c.cell.liquid.zFactor, c.cell.vapour.zFactor);
+    EXPECT_NEAR(c.cell.liquid.density * c.cell.liquid.zFactor,
+                c.cell.overall.density * c.cell.overall.zFactor, 1e-9 * c.cell.overall.density);
+  } else {
+    ADD_FAILURE() << "expected a stable feed with two roots, got state " << c.cell.phaseState
+                  << " and root code " << c.cell.overall.rootCode;
+  }
+}
+
+TEST(TwoPhaseFlash, ADegenerateFeedIsOnePhase) {
+  const FluidSpec spec = binary();
+  FlashCell c(spec);
+  c.setFeed({1, 0});
+  c.flash(150, 10e5);
+  EXPECT_EQ(c.cell.phaseState, 0);
+  EXPECT_EQ(c.cell.K[0], 1.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rachford-Rice
+
+struct RRFixture {
+  FlashCell c{binary()};
+  DynPtr<EOSolver> solver;
+  std::unique_ptr<TwoPhaseFlash> flash;
+  std::vector<double> ratio;
+
+  explicit RRFixture(const FluidSpec& spec) : c(spec) {
+    c.cell.temperature.value = 350;
+    c.cell.pressure.value = 50e5;
+    EXPECT_TRUE(c.cell.prepareStreams());
+    solver = c.cell.makeSolver();
+    flash = std::make_unique<TwoPhaseFlash>(*solver);
+    ratio.assign(c.cell.n, 0);
+  }
+};
+
+TEST(RachfordRice, SolvesNearThePolesAndOutsideZeroToOne) {
+  FluidSpec three{{makeComponent(methane), makeComponent(propane), makeComponent(decane)},
+                  {0.3, 0.3, 0.4}, {}};
+  struct Case {
+    std::vector<double> K;
+  };
+  const Case cases[] = {
+      {{3.0, 1.2, 0.1}},          // ordinary two-phase
+      {{1e6, 1.0, 1e-6}},         // extreme K-values: V very close to a pole
+      {{1.001, 0.9995, 0.9999}},  // near-trivial
+      {{40, 0.99, 0.98}},         // negative flash side
+      {{1.02, 1.01, 1e-3}},       // V above 1
+  };
+  for (const Case& k : cases) {
+    RRFixture f(three);
+    for (int i = 0; i < 3; ++i) f.c.cell.lnK[i] = std::log(k.K[i]);
+    f.solver->liquid.record.fraction = 0.5;
+    f.solver->vapour.record.fraction = 0.5;
+    TwoPhaseFlash::RRResult r;
+    r.ratio = f.ratio.data();
+    const int iterations = f.flash->rachfordRice(r, false, 0, 0);
+    ASSERT_GT(iterations, 0);
+    const double V = f.solver->vapour.record.fraction;
+    const double Vref = rachfordRice(three.z, k.K);
+    EXPECT_NEAR(V, Vref, 1e-12 * std::max(1.0, std::fabs(Vref)));
+    EXPECT_NEAR(f.solver->liquid.record.fraction + V, 1.0, 1e-15 * std::max(1.0, std::fabs(V)));
+    for (int i = 0; i < 3; ++i) {
+      const double x = three.z[i] / (1 + Vref * (k.K[i] - 1));
+      EXPECT_NEAR(f.c.nfl->moles[i], x / 1, 1e-9 * x);
+    }
+  }
+}
+
+TEST(RachfordRice, RefusesOneSidedOrTrivialKValues) {
+  RRFixture f(binary());
+  TwoPhaseFlash::RRResult r;
+  r.ratio = f.ratio.data();
+  f.c.cell.lnK = {2.0, 1.0};
+  EXPECT_EQ(f.flash->rachfordRice(r, false, 0, 0), 0);
+  EXPECT_FALSE(r.twoSided);
+  f.c.cell.lnK = {1e-6, -1e-6};
+  EXPECT_EQ(f.flash->rachfordRice(r, false, 0, 0), 0);
+  EXPECT_TRUE(r.trivial);
+  f.c.cell.lnK = {800.0, -1.0};
+  EXPECT_EQ(f.flash->rachfordRice(r, false, 0, 0), 0);
+  EXPECT_FALSE(r.inBounds);
+}
+
+TEST(RachfordRice, AStartOnAPhaseBoundaryIsKept) {
+  // K chosen so that sum z K = 1: the feed is exactly at its bubble point.
+  RRFixture f(binary());
+  const double z0 = 0.6, z1 = 0.4;
+  const double K0 = 1.5, K1 = (1 - z0 * K0) / z1;
+  f.c.cell.lnK = {std::log(K0), std::log(K1)};
+  f.solver->liquid.record.fraction = 1;
+  f.solver->vapour.record.fraction = 0;
+  TwoPhaseFlash::RRResult r;
+  r.ratio = f.ratio.data();
+  EXPECT_EQ(f.flash->rachfordRice(r, true, 0, 0), 1);
+  EXPECT_EQ(f.solver->vapour.record.fraction, 0.0);
+  EXPECT_NEAR(f.c.nfv->moles[0], z0 * K0, 1e-15);
+  EXPECT_EQ(f.c.nfl->moles[0], z0);
+}
+
+}  // namespace
