@@ -1,5 +1,6 @@
 #include "report/Reporter.h"
 
+#include <cctype>
 #include <sstream>
 #include <vector>
 
@@ -58,7 +59,7 @@ using GroupCmd = UserCmd<PlotCmd, Plot_Group_Data>;
 using ScaleCmd = UserCmd<PlotCmd, Plot_Scale_Data>;
 using LaTeXCmd = UserCmd<Reporter, LaTeX_Data>;
 
-// The fonts, scale factor and case of DEFAULT are compared without regard to case.
+// FONT DEFAULT may be typed in any case.
 bool sameWordIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
