@@ -89,6 +89,7 @@ TEST(GnuplotScript, DefaultPreambleThenTheTableBlock) {
   line.x.push_back({2, true});   // temperature, logarithmic
   line.y.push_back({0, false});  // depth
   table.addPlotLine(line);
+  table.addColumnFor(&WellHeadings::get().well);  // no cells: left out of the block
   table.writeGnuplot("Well `W1`", 7, run.writer);
   run.finish();
 
