@@ -302,3 +302,6 @@ void TwoPhaseFlash::finishSplit(bool split) {
   cell.minKIndex = imin;
   cell.maxKIndex = imax;
 }
+
+// The solver's flash entry (its placeholder in the frame is a weak definition).
+void EOSolver::flash() { TwoPhaseFlash(*this).flash(); }

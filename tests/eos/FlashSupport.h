@@ -103,9 +103,7 @@ struct FlashCell {
   void flash(double T, double P) {
     cell.temperature.value = T;
     cell.pressure.value = P;
-    if (!cell.prepareStreams()) return;
-    DynPtr<EOSolver> solver = cell.makeSolver();
-    TwoPhaseFlash(*solver).flash();
+    cell.flash();
   }
 
   std::vector<double> x() const { return {nfl->moles, nfl->moles + nfl->count}; }
