@@ -19,6 +19,8 @@ namespace {
 // A copy that cannot be made after this many other names is given up: the script must end.
 constexpr int copyAttempts = 99;
 
+// The plot file layout is fixed when the script opens; a later GROUP cannot change where the
+// plots already written went.
 int openedGroupMode = -1;
 bool figuresFolderMade = false;
 
@@ -252,8 +254,6 @@ std::string reportBaseName(const std::string& word) {
 }
 
 std::string reportFolderName() { return reportBaseName("Report"); }
-
-int scriptGroupMode() { return openedGroupMode; }
 
 void openReportFile(OutFile*& slot, const std::string& fileName, const std::string& kind,
                     Writer& writer) {

@@ -35,9 +35,6 @@ void writeMakeReportScript(Writer& writer);
 std::string reportFolderName();
 // The same rule with another word ("Plots" for the copy of the single plot file).
 std::string reportBaseName(const std::string& word);
-// The group mode the open plot script was started with (it fixes the plot file layout), or -1
-// while no script has been opened.
-int scriptGroupMode();
 
 // Cut before the last "&", then every "/" made "_".
 std::string plotFileName(const std::string& text);
