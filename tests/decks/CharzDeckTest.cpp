@@ -1,0 +1,275 @@
+// Characterisations in whole runs: CHAR blocks with BIPs, a base, lumps, aliases and restores,
+// the fatal input errors, the plus-fraction split, modifiers, and the report folder's tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Expect.h"
+#include "support/DeckRun.h"
+
+using namespace mlvtest;
+
+namespace {
+
+struct Reports {
+  int status;
+  std::string output;
+  std::string console;
+};
+
+Reports runDeck(const std::string& deck, TempDir* keep = nullptr) {
+  TempDir own;
+  TempDir& dir = keep ? *keep : own;
+  dir.write("deck.dat", deck);
+  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  return {run.status, maskSeconds(dir.read("out.txt")), run.out};
+}
+
+std::string noteLine(const std::string& text) { return bannerLine("NOTE: " + text, '='); }
+
+const std::string oilBlock =
+    "CHAR OIL\n"
+    "  COMP  MW      Tc K     Pc bar   AF\n"
+    "  C1    16.043  190.56   45.99    0.011\n"
+    "  C3    44.097  369.83   42.48    0.152\n"
+    "  NC10  142.29  617.7    21.1     0.49\n"
+    "  BIPS  C1      C3       NC10\n"
+    "  C1            0.01     0.04\n"
+    "  C3                     0.02\n"
+    "  LATEX\n"
+    "END\n";
+
+const std::string oilReport =
+    "\n\n"
+    "Fluid Characterization \"OIL\"\n"
+    "============================\n"
+    "\n"
+    "EOS: Peng-Robinson (1979)\n"
+    "\n"
+    "Critical Properties:\n"
+    "\n"
+    "  Component     Mol Wt     Tc (K)     Pc (bar)       AF   \n"
+    "------------  ---------  ---------  -----------  ---------\n"
+    "    C1          16.043    190.560     45.9900     0.01100\n"
+    "    C3          44.097    369.830     42.4800     0.15200\n"
+    "    NC10       142.290    617.700     21.1000     0.49000\n"
+    "\n"
+    "Binary Interaction Parameters:\n"
+    "\n"
+    "                C1        C3       NC10\n"
+    "            --------- --------- ---------\n"
+    "C1           0.0       0.01000   0.04000\n"
+    "C3           0.01000   0.0       0.02000\n"
+    "NC10         0.04000   0.02000   0.0    \n";
+
+}  // namespace
+
+TEST(CharzDeck, TwoCharacterizationsWithBaseLumpAliasAndRestore) {
+  Reports run = runDeck(oilBlock +
+                        "LUMP LIGHT C1 C3\n"
+                        "ALIAS FIRST\n"
+                        "CHAR SECOND\n"
+                        "  BASE FIRST\n"
+                        "  COMP\n"
+                        "  C1\n"
+                        "  NC10\n"
+                        "\n"
+                        "  CORR\n"
+                        "END\n"
+                        "REST FIRST\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
+            startOfRun() + noteLine("Now reading file \"deck.dat\"") + oilReport + "\n\n" +
+                noteLine("New lumped fraction definition") +
+                "Lump LIGHT = C1, C3\n"
+                "\n" +
+                noteLine("Characterization \"OIL\" now has the alias \"FIRST\"") + "\n" +
+                bannerLine("UPDATE", '*') +
+                "Correlating unspecified component properties with MW, TB and SG.\n"
+                "\n\n"
+                "Fluid Characterization \"SECOND\"\n"
+                "===============================\n"
+                "\n"
+                "Base Characterization: \"OIL\"\n"
+                "EOS: Peng-Robinson (1979)\n"
+                "\n"
+                "Critical Properties:\n"
+                "\n"
+                "  Component     Mol Wt     Tc (K)     Pc (bar)       AF   \n"
+                "------------  ---------  ---------  -----------  ---------\n"
+                "    C1          16.043    190.560     45.9900     0.01100\n"
+                "    NC10       142.290    617.700     21.1000     0.49000\n"
+                "\n"
+                "Binary Interaction Parameters:\n"
+                "\n"
+                "                C1       NC10\n"
+                "            --------- ---------\n"
+                "C1           0.0       0.04000\n"
+                "NC10         0.04000   0.0    \n"
+                "\n\n" +
+                noteLine("Now restoring characterization \"OIL\" via alias \"FIRST\"") + normalEnd());
+}
+
+TEST(CharzDeck, FatalInputErrors) {
+  struct Case {
+    const char* deck;
+    std::vector<std::string> box;
+  };
+  const Case cases[] = {
+      {"CHAR BAD\n  COMP  MW\n  C1    16\n  C1    30\nEND\n",
+       {"Illegal fluid characterization \"BAD\".",
+        "Problem detected at column 1 of line 5 of the file \"deck.dat\".",
+        "Two or more components were given the same name (\"C1\")."}},
+      {"CHAR\n  COMP  MW\n  C1    16\n        30\nEND\n",
+       {"Illegal fluid characterization.",
+        "Problem detected at column 1 of line 5 of the file \"deck.dat\".",
+        "Component 2 was not given a name."}},
+      {"CHAR X\n  BASE OIL\n  COMP\n  C1\n\nEND\n",
+       {"Undefined basis, \"OIL\", for characterization \"X\"."}},
+  };
+  for (const Case& c : cases) {
+    Reports run = runDeck(c.deck);
+    EXPECT_NE(run.status, 0);
+    std::string box = bannerLine("FATAL ERROR", '#');
+    // A short first line joins the banner.
+    if (c.box.size() == 1) {
+      std::string first = c.box[0];
+      first.pop_back();
+      box = bannerLine("FATAL ERROR: " + first, '#');
+    } else {
+      std::string first = c.box[0];
+      first.pop_back();
+      box = bannerLine("FATAL ERROR: " + first, '#');
+      for (std::size_t i = 1; i < c.box.size(); ++i) box += c.box[i] + "\n";
+    }
+    EXPECT_NE(run.output.find(box), std::string::npos) << box << "\n---\n" << run.output;
+  }
+}
+
+TEST(CharzDeck, LumpNoteWrapsAt80Columns) {
+  std::string deck = "CHAR MANY\n  COMP\n";
+  std::string items;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "FRACTION" + std::string(1, static_cast<char>('A' + i));
+    deck += "  " + name + "\n";
+    items += " " + name + (i == 2 ? " 0.25" : "");
+  }
+  deck += "\nEND\nLUMP ALL" + items + "\n";
+  Reports run = runDeck(deck);
+  EXPECT_EQ(run.status, 0);
+  const std::string expected =
+      noteLine("New lumped fraction definition") +
+      "Lump ALL = FRACTIONA, FRACTIONB, FRACTIONC (0.25), FRACTIOND, FRACTIONE,\n"
+      "           FRACTIONF, FRACTIONG, FRACTIONH, FRACTIONI, FRACTIONJ, FRACTIONK,\n"
+      "           FRACTIONL\n";
+  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+}
+
+TEST(CharzDeck, PlusFractionWithTheDefaultGammaParameters) {
+  Reports run = runDeck(
+      "GAMMA\n  SPLIT HEAVY\nEND\n"
+      "CHAR OIL\n"
+      "  COMP  MW      SG\n"
+      "  C1    16.043\n"
+      "  HEAVY\n"
+      "\n"
+      "END\n");
+  EXPECT_EQ(run.status, 0);
+  const std::string expected = bannerLine("WARNING: Unable to initialize \"OIL\" MWs", '#') +
+                               "The Gamma distribution of HEAVY could not be calculated.\n"
+                               "The currently defined Gamma parameters were invalid\n"
+                               "(shape = 1, average = 1, bound = 0.95, origin = 1).\n";
+  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+}
+
+TEST(CharzDeck, ModifiersInACharacterizationBlock) {
+  Reports run = runDeck(
+      "CHAR OIL\n"
+      "  COMP  MW      Tc K     Pc bar   AF     ZC\n"
+      "  C1    16.043  190.56   45.99    0.011  0.286\n"
+      "  C7    96      540      30       0.3    0.26\n"
+      "  C8    107     565      28       0.35   0.25\n"
+      "  C9    121     590      26       0.4    0.24\n"
+      "\n"
+      "  MUL TC OF C9 TO C7 BY 1.02\n"
+      "  REP ZC OF C1 BY 0.3\n"
+      "  REP BIP OF C1 WITH C7 BY 0.05\n"
+      "END\n");
+  EXPECT_EQ(run.status, 0);
+  for (const char* line : {"     C1         16.043    190.560     45.9900     0.01100    0.30000\n",
+                           "     C7         96.000    550.800     30.0000     0.30000    0.26000\n",
+                           "     C8        107.000    576.300     28.0000     0.35000    0.25000\n",
+                           "     C9        121.000    601.800     26.0000     0.40000    0.24000\n",
+                           "C1           0.0       0.05000   0.00000   0.00000\n",
+                           "C7           0.05000   0.0       0.00000   0.00000\n"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+}
+
+// The run-wide coefficients start from their defaults in every evaluation of a regression:
+// the initial and the final evaluation both show the coefficient changed once.
+TEST(CharzDeck, CorrelationAndViscosityTargetsRestartEveryEvaluation) {
+  Reports run = runDeck(
+      "VAR X 2 1 3\n"
+      "MUL LBC P0 BY X\n"
+      "LBC\nEND\n"
+      "DECR TWUM BY 0.25\n"
+      "TWUM\n"
+      "MUL SOR MW0 BY 2\n");
+  EXPECT_EQ(run.status, 0);
+  const std::string& out = run.output;
+  auto count = [&out](const std::string& what) {
+    int n = 0;
+    for (std::size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("P0 = 0.2046,"), 2) << out;
+  EXPECT_EQ(count("P0 = 0.4092"), 0);
+  EXPECT_EQ(count("Twu MW damping factor is now 0.75"), 2) << out;
+  EXPECT_EQ(count("Twu MW damping factor is now 0.5"), 0);
+  EXPECT_EQ(count("UPDATE: Multiplying LBC P0 by 2 (variable 1, X)"), 2);
+  EXPECT_EQ(count("UPDATE: Multiplying SOR MW0 by 2"), 2);
+}
+
+TEST(CharzDeck, UnknownLBCCoefficientIsAnInputError) {
+  Reports run = runDeck("MUL LBC P9 BY 2\n");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("Keyword \"P9\" not recognized in current context"), std::string::npos)
+      << run.output;
+}
+
+TEST(CharzDeck, PlotsAndLaTeXTables) {
+  TempDir dir;
+  Reports run = runDeck(
+      "PLOT\nEND\n"
+      "LATEX ON\n"
+      "CHAR OIL\n"
+      "  COMP  MW      Tc K     Pc bar   AF\n"
+      "        Y       X\n"
+      "  LTX   LTX              LTX\n"
+      "  C1    16.043  190.56   45.99    0.011\n"
+      "  C3    44.097  369.83   42.48    0.152\n"
+      "  NC10  142.29  617.7    21.1     0.49\n"
+      "  BIPS  C1      C3       NC10\n"
+      "  C1            0.01     -0.04\n"
+      "  C3                     0.02\n"
+      "  LATEX\n"
+      "END\n",
+      &dir);
+  EXPECT_EQ(run.status, 0);
+  const std::string tables = dir.read("out report/tables.tex");
+  EXPECT_NE(tables.find("\\caption{Essential Properties for Characterization ``OIL''}"),
+            std::string::npos)
+      << tables;
+  EXPECT_NE(tables.find("\\caption{Binary Interaction Parameters for Characterization ``OIL''}\n"
+                        "\\label{tab:BIPS_1}\n"),
+            std::string::npos);
+  EXPECT_NE(tables.find("\\textbf{NC10}\t& \\m0.04000\t& ;0.02000\t\\tabularnewline\n"),
+            std::string::npos);
+  EXPECT_NE(tables.find("\\caption{Additional Properties for Characterization ``OIL''}"),
+            std::string::npos);
+  const std::string script = dir.read("out report/gnuplot_file.plt");
+  EXPECT_NE(script.find("set title \"EOS Fluid Characterization \\\"OIL\\\"\""), std::string::npos)
+      << script;
+}
