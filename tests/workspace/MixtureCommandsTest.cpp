@@ -314,6 +314,7 @@ TEST_F(MixDeck, IngredientForms) {
       "MIX V 3 MASS G\n"             // ... to mass 3
       "MIX W 0.1 C3 TMOLE 100 G\n"   // ... to whatever brings the total to 100 moles
       "MIX X 1 C1 50 TMASS C2\n"     // a component up to a total mass of 50
+      "MIX S 1 C1 20 TMASS G\n"      // a mixture's composition up to a total mass of 20
       "MIX Y 1 C1 TMOLES 0.25 C2\n"  // C1 to 1 mole, then a total below that takes C2 out
       "MIX Z C2 0.3 0.7\n"           // the default component follows the last one named
       "MIX Q 0.1 G 1 0.2\n"          // ... and a mixture ingredient does not move it
@@ -338,6 +339,9 @@ TEST_F(MixDeck, IngredientForms) {
   const Tank& x = mixture("X");
   EXPECT_NEAR(x.masses[1], 50 - mwC1, 1e-12);
   EXPECT_NEAR(x.totalMass, 50, 1e-12);
+  const Tank& sm = mixture("S");
+  EXPECT_NEAR(sm.totalMass, 20, 1e-12);
+  EXPECT_NEAR(sm.moles[1] / (sm.moles[0] - 1), 3.0, 1e-12);
   expectMoles(mixture("Y"), {1, -0.75, 0}, "Y");
   expectMoles(mixture("Z"), {0, 0.3, 0.7}, "Z");
   expectMoles(mixture("Q"), {1.05, 0.35, 0}, "Q");
