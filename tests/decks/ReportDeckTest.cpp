@@ -1,0 +1,140 @@
+// The plot and LaTeX settings commands in whole runs: their notes, the warning of a clamped font
+// factor, no report folder when nothing is drawn, and a characterisation's report folder built
+// for real by its script with zsh, gnuplot and pdflatex. The tools are part of the test
+// environment: a missing tool fails the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Expect.h"
+#include "support/DeckRun.h"
+
+using namespace mlvtest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seconds the whole build may take before it counts as hung.
+constexpr const char* buildTimeLimit = "300";
+
+struct DeckReport {
+  int status;
+  std::string report;
+  bool folderMade;
+};
+
+DeckReport runDeck(const std::string& deck) {
+  TempDir dir;
+  dir.write("deck.dat", deck);
+  RunResult run = runMarlovent(dir.path(), {"deck.dat", "Case1.out"});
+  return {run.status, maskSeconds(dir.read("Case1.out")), fs::exists(dir.path() / "Case1 Report")};
+}
+
+std::string noteBox(const std::string& first, const std::string& rest = "") {
+  return bannerLine("NOTE: " + first, '=') + rest;
+}
+
+// Through env, so that the tools are found on the path and no desktop viewer is started.
+RunResult runTool(const fs::path& folder, const std::vector<std::string>& command) {
+  std::vector<std::string> args{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+  args.insert(args.end(), command.begin(), command.end());
+  return runProgram("/usr/bin/env", folder, args);
+}
+
+int pages(const fs::path& pdf) {
+  const RunResult info = runTool(pdf.parent_path(), {"pdfinfo", pdf.string()});
+  const std::size_t at = info.out.find("Pages:");
+  return info.status == 0 && at != std::string::npos ? std::stoi(info.out.substr(at + 6)) : -1;
+}
+
+std::string pdfText(const fs::path& pdf) {
+  return runTool(pdf.parent_path(), {"pdftotext", "-enc", "UTF-8", pdf.string(), "-"}).out;
+}
+
+TEST(ReportDeck, SettingsNotesAndNoFolderWithoutPlots) {
+  struct Case {
+    const char* deck;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"PLOT\n", noteBox("Plotting On (Color)",
+                         "        Font:    \"Arial\"\n"
+                         "        Factor:   1\n"
+                         "        Grid:     On\n"
+                         "        Group:    All\n"
+                         "        X-Scale:  Automatic\n"
+                         "        Y-Scale:  Automatic\n")},
+      {"PLOT OFF\n  COLOR\n  FONT Courier\nEND\n", noteBox("Plotting Off") + "\n"},
+      // A bare LATEX keeps the paper chosen before it.
+      {"LATEX LETTER\nLATEX\n",
+       noteBox("LaTeX On (Letter)") + "\n" + noteBox("LaTeX On (Letter)")},
+      {"PLOT\nLATEX\nCLEARTAB\nCLRFIG\nCLEARPAGE\n", noteBox("LaTeX On (A4)")},
+  };
+  for (const Case& c : cases) {
+    const DeckReport run = runDeck(c.deck);
+    EXPECT_EQ(run.status, 0) << c.deck;
+    EXPECT_NE(run.report.find(c.note), std::string::npos) << c.deck << run.report;
+    EXPECT_NE(run.report.find("Execution terminating normally"), std::string::npos) << c.deck;
+    EXPECT_FALSE(run.folderMade) << c.deck;
+  }
+}
+
+TEST(ReportDeck, FontScaleAboveTwoIsTwoWithAWarning) {
+  const DeckReport run = runDeck("PLOT\n  FONTSCALE 3\nEND\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.report.find("WARNING: Input value too large"), std::string::npos) << run.report;
+  EXPECT_NE(run.report.find("        Factor:   2\n"), std::string::npos) << run.report;
+}
+
+// The characterisation's name would run commands if gnuplot, LaTeX or the shell took it as code.
+TEST(ReportDeck, ReportFolderIsBuiltByItsScript) {
+  const RunResult tools =
+      runTool(".", {"sh", "-c", "command -v zsh gnuplot pdflatex pdfinfo pdftotext timeout"});
+  ASSERT_EQ(tools.status, 0) << "zsh, gnuplot, pdflatex and poppler-utils are needed";
+
+  TempDir dir;
+  dir.write("deck.dat",
+            "PLOT\nEND\n"
+            "LATEX\n"
+            "CHAR \"`touch ran` $A \\ B\"\n"
+            "  COMP  MW      Tc K     Pc bar   AF\n"
+            "        Y       X\n"
+            "  LTX   LTX              LTX\n"
+            "  C1    16.043  190.56   45.99    0.011\n"
+            "  C3    44.097  369.83   42.48    0.152\n"
+            "  NC10  142.29  617.7    21.1     0.49\n"
+            "  BIPS  C1      C3       NC10\n"
+            "  C1            0.01     -0.04\n"
+            "  C3                     0.02\n"
+            "  LATEX\n"
+            "END\n");
+  const RunResult run = runMarlovent(dir.path(), {"deck.dat", "Case1.out"});
+  ASSERT_EQ(run.status, 0) << dir.read("Case1.out");
+
+  const fs::path folder = dir.path() / "Case1 Report";
+  const fs::path script = folder / "make_report.command";
+  ASSERT_TRUE(fs::exists(script));
+  const RunResult build = runTool(dir.path(), {"timeout", buildTimeLimit, script.string()});
+  EXPECT_EQ(build.status, 0) << build.out << build.err;
+  EXPECT_NE(build.out.find("The PDF is " + folder.string() + "/Case1 Report.pdf"),
+            std::string::npos)
+      << build.out;
+
+  const fs::path figure = folder / "Figures" / "Table_001_MW_vs_TC_1.pdf";
+  EXPECT_EQ(pages(figure), 1);
+  EXPECT_EQ(pages(folder / "Case1 Report.pdf"), 14);
+  EXPECT_FALSE(fs::exists(folder / "pdflatex_file.pdf"));
+  const std::string title = "EOS Fluid Characterization \"`touch ran` $A \\ B\"";
+  EXPECT_NE(pdfText(figure).find(title), std::string::npos) << pdfText(figure);
+  // LaTeX sets quotes and backquotes as typographic quotes, every other character as typed.
+  EXPECT_NE(pdfText(folder / "Case1 Report.pdf")
+                .find("Table 3: Additional Properties for Characterization "
+                      "\u201c\u2018touch ran\u2018 $A \\ B\u201d"),
+            std::string::npos);
+  for (const fs::path& place : {dir.path(), folder, folder / "Figures"})
+    EXPECT_FALSE(fs::exists(place / "ran")) << place;
+}
+
+}  // namespace
