@@ -1,9 +1,12 @@
-// MIX in whole runs, as far as a deck can go without a characterisation: the standard mixtures
-// as ingredients, a failure while adding one, and input errors that stop the run before any
-// mixture is made. Mixtures of real components are covered in-process by the workspace tests.
+// MIX in whole runs: mixtures of library components in moles, mass and totals, of other
+// mixtures and of themselves, the quiet and LaTeX forms with a report that builds, and without
+// a characterisation the standard mixtures as ingredients and input errors that stop the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Expect.h"
 #include "support/DeckRun.h"
@@ -24,21 +27,133 @@ Reports runDeck(const std::string& deck) {
   return {run.status, maskSeconds(dir.read("out.txt"))};
 }
 
+// C1, C2 and C3 with the library's molecular weights (the MW column keeps them).
+const std::string libraryCharacterization = "CHAR LIB\nCOMP  MW\nC1\nC2\nC3\nEND\n";
+
+// The lines of the report from the n-th (0-based) line equal to first, count of them.
+std::vector<std::string> block(const std::string& report, const std::string& first, int count,
+                               int n = 0) {
+  const std::vector<std::string> all = lines(report);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i] == first && n-- == 0) {
+      const std::size_t end = std::min(all.size(), i + static_cast<std::size_t>(count));
+      return std::vector<std::string>(all.begin() + static_cast<long>(i),
+                                      all.begin() + static_cast<long>(end));
+    }
+  return {};
+}
+
+const std::string headings =
+    "Component         Moles       Mole Fracs        Mass        Mass Fracs";
+const std::string dashes =
+    "----------     ----------     ----------     ----------     ----------";
+
 std::string readingNote() { return bannerLine("NOTE: Now reading file \"deck.dat\"", '='); }
 
 // Two blank lines before the title, and two pending after the totals.
 std::string emptyTable(const std::string& name) {
   const std::string title = "Mixture \"" + name + "\" Compositions";
-  const std::string dashes =
-      "----------     ----------     ----------     ----------     ----------\n";
-  return "\n\n" + title + "\n" + std::string(title.size(), '=') + "\n\n" +
-         "Component         Moles       Mole Fracs        Mass        Mass Fracs\n" + dashes +
-         dashes + "Totals:         0.000000       0.000000       0.000000       0.000000\n";
+  return "\n\n" + title + "\n" + std::string(title.size(), '=') + "\n\n" + headings + "\n" +
+         dashes + "\n" + dashes + "\n" +
+         "Totals:         0.000000       0.000000       0.000000       0.000000\n";
 }
 
 std::string errorBox(const std::string& first, const std::string& second,
                      const std::string& third) {
   return "\n" + bannerLine("ERROR: " + first, '#') + second + "\n" + third + "\n";
+}
+
+TEST(MixDeck, AmountsOfLibraryComponents) {
+  // A fourth amount of 0 names no component and is dropped without a word.
+  Reports run = runDeck(libraryCharacterization + "MIX A 0.2 0.3 0.5 0\n");
+  EXPECT_EQ(run.status, 0);
+  // Masses are moles x MW (16.043, 30.07, 44.097): 3.2086, 9.021 and 22.0485 of 34.2781.
+  EXPECT_EQ(block(run.output, "Mixture \"A\" Compositions", 13),
+            (std::vector<std::string>{
+                "Mixture \"A\" Compositions", "========================", "", headings, dashes,
+                "C1              0.200000       0.200000        3.20860       0.093605",
+                "C2              0.300000       0.300000        9.02100       0.263171",
+                "C3              0.500000       0.500000       22.04850       0.643224", dashes,
+                "Totals:         1.000000       1.000000       34.27810       1.000000", "", "",
+                "======  Execution terminating normally  ======"}));
+
+  // A fourth amount that is not 0 is an input error.
+  run = runDeck(libraryCharacterization + "MIX A 0.2 0.3 0.5 0.1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(block(run.output, "######  ERROR: Invalid ingredient for mixture \"A\"  ######", 3),
+            (std::vector<std::string>{
+                "######  ERROR: Invalid ingredient for mixture \"A\"  ######",
+                "Problem for keyword \"MIX\" (line 7, column 1, file \"deck.dat\").",
+                "Undefined component 4 cannot be added to the final mixture."}));
+  EXPECT_EQ(run.output.find("Compositions"), std::string::npos);
+}
+
+TEST(MixDeck, IngredientForms) {
+  Reports run = runDeck(libraryCharacterization +
+                        "MIX M C1 0.5 MASS C2 0.3\n"
+                        "MIX G 0.5 1.5\n"
+                        "MIX W 0.1 C3 TMOLE 100 G\n"
+                        "MIX E\n"
+                        "MIX Y 1 C1 MOLE 1 E\n"
+                        "MIX FEED 0.2 0.8\n"
+                        "MIX FEED 0.5 FEED\n"
+                        "QMIX Q 1\n");
+  EXPECT_EQ(run.status, 0);
+  // Masses 0.5 and 0.3: moles 0.5 / 16.043 = 0.0311662 and 0.3 / 30.07 = 0.00997672.
+  EXPECT_EQ(block(run.output, "Mixture \"M\" Compositions", 10),
+            (std::vector<std::string>{
+                "Mixture \"M\" Compositions", "========================", "", headings, dashes,
+                "C1              0.031166       0.757511       0.500000       0.625000",
+                "C2              0.009977       0.242489       0.300000       0.375000", dashes,
+                "Totals:         0.041143       1.000000       0.800000       1.000000", ""}));
+  // 0.1 of C3, then 99.9 moles of G (a quarter C1, three quarters C2) make 100.
+  EXPECT_EQ(block(run.output, "Mixture \"W\" Compositions", 10),
+            (std::vector<std::string>{
+                "Mixture \"W\" Compositions", "========================", "", headings, dashes,
+                "C1               24.9750       0.249750        400.674       0.150738",
+                "C2               74.9250       0.749250       2252.995       0.847603",
+                "C3                0.1000       0.001000          4.410       0.001659", dashes,
+                "Totals:         100.0000       1.000000       2658.078       1.000000"}));
+  EXPECT_EQ(block(run.output, "######  ERROR: Could not add an ingredient to mixture \"Y\"  ######",
+                  3)
+                .back(),
+            "Ingredient \"E\" was void of total moles, total mass, or both.");
+  EXPECT_EQ(block(run.output, "Mixture \"Y\" Compositions", 8).back(),
+            "Totals:         1.000000       1.000000       16.04300       1.000000");
+  // The feed made of half of itself.
+  EXPECT_EQ(block(run.output, "Mixture \"FEED\" Compositions", 9, 1),
+            (std::vector<std::string>{
+                "Mixture \"FEED\" Compositions", "===========================", "", headings,
+                dashes, "C1              0.100000       0.200000        1.60430       0.117684",
+                "C2              0.400000       0.800000       12.02800       0.882316", dashes,
+                "Totals:         0.500000       1.000000       13.63230       1.000000"}));
+  EXPECT_EQ(run.output.find("\"Q\""), std::string::npos);
+}
+
+// The LaTeX table goes to the report folder, and the report script builds the PDF with the
+// real tools.
+TEST(MixDeck, LaTeXTableBuildsIntoTheReport) {
+  for (const char* tool : {"/usr/bin/pdflatex", "/usr/bin/zsh", "/usr/bin/env"})
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
+  TempDir dir;
+  dir.write("deck.dat", "LATEX ON\n" + libraryCharacterization + "LMIX A%1 0.2 0.3 0.5\n");
+  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  EXPECT_EQ(run.status, 0);
+  const std::string tables = dir.read("out report/tables.tex");
+  EXPECT_NE(tables.find("\\caption{Mixture ``A\\%1'' Compositions}\n\\label{tab:MIX_A-1_1}\n"),
+            std::string::npos)
+      << tables;
+  EXPECT_NE(tables.find("\\textbf{C3}\t& ;0.500000;\t& ;0.643224;\t\\tabularnewline\n"),
+            std::string::npos);
+  EXPECT_NE(tables.find("\\textbf{MW}\t& \t& \\textbf{;34.28;}\t\\tabularnewline\n"),
+            std::string::npos);
+
+  RunResult build = runProgram("/usr/bin/env", dir.path() / "out report",
+                               {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "/usr/bin/zsh",
+                                "make_report.command"});
+  EXPECT_EQ(build.status, 0) << build.out << build.err;
+  EXPECT_EQ(build.out.find("\n! "), std::string::npos) << build.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "out report" / "out report.pdf"));
 }
 
 TEST(MixDeck, StandardMixturesAsIngredients) {
