@@ -1,0 +1,69 @@
+// Saturation and dew-point pressures of the cell against a textbook solver written in the test,
+// vapour pressures of pure components, and the search's failures.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "SaturationSupport.h"
+#include "fluid/Tank.h"
+
+using namespace sattest;
+
+namespace {
+
+struct SatCase {
+  const char* name;
+  FluidSpec spec;
+  double T;     // [K]
+  int kind;     // +1 saturation, -1 dew point
+  bool bubble;  // the incipient phase is a vapour
+};
+
+std::vector<std::string> texts(const ErrorList& list) {
+  std::vector<std::string> out;
+  for (const auto& m : list.messages) out.push_back(m->text);
+  return out;
+}
+
+FluidSpec leanGas() {
+  FluidSpec f = gasCondensate();
+  f.z = {0.02, 0.03, 0.85, 0.06, 0.02, 0.01, 0.007, 0.002, 0.001};
+  return f;
+}
+
+}  // namespace
+
+// The pressure found, and the incipient phase there, agree with a plain bubble/dew-point
+// iteration on the textbook cubic to 1e-7 relative (pressure) and 1e-7 absolute (fractions).
+TEST(Saturation, AgreesWithTextbookSolver) {
+  const SatCase cases[] = {
+      {"binary bubble point", binary(), 350, +1, true},
+      {"oil bubble point", volatileOil(), 360, +1, true},
+      {"shifted oil with BIPs", shiftedOilWithBIPs(), 380, +1, true},
+      {"condensate upper dew point", gasCondensate(), 360, +1, false},
+      {"condensate lower dew point", gasCondensate(), 360, -1, false},
+      {"lean gas lower dew point", leanGas(), 300, -1, false},
+  };
+  for (const SatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlashCell f(c.spec);
+    f.cell.temperature.value = c.T;
+    f.cell.pressure.value = 0;
+    ASSERT_TRUE(f.cell.saturationPressure(c.kind)) << ::testing::PrintToString(texts(*f.errors));
+    const double P = f.cell.pressure.value;
+    const SatPoint ref =
+        textbookSaturation(c.spec, c.T, P * 1.001, wilson(c.spec, c.T, P / 3), c.bubble);
+    ASSERT_TRUE(ref.converged);
+    EXPECT_NEAR(P / ref.P, 1, 1e-7) << P << " vs " << ref.P;
+    // The feed is one phase of the pair, the incipient phase the other, of zero amount.
+    const std::vector<double> incipient = c.bubble ? f.y() : f.x();
+    const std::vector<double> existing = c.bubble ? f.x() : f.y();
+    EXPECT_EQ(c.bubble ? f.cell.vapour.fraction : f.cell.liquid.fraction, 0);
+    for (std::size_t i = 0; i < c.spec.z.size(); ++i) {
+      EXPECT_NEAR(incipient[i], ref.incipient[i], 1e-7) << i;
+      EXPECT_NEAR(existing[i], c.spec.z[i], 1e-12) << i;
+    }
+  }
+}
