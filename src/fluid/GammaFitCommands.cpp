@@ -208,6 +208,7 @@ void UserCmd<GammaFitCommand, Gam_Fit_Wgt_Data>::readArguments(Reader& reader, s
     lines[2] = "A component of characterization \"" + fit.charzation->name +
                "\", or else\none of the options, \"AVERAGE\" or \"TOTAL\", is required here.";
     reader.writeError(lines);
+    reader.readReal(weight, 0.0, DBL_MAX);  // the weight of the word not understood
     return;
   }
   reader.readReal(weight, 0.0, DBL_MAX);
