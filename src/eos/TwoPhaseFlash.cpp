@@ -118,16 +118,20 @@ bool TwoPhaseFlash::makeVaporPressureTrialVector() {
   const double T = *s.temperature;
   if (s.trialTemperatures[0] == T) return true;
   s.trialTemperatures[0] = 0;
-  // Each component alone at T; its messages are of no concern to the flash.
+  // Each component alone at T, in one single-component characterisation whose component is
+  // replaced in turn; their messages are of no concern to the flash.
   ErrorList quiet;
   const EOS& eos = *s.eos;
+  Charzation alone(1);
+  alone.eosHandle = s.characterization->eosHandle;
+  const double one = 1;
   return makeTrialVector(s, 0, [&](const Compnent& c) {
-    Charzation alone(1);
-    alone.addComponent(c);
-    alone.eosHandle = s.characterization->eosHandle;
+    if (alone.count == 0)
+      alone.addComponent(c);
+    else
+      alone.components[0] = c;
     PtrTo<EOS_T_Parms> tp = eos.makeTParms(&alone, T);
     PtrTo<EOS_C_Parms> cp = eos.makeCParms(tp.get(), &quiet);
-    const double one = 1;
     eos.setComposition(*cp, &one);
     const double P = eos.computeVaporPressure(*cp);
     return P > 0 && std::isfinite(P) ? std::log(P) : eos.estimateLnVaporPressure(c, T);
