@@ -42,6 +42,7 @@ constexpr int searchLimit = 50;
 constexpr double acentricStartSlope = -1000.0;
 constexpr double acentricBracketWidth = 5e-07;
 constexpr double acentricNudge = 1e-05;
+constexpr double acentricStep = 0.5;  // a step from the one known end of the bracket
 constexpr double tbStartSlope = 1000.0;
 constexpr double tbStepLimit = 0.5;
 constexpr double clippedShift = 0.99999;
@@ -288,7 +289,7 @@ void Compnent::findBoilingPoint(EOS* eos, ErrorList* errors) {
         if (lo == -DBL_MAX || hi == DBL_MAX) {
           // One end still unknown: the midpoint would be astronomically far, so step a bounded
           // distance from the known end toward the unknown side, where the root must lie.
-          next = lo == -DBL_MAX ? hi - tbStepLimit : lo + tbStepLimit;
+          next = lo == -DBL_MAX ? hi - acentricStep : lo + acentricStep;
         } else if (hi - lo >= acentricBracketWidth) {
           next = 0.5 * (lo + hi);
         } else {
