@@ -321,3 +321,49 @@ TEST(CharzCommands, PlusFractionsFromTheGammaSplit) {
   }
   gammaParms = GammaParms();
 }
+
+TEST(CharzCommands, SecondTableMergesIntoTheFirst) {
+  CharzRun run(
+      "CHAR OIL\n"
+      "  COMP  MW\n"
+      "  C1    16.043\n"
+      "  C3    44.097\n"
+      "\n"
+      "  COMP  Tc K\n"
+      "  C3    369.83\n"
+      "  C1    190.56\n"
+      "\n"
+      "END\n");
+  EXPECT_EQ(run.input.counts.errors, 0) << run.readingConsole;
+  run.evaluate();
+  const Charzation& c = run.current();
+  ASSERT_EQ(c.count, 2);
+  EXPECT_EQ(c.components[0].name.name(), "C1");
+  EXPECT_EQ(c.components[0].tc, 190.56);
+  EXPECT_EQ(c.components[1].name.name(), "C3");
+  EXPECT_EQ(c.components[1].mw, 44.097);
+  EXPECT_EQ(c.components[1].tc, 369.83);
+}
+
+// A base with another equation of state passes on critical data and the A and B modifiers, not
+// the A and B parameters or the translation.
+TEST(CharzCommands, InheritanceAcrossEquationsOfState) {
+  const std::string base =
+      "CHAR OIL\n"
+      "  COMP  MW      Tc K     Pc bar   AF     A-MOD  VTRAN\n"
+      "  NC10  142.29  617.7    21.1     0.49   1.1    0.05\n"
+      "\n"
+      "END\n";
+  for (const char* equation : {"", "  EOS SRK\n"}) {
+    CharzRun run(base + "CHAR SECOND\n  BASE OIL\n" + equation + "  COMP\n  NC10\n\nEND\n");
+    EXPECT_EQ(run.input.counts.errors, 0) << run.readingConsole;
+    run.evaluate();
+    const Compnent& k = run.current().components[0];
+    const bool same = *equation == '\0';
+    EXPECT_EQ(k.tc, 617.7) << equation;
+    EXPECT_EQ(k.aMod, 1.1) << equation;
+    EXPECT_DOUBLE_EQ(k.omegaA, 1.1 * run.current().eos()->getConstant("a")) << equation;
+    if (same) EXPECT_EQ(k.volumeShift, 0.05);
+    else EXPECT_NE(k.volumeShift, 0.05);
+  }
+}
