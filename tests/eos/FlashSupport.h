@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EosTestSupport.h"
@@ -107,6 +108,11 @@ struct FlashCell {
   }
 
   std::vector<double> x() const { return {nfl->moles, nfl->moles + nfl->count}; }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& m : errors->messages) out.push_back(m->text);
+    return out;
+  }
   std::vector<double> y() const { return {nfv->moles, nfv->moles + nfv->count}; }
 };
 
@@ -176,6 +182,38 @@ inline TextbookResult textbookFlash(const FluidSpec& spec, double T, double P) {
     }
   }
   return r;
+}
+
+// The smallest modified tangent-plane distance 1 - sum W over successive-substitution trials
+// from every component nearly pure, for the phase x at T, P (negative: x is unstable).
+inline double textbookMinimumTpd(const FluidSpec& spec, const std::vector<double>& x, double T,
+                                 double P) {
+  const textbook::Model m = textbook::model(Kind::PR79);
+  const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
+  const std::size_t n = x.size();
+  const std::vector<double> lnPhiX = textbook::solve(m, mix, x, T, P).lnPhi;
+  double best = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::vector<double> W(n, 0.02 / (n - 1.0));
+    W[k] = 0.98;
+    double sum = 1;
+    for (int it = 0; it < 3000; ++it) {
+      std::vector<double> w(n);
+      for (std::size_t i = 0; i < n; ++i) w[i] = W[i] / sum;
+      const std::vector<double> lnPhiW = textbook::solve(m, mix, w, T, P).lnPhi;
+      double change = 0, next = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double Wi = std::exp(std::log(x[i]) + lnPhiX[i] - lnPhiW[i]);
+        change = std::max(change, std::fabs(std::log(Wi / W[i])));
+        W[i] = Wi;
+        next += Wi;
+      }
+      sum = next;
+      if (change < 1e-12) break;
+    }
+    best = std::min(best, 1 - sum);
+  }
+  return best;
 }
 
 }  // namespace flashtest

@@ -175,6 +175,42 @@ TEST(TwoPhaseFlash, ASinglePhaseWithTwoRootsReportsBoth) {
   }
 }
 
+TEST(TwoPhaseFlash, AThirdPhaseIsIndicatedWhereTheTextbookFindsAPhaseUnstable) {
+  // Carbon dioxide with a little methane and hexadecane near the vapour pressure of carbon
+  // dioxide: liquid, liquid and vapour.
+  const PureData hexadecane{"C16", 222.44, 723.0, 14.0 * bar, 0.7174};
+  FluidSpec spec{{makeComponent(methane), makeComponent(carbonDioxide), makeComponent(hexadecane)},
+                 {0.05, 0.90, 0.05},
+                 {{0, 0.1, 0}, {0.1, 0, 0.1}, {0, 0.1, 0}}};
+  struct Case {
+    double T, P;
+    int state;
+    const char* kind;
+  };
+  const Case cases[] = {{260, 28e5, 3, "A third, heavier phase is also due to appear"},
+                        {280, 48e5, 3, "A third, lighter phase is also due to appear"},
+                        {260, 60e5, 2, nullptr}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.T << " K, " << k.P << " Pa");
+    FlashCell c(spec);
+    c.cell.TEST2 = 3;
+    c.flash(k.T, k.P);
+    ASSERT_EQ(c.cell.phaseState, k.state);
+    const double tpdL = textbookMinimumTpd(spec, c.x(), k.T, k.P);
+    const double tpdV = textbookMinimumTpd(spec, c.y(), k.T, k.P);
+    if (k.state == 3) {
+      EXPECT_LT(std::min(tpdL, tpdV), -1e-6);
+      EXPECT_EQ(c.texts(),
+                (std::vector<std::string>{"Equilibrium should exhibit at least three phases",
+                                          k.kind}));
+      EXPECT_EQ(c.errors->level, 1);
+    } else {
+      EXPECT_GT(std::min(tpdL, tpdV), -1e-9);
+      EXPECT_TRUE(c.texts().empty());
+    }
+  }
+}
+
 TEST(TwoPhaseFlash, ADegenerateFeedIsOnePhase) {
   const FluidSpec spec = binary();
   FlashCell c(spec);
@@ -216,24 +252,28 @@ TEST(RachfordRice, SolvesNearThePolesAndOutsideZeroToOne) {
       {{40, 0.99, 0.98}},         // negative flash side
       {{1.02, 1.01, 1e-3}},       // V above 1
   };
-  for (const Case& k : cases) {
-    RRFixture f(three);
-    for (int i = 0; i < 3; ++i) f.c.cell.lnK[i] = std::log(k.K[i]);
-    f.solver->liquid.record.fraction = 0.5;
-    f.solver->vapour.record.fraction = 0.5;
-    TwoPhaseFlash::RRResult r;
-    r.ratio = f.ratio.data();
-    const int iterations = f.flash->rachfordRice(r, false, 0, 0);
-    ASSERT_GT(iterations, 0);
-    const double V = f.solver->vapour.record.fraction;
-    const double Vref = rachfordRice(three.z, k.K);
-    EXPECT_NEAR(V, Vref, 1e-12 * std::max(1.0, std::fabs(Vref)));
-    EXPECT_NEAR(f.solver->liquid.record.fraction + V, 1.0, 1e-15 * std::max(1.0, std::fabs(V)));
-    for (int i = 0; i < 3; ++i) {
-      const double x = three.z[i] / (1 + Vref * (k.K[i] - 1));
-      EXPECT_NEAR(f.c.nfl->moles[i], x / 1, 1e-9 * x);
+  // Started between the poles, and outside them on either side.
+  for (const Case& k : cases)
+    for (const double start : {0.5, -1e3, 1e3}) {
+      SCOPED_TRACE(testing::Message() << "K " << k.K[0] << " " << k.K[1] << " " << k.K[2]
+                                      << ", V from " << start);
+      RRFixture f(three);
+      for (int i = 0; i < 3; ++i) f.c.cell.lnK[i] = std::log(k.K[i]);
+      f.solver->liquid.record.fraction = 1 - start;
+      f.solver->vapour.record.fraction = start;
+      TwoPhaseFlash::RRResult r;
+      r.ratio = f.ratio.data();
+      const int iterations = f.flash->rachfordRice(r, false, 0, 0);
+      ASSERT_GT(iterations, 0);
+      const double V = f.solver->vapour.record.fraction;
+      const double Vref = rachfordRice(three.z, k.K);
+      EXPECT_NEAR(V, Vref, 1e-12 * std::max(1.0, std::fabs(Vref)));
+      EXPECT_NEAR(f.solver->liquid.record.fraction + V, 1.0, 1e-15 * std::max(1.0, std::fabs(V)));
+      for (int i = 0; i < 3; ++i) {
+        const double x = three.z[i] / (1 + Vref * (k.K[i] - 1));
+        EXPECT_NEAR(f.c.nfl->moles[i], x, 1e-9 * x);
+      }
     }
-  }
 }
 
 TEST(RachfordRice, RefusesOneSidedOrTrivialKValues) {
