@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make)
 if [[ "${1:-}" == "tests" ]]; then
   packages+=(libgtest-dev libbenchmark-dev zsh gnuplot-nox texlive-latex-base
-             texlive-latex-recommended texlive-latex-extra lmodern)
+             texlive-latex-recommended texlive-latex-extra poppler-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

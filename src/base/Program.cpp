@@ -228,7 +228,9 @@ void Program::shutDown() {
 
   if ((plotScript || latexDocument) && writeMakeReportScript) writeMakeReportScript(closing);
   if (plotScript) {
-    *plotScript << "\nset output\n";
+    // A blank line still pending from the last block must come before "set output", not after.
+    plotScript->sectionBreak(1);
+    *plotScript << "set output\n";
     plotScript->close();
     delete plotScript;
   }
