@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FlashSupport.h"
+#include "eos/TPzSet.h"
 
 using namespace flashtest;
 
@@ -209,6 +210,33 @@ TEST(TwoPhaseFlash, AThirdPhaseIsIndicatedWhereTheTextbookFindsAPhaseUnstable) {
       EXPECT_TRUE(c.texts().empty());
     }
   }
+}
+
+TEST(TwoPhaseFlash, RestoringASnapshotRebuildsKValuesAndKeepsItsPhases) {
+  const FluidSpec spec = volatileOil();
+  FlashCell c(spec);
+  c.flash(360, 150e5);
+  ASSERT_EQ(c.cell.phaseState, 2);
+  const TPzSet twoPhase(c.cell);
+  const PhaseRecord liquid = c.cell.liquid, vapour = c.cell.vapour;
+  c.flash(330, 600e5);
+  ASSERT_EQ(c.cell.phaseState, 0);
+  const TPzSet onePhase(c.cell);
+
+  c.cell.restoreState(twoPhase);
+  EXPECT_EQ(c.cell.phaseState, 2);
+  EXPECT_EQ(c.cell.liquid.fraction, liquid.fraction);
+  EXPECT_EQ(c.cell.vapour.zFactor, vapour.zFactor);
+  for (int i = 0; i < c.cell.n; ++i)
+    EXPECT_NEAR(c.cell.K[i], std::exp(c.cell.lnK[i]), 1e-15 * c.cell.K[i]);
+  EXPECT_EQ(c.cell.INIT2, 4);
+  EXPECT_EQ(c.cell.TEST2, 1);
+
+  // A single-phase snapshot is flashed without a split and reloaded as it was.
+  c.cell.restoreState(onePhase);
+  EXPECT_EQ(c.cell.phaseState, 0);
+  for (int i = 0; i < c.cell.n; ++i) EXPECT_EQ(c.cell.K[i], 1.0);
+  EXPECT_EQ(c.errors->level, 0);
 }
 
 TEST(TwoPhaseFlash, ADegenerateFeedIsOnePhase) {
