@@ -428,6 +428,15 @@ TEST(FlashDeck, RestoringAnUndefinedConditionIsAnInputError) {
                      "Most recent line: \"TEMP RES COLD\".\n");
 }
 
+TEST(FlashDeck, ALogarithmicRestoreFromZeroEndsTheRun) {
+  const Reports run = runDeck("PRES 0 psia SAV Z\nPRES 100 psia\nPRES RES Z 0.5 LOG\n");
+  EXPECT_EQ(run.status, 1);
+  expectContains(run.output,
+                 bannerLine("FATAL ERROR: Could not restore pressure \"Z\" logarithmically", '#') +
+                     "Problem for keyword \"RES\" (line 3, column 6, file \"deck.dat\").\n"
+                     "The current, stored, or resulting pressure was found to be nonphysical.\n");
+}
+
 TEST(FlashDeck, ModifiersOfMixturesAndConditions) {
   // Doubling the moles of C1 gives a feed of 1/1.5, 0.2/1.5, 0.3/1.5; the temperature rises by
   // 10 C = 18 F to 168 F.
