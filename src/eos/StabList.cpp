@@ -1,5 +1,6 @@
 #include "eos/StabList.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>

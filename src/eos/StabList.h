@@ -4,7 +4,6 @@
 // The two masks name the trial start vectors not yet run (bit values in TwoPhaseFlash.h); the
 // first serves liquid-like trial phases, the second vapour-like ones.
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 

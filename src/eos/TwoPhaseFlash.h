@@ -120,7 +120,6 @@ private:
   void ensureRecord(SolverPhase& phase);
   // Raises each effective level whose policy is above 0 to 3.
   void raiseEffectiveLevels();
-  double packedSize() const { return 0.5 * n * (n + 1.0); }
 
   std::unique_ptr<double[]> block;
   std::size_t size = 0, top = 0;
