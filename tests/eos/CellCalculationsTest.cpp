@@ -1,0 +1,451 @@
+// The cell's remaining calculations: vapour pressure and the one-component saturation path, the
+// search's failure on a fluid that never splits, convergence pressure, the two critical
+// temperature estimates, the Gibbs and tangent-distance tables and the K-value flash, each
+// against hand or independent (textbook) values.
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PVTCellFixture.h"
+#include "SaturationSupport.h"
+#include "base/File.h"
+#include "base/Writer.h"
+#include "eos/EOSolver.h"
+
+using namespace celltest;
+
+namespace {
+
+std::vector<std::string> messageTexts(const ErrorList& list) {
+  std::vector<std::string> out;
+  for (const auto& m : list.messages) out.push_back(m->text);
+  return out;
+}
+
+double textbookVaporPressure(const Compnent& c, double T) {
+  using namespace eostest;
+  return textbook::vaporPressure(textbook::model(Kind::PR79), c, T, 0.5 * c.pc * T / c.tc);
+}
+
+// A table written to the standard-output set of a writer of its own.
+struct Capture {
+  std::stringbuf text;
+  OutFile file{&text};
+  ErrorCounts counts;
+  Writer writer{&counts, nullptr, &file};
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    std::istringstream in(text.str());
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+};
+
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> out;
+  for (double v; in >> v;) out.push_back(v);
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Vapour pressure
+
+TEST(CellVaporPressure, PureComponentBelowAndAboveItsCriticalTemperature) {
+  CellFixture f;
+  f.setFeed({0, 1, 0});  // propane alone
+  f.cell.temperature.value = 300;
+  f.cell.pressure.value = 1e5;  // approached from below
+  f.cell.vaporPressure();
+  const double reference = textbookVaporPressure(f.fluid->components[1], 300);
+  EXPECT_NEAR(f.cell.pressure.value / reference, 1, 1e-7);
+  EXPECT_EQ(f.cell.phaseState, 2);
+  EXPECT_EQ(f.cell.vapour.fraction, 1);
+  EXPECT_EQ(f.cell.liquid.fraction, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(f.cell.K[i], 1);
+    EXPECT_NEAR(f.nfl->moles[i], f.feed->moles[i], 1e-15);
+    EXPECT_NEAR(f.nfv->moles[i], f.feed->moles[i], 1e-15);
+  }
+  EXPECT_LT(f.cell.liquid.zFactor, f.cell.vapour.zFactor);
+
+  f.cell.temperature.value = 400;  // above propane's critical temperature
+  f.cell.vaporPressure();
+  EXPECT_EQ(f.cell.phaseState, 0);
+  EXPECT_EQ(f.cell.vapour.rootCode, 1);
+  EXPECT_EQ(f.cell.liquid.rootCode, -1);
+}
+
+// A feed of one present component is never split: the saturation and dew-point searches take
+// the vapour pressure, on the liquid and the vapour side.
+TEST(Saturation, OneComponentTakesTheVaporPressurePath) {
+  for (const int kind : {+1, -1}) {
+    CellFixture f;
+    f.setFeed({0, 1, 0});
+    f.cell.temperature.value = 300;
+    f.cell.pressure.value = 50e5;
+    EXPECT_TRUE(f.cell.saturationPressure(kind));
+    const double reference = textbookVaporPressure(f.fluid->components[1], 300);
+    EXPECT_NEAR(f.cell.pressure.value / reference, 1, 1e-7);
+    EXPECT_EQ(f.cell.vapour.fraction, kind > 0 ? 0 : 1);
+    EXPECT_EQ(std::abs(f.cell.overall.rootCode), 2);
+  }
+}
+
+TEST(Saturation, SinglePhaseAtEveryPressure) {
+  using namespace flashtest;
+  FluidSpec gas = volatileOil();
+  gas.z = {0, 0, 0.95, 0.05, 0, 0, 0, 0, 0};  // far above its cricondentherm
+  for (const int kind : {+1, -1}) {
+    FlashCell f(gas);
+    f.cell.temperature.value = 400;
+    f.cell.pressure.value = 100e5;
+    EXPECT_FALSE(f.cell.saturationPressure(kind));
+    const std::string head = kind > 0 ? "A saturation" : "A dew-point";
+    EXPECT_EQ(messageTexts(*f.errors),
+              std::vector<std::string>{head +
+                                       " pressure (if one exists) could not be found\n"
+                                       "because no two-phase pressure could be found"});
+    EXPECT_EQ(f.cell.phaseState, 0);
+    EXPECT_GT(f.cell.pressure.value, 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Convergence pressure: the march runs up the two-phase (or negative-flash) region from the
+// feed's bubble point, so it ends above the textbook bubble point and below the pressure where
+// the textbook flash finds no split at all; the phases there are still distinct. A start in the
+// single-phase region first finds the saturation pressure and ends in the same region.
+TEST(ConvergencePressure, WithinTheTextbookTwoPhaseRegion) {
+  using namespace flashtest;
+  FluidSpec spec{{makeComponent(methane), makeComponent(propane)}, {0.5, 0.5}, {}};
+  const double T = 300;
+  FlashCell f(spec);
+  f.cell.temperature.value = T;
+  f.cell.pressure.value = 30e5;
+  ASSERT_TRUE(f.cell.convergencePressure()) << ::testing::PrintToString(messageTexts(*f.errors));
+  const double Pconv = f.cell.pressure.value;
+  EXPECT_GT(std::fabs(f.nfl->moles[0] - f.nfv->moles[0]), 1e-3);
+
+  const sattest::SatPoint bubble =
+      sattest::textbookSaturation(spec, T, 50e5, sattest::wilson(spec, T, 50e5), true);
+  ASSERT_TRUE(bubble.converged);
+  EXPECT_GT(Pconv, bubble.P);
+  const TextbookResult beyond = textbookFlash(spec, T, 1.1 * Pconv);
+  EXPECT_TRUE(beyond.x.empty());
+
+  FlashCell g(spec);
+  g.cell.temperature.value = T;
+  g.cell.pressure.value = 300e5;  // single-phase
+  ASSERT_TRUE(g.cell.convergencePressure());
+  EXPECT_GT(g.cell.pressure.value, bubble.P);
+  EXPECT_TRUE(textbookFlash(spec, T, 1.1 * g.cell.pressure.value).x.empty());
+  EXPECT_GT(std::fabs(g.nfl->moles[0] - g.nfv->moles[0]), 1e-3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Critical temperature estimates
+
+namespace {
+
+// The temperature where Omega_b a(T) = Omega_a b R T for the mixture, by plain bisection on the
+// textbook parameters.
+double textbookPseudoCritical(const flashtest::FluidSpec& spec) {
+  using namespace eostest;
+  const textbook::Model m = textbook::model(Kind::PR79);
+  auto subcritical = [&](double T) {
+    const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
+    double a = 0, b = 0;
+    for (std::size_t i = 0; i < spec.z.size(); ++i) {
+      b += spec.z[i] * mix.b[i];
+      for (std::size_t j = 0; j < spec.z.size(); ++j)
+        a += spec.z[i] * spec.z[j] * std::sqrt(mix.a[i] * mix.a[j]) * (1 - mix.k[i][j]);
+    }
+    return m.omegaB * a > m.omegaA * b * R * T;
+  };
+  double lo = 10, hi = 5000;
+  for (int k = 0; k < 200 && hi - lo > 1e-12 * hi; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (subcritical(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+}  // namespace
+
+TEST(CriticalEstimates, PseudoCriticalAndAverageTemperatures) {
+  using namespace flashtest;
+  for (const FluidSpec& spec : {volatileOil(), shiftedOilWithBIPs(), gasCondensate()}) {
+    FlashCell f(spec);
+    f.cell.temperature.value = 300;
+    f.cell.pseudoCriticalTemperature();
+    EXPECT_NEAR(f.cell.temperature.value / textbookPseudoCritical(spec), 1, 2e-8);
+
+    double num = 0, den = 0;
+    for (std::size_t i = 0; i < spec.z.size(); ++i) {
+      const Compnent& c = spec.components[i];
+      num += spec.z[i] * c.tc * c.tc / c.pc;
+      den += spec.z[i] * c.tc / c.pc;
+    }
+    f.cell.averageCriticalTemperature();
+    EXPECT_NEAR(f.cell.temperature.value, num / den, 1e-9 * num / den);
+  }
+  // A pure component with unit modifiers turns supercritical exactly at its critical point.
+  CellFixture pure;
+  pure.setFeed({0, 1, 0});
+  pure.cell.temperature.value = 250;
+  pure.cell.pseudoCriticalTemperature();
+  EXPECT_NEAR(pure.cell.temperature.value, 369.83, 369.83 * 2e-8);
+}
+
+namespace {
+
+// An equation whose mixture is subcritical (or supercritical) at every temperature.
+class FixedSideEOS : public PR79_EOS {
+public:
+  explicit FixedSideEOS(bool subcritical) : sub(subcritical) {}
+  bool isSubcritical(const EOS_C_Parms&) const override { return sub; }
+
+private:
+  bool sub;
+};
+
+}  // namespace
+
+TEST(CriticalEstimates, BisectionWithoutBracketIsRefused) {
+  for (const bool sub : {false, true}) {
+    CellFixture f;
+    f.fluid->eosHandle = DynPtr<EOS>(new FixedSideEOS(sub));
+    f.setFeed({0.5, 0.3, 0.2});
+    f.cell.temperature.value = 300;
+    f.cell.pseudoCriticalTemperature();
+    EXPECT_EQ(f.cell.temperature.value, 300);  // unchanged
+    EXPECT_EQ(f.errors->level, 2);
+    EXPECT_EQ(messageTexts(*f.errors),
+              std::vector<std::string>{
+                  std::string("A pseudo-critical temperature (if one exists) could not be found\n"
+                              "because the feed was ") +
+                  (sub ? "subcritical" : "supercritical") + " at every temperature"});
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gibbs-energy scan and tangent distance
+
+namespace {
+
+struct ScanFixture : CellFixture {
+  Tank injectant{"INJ"};
+  Capture out;
+
+  ScanFixture(const std::vector<double>& feedMoles, const std::vector<double>& injMoles) {
+    setFeed(feedMoles);
+    injectant.reset(fluid.get());
+    injectant.setMoles(injMoles.data(), 1);
+    cell.temperature.value = 350;
+    cell.pressure.value = 100e5;
+  }
+};
+
+// Reduced Gibbs energy of mixing of the textbook cubic's lower-energy root, relative to the
+// straight line between the pure ends.
+double textbookGibbs(const Charzation& fluid, const std::vector<double>& x, double T, double P) {
+  using namespace eostest;
+  const textbook::Model m = textbook::model(Kind::PR79);
+  std::vector<Compnent> comps(fluid.components.get(), fluid.components.get() + fluid.count);
+  const textbook::Mixture mix = textbook::parameters(m, comps, T);
+  double g = textbook::solve(m, mix, x, T, P).gibbs;
+  for (double v : x) g += v > 0 ? v * std::log(v) : 0;
+  return g;
+}
+
+}  // namespace
+
+// Every component in both mixtures within a factor of 3: the scan runs from s = -0.4995 to
+// 1.4995; each row's Gibbs energy agrees with the textbook cubic.
+TEST(GibbsScan, RowsAndExtensions) {
+  ScanFixture f({0.5, 0.3, 0.2}, {0.3, 0.4, 0.3});
+  f.cell.gibbsScan(f.out.writer, "Gibbs Energy Calculation 1", &f.injectant, 10);
+  const std::vector<std::string> lines = f.out.lines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "Gibbs Energy Calculation 1");
+  EXPECT_EQ(lines[3], "==========================");
+  EXPECT_EQ(lines[5],
+            "  Stg           Feed            Inj             C1           NC10        dGibbs1"
+            "        dGibbs2         dGibbs  Rt1  Rt2 Crv1 Crv2");
+  // N = 10, eL = eH = 0.4995: a = b = 4, rL = rH = 5, m = 4; stages -4 .. 14 printed.
+  std::vector<std::vector<double>> rows;
+  for (std::size_t i = 6; i < lines.size() && !lines[i].empty(); ++i)
+    rows.push_back(numbers(lines[i]));
+  ASSERT_EQ(rows.size(), 19u);
+  EXPECT_EQ(rows.front()[0], -4);
+  EXPECT_NEAR(rows.front()[2], -0.4995, 1e-12);
+  EXPECT_EQ(rows.back()[0], 14);
+  EXPECT_NEAR(rows.back()[2], 1.4995, 1e-12);
+  const double Gf = textbookGibbs(*f.fluid, {0.5, 0.3, 0.2}, 350, 100e5);
+  const double Gi = textbookGibbs(*f.fluid, {0.3, 0.4, 0.3}, 350, 100e5);
+  for (const std::vector<double>& row : rows) {
+    // The fraction of stage k: steps of eL/a up to a, 1/N in the middle, eH/b beyond.
+    const int k = static_cast<int>(row[0]);
+    const double e = 0.4995;
+    const double s = k <= 4 ? k * e / 4 : k == 5 ? 0.5 : k == 10 ? 1 : 1 - (10 - k) * e / 4;
+    std::vector<double> x(3);
+    const double feed[3] = {0.5, 0.3, 0.2}, inj[3] = {0.3, 0.4, 0.3};
+    for (int i = 0; i < 3; ++i) x[i] = (1 - s) * feed[i] + s * inj[i];
+    const double expected = textbookGibbs(*f.fluid, x, 350, 100e5) - s * Gi - (1 - s) * Gf;
+    EXPECT_NEAR(row[7], expected, 2e-5 * std::fabs(expected) + 1e-12) << row[0];
+    EXPECT_NEAR(row[2], s, 1e-5) << row[0];
+    EXPECT_NEAR(row[3], x[0], 1e-5) << row[0];
+  }
+}
+
+// A component that the injectant holds three times less of than the feed limits the extension
+// beyond the injectant end and names the column; a component absent from the injectant stops
+// it short of its vanishing.
+TEST(GibbsScan, LimitingComponents) {
+  ScanFixture f({0.5, 0.3, 0.2}, {0.9, 0.05, 0.05});
+  f.cell.gibbsScan(f.out.writer, "G", &f.injectant, 10);
+  const std::vector<std::string> lines = f.out.lines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_NE(lines[5].find("             C1             C3"), std::string::npos) << lines[5];
+  std::vector<double> last;
+  for (std::size_t i = 6; i < lines.size() && !lines[i].empty(); ++i) last = numbers(lines[i]);
+  // eH = 0.05 / 0.25 x 0.999
+  EXPECT_NEAR(last[2], 1 + 0.1998, 1e-12);
+  EXPECT_NEAR(last[4], 0.05 - 0.1998 * 0.25, 1e-6);
+}
+
+TEST(TangentDistance, RowsAgainstTextbookAndDirectionInK) {
+  ScanFixture f({0.5, 0.3, 0.2}, {0.9, 0.05, 0.05});
+  f.cell.tangentDistance(f.out.writer, "Tangent Distance Calculation 1", &f.injectant, 10);
+  const std::vector<std::string> lines = f.out.lines();
+  ASSERT_EQ(lines.size(), 5u + 11u);
+  EXPECT_EQ(lines[2], "Tangent Distance Calculation 1");
+  // Row 0 is the feed itself.
+  const std::vector<double> first = numbers(lines[5]);
+  EXPECT_NEAR(first[1], 0, 1e-12);
+  // Row j against tpd = sum w (ln w + ln phi(w) - ln z - ln phi(z)), smaller root for w.
+  using namespace eostest;
+  const textbook::Model m = textbook::model(Kind::PR79);
+  std::vector<Compnent> comps(f.fluid->components.get(), f.fluid->components.get() + 3);
+  const textbook::Mixture mix = textbook::parameters(m, comps, 350);
+  const std::vector<double> z = {0.5, 0.3, 0.2}, inj = {0.9, 0.05, 0.05};
+  const textbook::State Z = textbook::solve(m, mix, z, 350, 100e5);
+  for (int j = 0; j <= 10; ++j) {
+    std::vector<double> w(3);
+    double S = 0;
+    for (int i = 0; i < 3; ++i) S += w[i] = z[i] * std::pow(inj[i] / z[i], j / 10.0);
+    for (double& v : w) v /= S;
+    const textbook::State W = textbook::solve(m, mix, w, 350, 100e5, -1);
+    double tpd = 0;
+    for (int i = 0; i < 3; ++i)
+      tpd += w[i] * (std::log(w[i] / z[i]) + W.lnPhi[i] - Z.lnPhi[i]);
+    const std::vector<double> row = numbers(lines[5 + j]);
+    EXPECT_EQ(row[0], j);
+    EXPECT_NEAR(row[1], tpd, 2e-5 * std::fabs(tpd) + 1e-10) << j;
+    EXPECT_EQ(row[3], row[4]);  // one root: the same code twice
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(f.cell.K[i], inj[i] / z[i], 1e-12);
+}
+
+TEST(GibbsScan, WithoutInjectantNothingIsPrinted) {
+  ScanFixture f({0.5, 0.3, 0.2}, {0.3, 0.4, 0.3});
+  f.cell.gibbsScan(f.out.writer, "G", nullptr, 10);
+  EXPECT_TRUE(f.out.text.str().empty());
+  EXPECT_EQ(messageTexts(*f.errors),
+            std::vector<std::string>{"The injection stream was empty (or never defined properly)"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// K-value flash
+
+namespace {
+
+// Rachford-Rice by bisection on V in (0, 1).
+double textbookVapourFraction(const std::vector<double>& z, const std::vector<double>& K) {
+  double lo = 0, hi = 1;
+  for (int k = 0; k < 200; ++k) {
+    const double V = 0.5 * (lo + hi);
+    double F = 0;
+    for (std::size_t i = 0; i < z.size(); ++i) F += z[i] * (K[i] - 1) / (1 + V * (K[i] - 1));
+    (F > 0 ? lo : hi) = V;
+  }
+  return 0.5 * (lo + hi);
+}
+
+struct KFlash : CellFixture {
+  KFlash() {
+    setFeed({0.5, 0.3, 0.2});
+    cell.temperature.value = 350;
+    cell.pressure.value = 50e5;
+  }
+  void run(const std::vector<double>& lnK) {
+    cell.setLnKValues(lnK);
+    cell.kValueFlash();
+  }
+};
+
+}  // namespace
+
+TEST(KValueFlash, SplitsWithTheGivenKValues) {
+  KFlash f;
+  const std::vector<double> K = {3.0, 0.9, 0.05};
+  f.run({std::log(3.0), std::log(0.9), std::log(0.05)});
+  const std::vector<double> z = {0.5, 0.3, 0.2};
+  const double V = textbookVapourFraction(z, K);
+  EXPECT_EQ(f.cell.phaseState, 2);
+  EXPECT_NEAR(f.cell.vapour.fraction, V, 1e-12);
+  for (int i = 0; i < 3; ++i) {
+    const double x = z[i] / (1 + V * (K[i] - 1));
+    EXPECT_NEAR(f.nfl->moles[i], x, 1e-12);
+    EXPECT_NEAR(f.nfv->moles[i], K[i] * x, 1e-12);
+    EXPECT_NEAR(f.cell.K[i], K[i], 1e-14 * K[i]);
+  }
+  EXPECT_GT(f.cell.liquid.density, f.cell.vapour.density);
+}
+
+TEST(KValueFlash, OneSidedEqualAndClampedKValues) {
+  {  // all below 1: a liquid, the K-values kept
+    KFlash f;
+    const std::vector<double> lnK = {-0.1, -1, -3};
+    f.run(lnK);
+    EXPECT_EQ(f.cell.phaseState, 1);
+    EXPECT_EQ(f.cell.liquid.fraction, 1);
+    EXPECT_EQ(f.cell.vapour.fraction, 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(f.cell.lnK[i], lnK[i]);
+      EXPECT_DOUBLE_EQ(f.cell.K[i], std::exp(lnK[i]));
+      EXPECT_DOUBLE_EQ(f.eql->moles[i], f.feed->moles[i]);
+      EXPECT_DOUBLE_EQ(f.eqv->moles[i], f.feed->moles[i]);
+    }
+    EXPECT_EQ(f.cell.minKIndex, 2);
+    EXPECT_EQ(f.cell.maxKIndex, 0);
+  }
+  {  // all above 1: a vapour
+    KFlash f;
+    f.run({3, 1, 0.1});
+    EXPECT_EQ(f.cell.phaseState, 1);
+    EXPECT_EQ(f.cell.vapour.fraction, 1);
+  }
+  {  // all exactly 1: one phase, K = 1
+    KFlash f;
+    f.run({0, 0, 0});
+    EXPECT_EQ(f.cell.phaseState, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.cell.K[i], 1);
+  }
+  {  // ln K beyond the representable range is clamped before the split
+    KFlash f;
+    f.run({800, 0, -900});
+    EXPECT_EQ(f.cell.lnK[0], EOSolver::maxLnK);
+    EXPECT_EQ(f.cell.lnK[2], EOSolver::minLnK);
+    EXPECT_NE(f.cell.phaseState, 0);
+  }
+}
