@@ -121,6 +121,19 @@ template <>
 void UserCmd<GammaCommand, Gam_Fit_Data>::execute(Writer& writer) {
   ++gammaFitCount;
   PtrTo<Tank> mixture = lookUpMixture(*owner->owner, data.mixtureName);
+  const std::string subtitle = originText("Problem for ", ".");
+  if (!mixture && data.observationCount > 0) {
+    // The observations of earlier evaluations would go missing from the regression.
+    writer.writeFatalError(std::vector<std::string>{
+        formatOutcomeHeading(std::string(data.isFit ? "Gamma fitting of " : "Gamma modeling of ") +
+                                 data.mixtureName,
+                             3),
+        subtitle,
+        "Mixture \"" + data.mixtureName +
+            "\" was not defined in this evaluation, illegally altering\nthe number of Gamma "
+            "fractions to be " +
+            (data.isFit ? "fit." : "modeled.")});
+  }
   if (!mixture || data.fromComponent < 0) return;
   Tank& tank = *mixture;
 
@@ -151,7 +164,6 @@ void UserCmd<GammaCommand, Gam_Fit_Data>::execute(Writer& writer) {
 
   const std::string subject =
       std::string(data.isFit ? "Gamma fitting of " : "Gamma modeling of ") + tank.name;
-  const std::string subtitle = originText("Problem for ", ".");
   if (errors.level < 3) {
     const std::size_t after = regression ? regression->residualCount() : 0;
     const int added = static_cast<int>(after - before);

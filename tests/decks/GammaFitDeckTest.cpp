@@ -173,3 +173,32 @@ TEST(GammaFitDeck, UnknownGammaParameterStopsTheRun) {
                 "Problem detected at column 11 of line 1 of the file \"deck.dat\".\n"),
             std::string::npos);
 }
+
+TEST(GammaFitDeck, ConservationSwitchTakesEffectWhereItStands) {
+  // Half a mole of C1 and half a mole of C7+ (MW 260) converted over a gamma split whose average
+  // is 250: conserving moles the heavy end weighs 0.5 x 250 = 125, conserving mass it holds
+  // 130 / 250 = 0.52 moles. The conversion before CONS MASS conserves moles.
+  TempDir dir;
+  dir.write("deck.dat",
+            "CHAR A\n  COMP  MW\n  C1    16.043\n  C7+   260\n\nEND\n"
+            "MIX FA 0.5 0.5\n"
+            "CHAR B\n  COMP  MW       LMW\n  C1    16.043\n"
+            "  C7    107.41470885716305   90\n  C8    135.14843076517994   120\n"
+            "  C9    169.5958561872068    150\n  C10   218.36283324264687   190\n"
+            "  C11   294.2631778695518    250\n  C12   470.89800777761457   350\n\nEND\n"
+            "GAMMA\n  SPLIT C7+ C7\n  SHAPE 1.5\n  AVE 250\n  BOUND 90\nEND\n"
+            "MIX M 1 FA\n"
+            "CONS MASS\n"
+            "MIX K 1 FA\n");
+  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string out = dir.read("out.txt");
+  const std::string m = out.substr(out.find("Mixture \"M\" Compositions"));
+  const std::string k = out.substr(out.find("Mixture \"K\" Compositions"));
+  EXPECT_TRUE(hasLine(m.substr(0, m.find("\n\n\n")),
+                      "Totals:         1.000000       1.000000       133.0215       1.000000"))
+      << m;
+  EXPECT_TRUE(hasLine(k.substr(0, k.find("\n\n\n")),
+                      "Totals:         1.020000       1.000000       138.0215       1.000000"))
+      << k;
+}

@@ -487,3 +487,20 @@ TEST(GammaFit, PlotKindsAndBlockEnd) {
   EXPECT_EQ(fitCommand->data.ignoreComponent, 4);
   EXPECT_EQ(gamma.commands.size(), 2u);  // SHAPE belongs to the GAMMA block again
 }
+
+TEST(GammaFit, MixtureMissingInALaterEvaluationStopsTheRunCleanly) {
+  FitRun run(generatedSpecs(), wideBound + "  FIT OIL C7 AM\nEND\nEND\n");
+  run.evaluate();
+  testMixture = nullptr;
+  EXPECT_THROW(run.evaluate(), FatalError);
+  const std::vector<std::string> lines = linesOf(run.console());
+  const std::vector<std::string> expected = {
+      "######  FATAL ERROR: Unable to perform Gamma fitting of OIL  ######",
+      "Problem for keyword \"FIT\" (line 3, column 3, standard input).",
+      "Mixture \"OIL\" was not defined in this evaluation, illegally altering",
+      "the number of Gamma fractions to be fit."};
+  bool found = false;
+  for (std::size_t i = 0; i + expected.size() <= lines.size() && !found; ++i)
+    found = std::equal(expected.begin(), expected.end(), lines.begin() + static_cast<long>(i));
+  EXPECT_TRUE(found) << run.console();
+}
