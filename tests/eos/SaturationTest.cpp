@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -66,4 +67,31 @@ TEST(Saturation, AgreesWithTextbookSolver) {
       EXPECT_NEAR(existing[i], c.spec.z[i], 1e-12) << i;
     }
   }
+}
+
+// Methane and decane made strongly immiscible by their interaction parameter stay two-phase at
+// any pressure: the search ends at the upper search limit, says so, and still reports the
+// split there, whose phases have equal fugacities on the textbook cubic.
+TEST(Saturation, TwoPhaseAtTheUpperSearchLimit) {
+  FluidSpec spec{{makeComponent(methane), makeComponent(decane)}, {0.5, 0.5}, {{0, 0.3}, {0.3, 0}}};
+  FlashCell f(spec);
+  f.cell.temperature.value = 300;
+  f.cell.pressure.value = 10e5;
+  EXPECT_TRUE(f.cell.saturationPressure(1));
+  EXPECT_EQ(f.cell.pressure.value, SolverLimits::maxPressure);
+  EXPECT_GE(f.cell.phaseState, 2);
+  const std::vector<std::string> got = texts(*f.errors);
+  EXPECT_NE(std::find(got.begin(), got.end(),
+                      "A saturation pressure (if one exists) could not be found\n"
+                      "because the upper search limit was still two-phase"),
+            got.end())
+      << ::testing::PrintToString(got);
+  const textbook::Model m = textbook::model(Kind::PR79);
+  const textbook::Mixture mix = textbook::parameters(m, spec.components, 300, spec.kij);
+  const std::vector<double> x = f.x(), y = f.y();
+  const textbook::State L = textbook::solve(m, mix, x, 300, SolverLimits::maxPressure, -1);
+  const textbook::State V = textbook::solve(m, mix, y, 300, SolverLimits::maxPressure, +1);
+  EXPECT_GT(std::fabs(x[0] - y[0]), 0.01);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_NEAR(std::log(x[i]) + L.lnPhi[i], std::log(y[i]) + V.lnPhi[i], 1e-9) << i;
 }
