@@ -324,7 +324,8 @@ bool TwoPhaseFlash::testStability(StabList& list, double* tpd, double* spread) {
   s.liquid.record.fraction = 1;
   s.vapour.record.fraction = 0;
   if (s.overall.record.rootCode > 0) list.masks[1] = 0;
-  makeVaporPressureTrialVector();
+  // The vapour-pressure vector costs a vapour-pressure search per component: it is made when a
+  // trial first asks for it.
   makeStartKValues();
   makePcTrialVector();
   {
@@ -354,6 +355,7 @@ bool TwoPhaseFlash::testStability(StabList& list, double* tpd, double* spread) {
           case trialbits::psDenser: base = s.trialVectors[0]; break;
           default: base = s.trialVectors[0]; sign = -1; break;
         }
+        if (base == s.trialVectors[0]) makeVaporPressureTrialVector();
         for (int i = 0; i < n; ++i) trialVector[i] = sign * base[i];
         s.vapour.record.rootCode = c;
         double found = 0;
@@ -392,7 +394,6 @@ int TwoPhaseFlash::testPhaseStability(SolverPhase& tested, SolverPhase& other, c
     list.masks[1] = 0;
   }
   const bool testedDenser = s.eos->isDenser(*tested.cParms, *other.cParms);
-  makeVaporPressureTrialVector();
   makeStartKValues();
   makePcTrialVector();
   static constexpr std::int32_t order[] = {
@@ -430,6 +431,7 @@ int TwoPhaseFlash::testPhaseStability(SolverPhase& tested, SolverPhase& other, c
           case trialbits::negPsLighter: which = 0; sign = -1; break;
           default: which = 0; sign = -1; aroundDenser = true; break;
         }
+        if (which == 0) makeVaporPressureTrialVector();
         const bool aroundTested = aroundDenser == testedDenser;
         const double* base = s.trialVectors[which];
         for (int i = 0; i < n; ++i) t[i] = sign * base[i] + (aroundTested ? 0 : v[i]);

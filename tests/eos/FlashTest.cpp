@@ -248,6 +248,35 @@ TEST(TwoPhaseFlash, ADegenerateFeedIsOnePhase) {
   EXPECT_EQ(c.cell.K[0], 1.0);
 }
 
+TEST(TwoPhaseFlash, TrialVectorsSpanFiftyAroundZero) {
+  // The vapour-pressure vector is ln Psat of each component alone, centred and scaled: its
+  // differences keep the proportions of the textbook vapour pressures.
+  FluidSpec spec{{makeComponent(propane), makeComponent(butane), makeComponent(decane)},
+                 {0.3, 0.3, 0.4},
+                 {}};
+  FlashCell c(spec);
+  c.cell.temperature.value = 300;
+  c.cell.pressure.value = 10e5;
+  ASSERT_TRUE(c.cell.prepareStreams());
+  DynPtr<EOSolver> solver = c.cell.makeSolver();
+  TwoPhaseFlash flash(*solver);
+  ASSERT_TRUE(flash.makeVaporPressureTrialVector());
+  ASSERT_TRUE(flash.makeStartKValues());
+  const textbook::Model m = textbook::model(Kind::PR79);
+  double lnP[3];
+  for (int i = 0; i < 3; ++i)
+    lnP[i] = std::log(textbook::vaporPressure(m, spec.components[i], 300, 10.0));
+  const double* v = solver->trialVectors[0];
+  EXPECT_NEAR(v[0], 25, 1e-12);
+  EXPECT_NEAR(v[2], -25, 1e-12);
+  EXPECT_NEAR((v[1] - v[2]) / (v[0] - v[2]), (lnP[1] - lnP[2]) / (lnP[0] - lnP[2]), 1e-8);
+  // The critical-temperature vector: the lightest component +25, the heaviest -25.
+  const double* t = solver->trialVectors[1];
+  EXPECT_NEAR(t[0], 25, 1e-12);
+  EXPECT_NEAR(t[2], -25, 1e-12);
+  EXPECT_NEAR(t[1], 25 - 50 * (butane.tc - propane.tc) / (decane.tc - propane.tc), 1e-12);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Rachford-Rice
 
