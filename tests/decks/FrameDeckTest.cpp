@@ -21,13 +21,11 @@ std::string fatalOpenRun(const std::string& name) {
 std::string noteLine(const std::string& text) { return bannerLine("NOTE: " + text, '='); }
 
 TEST(FrameDeck, EmptyDeckWritesBannerAndEndsNormally) {
-  TempDir dir;
-  dir.write("deck.dat", "");
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  const DeckRun run("");
   EXPECT_EQ(run.status, 0);
   std::string expected = startOfRun() + noteLine("Now reading file \"deck.dat\"") + normalEnd();
-  EXPECT_EQ(maskSeconds(run.err), expected);
-  EXPECT_EQ(maskSeconds(dir.read("out.txt")), expected);
+  EXPECT_EQ(run.console, expected);
+  EXPECT_EQ(run.report, expected);
   EXPECT_EQ(run.out, "");
 }
 

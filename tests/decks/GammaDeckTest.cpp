@@ -10,25 +10,12 @@ using namespace mlvtest;
 
 namespace {
 
-struct Reports {
-  int status;
-  std::string console;
-  std::string output;
-};
-
-Reports runDeck(const std::string& deck) {
-  TempDir dir;
-  dir.write("deck.dat", deck);
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
-  return {run.status, maskSeconds(run.err), maskSeconds(dir.read("out.txt"))};
-}
-
 const std::string readingNote = bannerLine("NOTE: Now reading file \"deck.dat\"", '=');
 
 }  // namespace
 
 TEST(GammaDeck, ReportWithASplit) {
-  Reports run = runDeck(
+  DeckRun run(
       "GAMMA\n"
       "  SHAPE 2 1 4\n"
       "  AVE 1.05\n"
@@ -45,19 +32,19 @@ TEST(GammaDeck, ReportWithASplit) {
   const std::string second = "\n\n" + title + "\n" + std::string(title.size(), '=') + "\n\n" +
                              "Shape:  2,  Average:  1.05,  Bound:  0.9,  Origin:  1\n";
   // Two blank lines stay pending after the report.
-  EXPECT_EQ(run.output, startOfRun() + readingNote + report + second + "\n" + normalEnd());
+  EXPECT_EQ(run.report, startOfRun() + readingNote + report + second + "\n" + normalEnd());
 }
 
 TEST(GammaDeck, NoReportWithoutASplit) {
-  Reports run = runDeck("GAMMA\n  SHAPE 2\nEND\n");
+  DeckRun run("GAMMA\n  SHAPE 2\nEND\n");
   EXPECT_EQ(run.status, 0) << run.console;
-  EXPECT_EQ(run.output, startOfRun() + readingNote + normalEnd());
+  EXPECT_EQ(run.report, startOfRun() + readingNote + normalEnd());
 }
 
 // A restore is checked against what was stored before it; the error stops the run before
 // anything is calculated.
 TEST(GammaDeck, RestoreOfANameNeverStored) {
-  Reports run = runDeck(
+  DeckRun run(
       "GAMMA\n"
       "  RES B\n"
       "  SPLIT C7\n"
@@ -69,6 +56,6 @@ TEST(GammaDeck, RestoreOfANameNeverStored) {
                           "Most recent line: \"  RES B\".\n"
                           "Most recent word: \"B\".\n"
                           "Gamma parameters have never been stored under the name \"B\".\n";
-  EXPECT_NE(run.output.find(box), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("Gamma Parameters (for"), std::string::npos) << run.output;
+  EXPECT_NE(run.report.find(box), std::string::npos) << run.report;
+  EXPECT_EQ(run.report.find("Gamma Parameters (for"), std::string::npos) << run.report;
 }

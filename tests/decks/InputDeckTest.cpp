@@ -23,18 +23,6 @@ std::string unknownKeyword(const std::string& word, int column, int line, const 
 
 TEST(InputDeck, DefinitionsIncludesEchoNotesAndTiming) {
   TempDir dir;
-  dir.write("deck.dat",
-            "! before the echo: not shown\n"
-            "ECHO\n"
-            "DEF& WHO 'the ?PLACE?'\n"
-            "DEF PLACE lab\n"
-            "NOTE 'Hello from ?WHO?'\n"
-            "* comment lines are echoed\n"
-            "TIM\n"
-            "INCL& 'inc/part.inc' trailing words ignored\n"
-            "TABS 8\n"
-            "NOTE 'back in main'\n"
-            "COMM \"second line\"\n");
   dir.write("inc/part.inc",
             "CD ../other\n"
             "INCL& more.inc\n"
@@ -42,7 +30,18 @@ TEST(InputDeck, DefinitionsIncludesEchoNotesAndTiming) {
             "EOF\n"
             "NOTE 'never read'\n");
   dir.write("other/more.inc", "NOTE 'in more'\n");
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  const DeckRun run(dir,
+                    "! before the echo: not shown\n"
+                    "ECHO\n"
+                    "DEF& WHO 'the ?PLACE?'\n"
+                    "DEF PLACE lab\n"
+                    "NOTE 'Hello from ?WHO?'\n"
+                    "* comment lines are echoed\n"
+                    "TIM\n"
+                    "INCL& 'inc/part.inc' trailing words ignored\n"
+                    "TABS 8\n"
+                    "NOTE 'back in main'\n"
+                    "COMM \"second line\"\n");
   EXPECT_EQ(run.status, 0);
 
   const std::string reading = noteLine("Now reading file \"deck.dat\"");
@@ -57,7 +56,7 @@ TEST(InputDeck, DefinitionsIncludesEchoNotesAndTiming) {
       "\n\n****************\n* in more      *\n* in part      *\n* back in main *\n"
       "* second line  *\n****************\n\n" +
       normalEnd();
-  EXPECT_EQ(maskSeconds(dir.read("out.txt")),
+  EXPECT_EQ(run.report,
             startOfRun() + reading +
                 "\n00002:  ECHO\n"
                 "00003:  DEF& WHO 'the ?PLACE?'\n"
@@ -72,7 +71,7 @@ TEST(InputDeck, DefinitionsIncludesEchoNotesAndTiming) {
                 "\n00009:  TABS 8\n00010:  NOTE 'back in main'\n00011:  COMM \"second line\"\n" +
                 notes);
   // The echo goes to the report only.
-  EXPECT_EQ(maskSeconds(run.err),
+  EXPECT_EQ(run.console,
             startOfRun() + reading + includePart + includeMore + backToPart + backToDeck + notes);
 }
 
@@ -96,15 +95,13 @@ TEST(InputDeck, UnknownKeywordStopsTheRunBeforeAnyCalculation) {
            "Most recent line: \"  ABCDEFGHIJKLMN\".\n"},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    dir.write("deck.dat", c.deck);
-    RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+    const DeckRun run(c.deck);
     EXPECT_EQ(run.status, 1) << c.deck;
     std::string expected = startOfRun() + noteLine("Now reading file \"deck.dat\"") + c.boxes +
                            abnormalEnd("Execution terminating due to excessive errors",
                                        "Total abnormalities: 0 warnings, 1 error.");
-    EXPECT_EQ(maskSeconds(dir.read("out.txt")), expected) << c.deck;
-    EXPECT_EQ(maskSeconds(run.err), expected) << c.deck;
+    EXPECT_EQ(run.report, expected) << c.deck;
+    EXPECT_EQ(run.console, expected) << c.deck;
   }
 }
 
@@ -118,12 +115,10 @@ TEST(InputDeck, TwentiethErrorStopsReading) {
       deck += word + "\n";
       if (i <= 20) boxes += unknownKeyword(word, 1, i, "deck.dat", word);
     }
-    TempDir dir;
-    dir.write("deck.dat", deck);
-    RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+    const DeckRun run(deck);
     EXPECT_EQ(run.status, 1);
     int reported = words < 20 ? words : 20;
-    EXPECT_EQ(maskSeconds(dir.read("out.txt")),
+    EXPECT_EQ(run.report,
               startOfRun() + noteLine("Now reading file \"deck.dat\"") + boxes +
                   abnormalEnd("Execution terminating due to excessive errors",
                               "Total abnormalities: 0 warnings, " + std::to_string(reported) +
@@ -133,9 +128,7 @@ TEST(InputDeck, TwentiethErrorStopsReading) {
 }
 
 TEST(InputDeck, OutOfRangeValuesWarnAndTheRunGoesOn) {
-  TempDir dir;
-  dir.write("deck.dat", "TABS 0\nTABS 150\nTABS 2.5\nTABS 2\n");
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  const DeckRun run("TABS 0\nTABS 150\nTABS 2.5\nTABS 2\n");
   EXPECT_EQ(run.status, 0);
   auto warning = [](const std::string& title, int line, const std::string& text,
                     const std::string& last) {
@@ -151,13 +144,11 @@ TEST(InputDeck, OutOfRangeValuesWarnAndTheRunGoesOn) {
               "The value 2.5 was truncated to 2.") +
       abnormalEnd("Execution terminating normally, but with warnings",
                   "Total abnormalities: 3 warnings, 0 errors.");
-  EXPECT_EQ(maskSeconds(dir.read("out.txt")), expected);
+  EXPECT_EQ(run.report, expected);
 }
 
 TEST(InputDeck, MissingIncludedFileIsFatalAtItsLine) {
-  TempDir dir;
-  dir.write("deck.dat", "NOTE 'x'\nINCL& nope.inc\nNOTE 'y'\n");
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  const DeckRun run("NOTE 'x'\nINCL& nope.inc\nNOTE 'y'\n");
   EXPECT_EQ(run.status, 1);
   std::string expected = startOfRun() + noteLine("Now reading file \"deck.dat\"") + "\n" +
                          bannerLine("FATAL ERROR: Could not open file \"nope.inc\"", '#') +
@@ -166,8 +157,8 @@ TEST(InputDeck, MissingIncludedFileIsFatalAtItsLine) {
                          "Most recent word: \"INCL\".\n" +
                          abnormalEnd("Execution terminating due to a fatal error",
                                      "Total abnormalities: 0 warnings, 1 error.");
-  EXPECT_EQ(maskSeconds(dir.read("out.txt")), expected);
-  EXPECT_EQ(maskSeconds(run.err), expected);
+  EXPECT_EQ(run.report, expected);
+  EXPECT_EQ(run.console, expected);
 }
 
 TEST(InputDeck, NotesAreFramedToTheirLongestLine) {
@@ -186,24 +177,19 @@ TEST(InputDeck, NotesAreFramedToTheirLongestLine) {
                                        "\n\n*****\n* b *\n*****\n"},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    dir.write("deck.dat", c.deck);
-    RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+    const DeckRun run(c.deck);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(maskSeconds(dir.read("out.txt")), startOfRun() +
-                                                    noteLine("Now reading file \"deck.dat\"") +
-                                                    "\n\n" + c.note + "\n" + normalEnd())
+    EXPECT_EQ(run.report, startOfRun() + noteLine("Now reading file \"deck.dat\"") + "\n\n" +
+                              c.note + "\n" + normalEnd())
         << c.deck;
   }
 }
 
 // An unquoted note keeps its first word; the rest of the line is read as keywords.
 TEST(InputDeck, UnquotedNoteKeepsOneWord) {
-  TempDir dir;
-  dir.write("deck.dat", "NOTE Feed from well\n");
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  const DeckRun run("NOTE Feed from well\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(maskSeconds(dir.read("out.txt")),
+  EXPECT_EQ(run.report,
             startOfRun() + noteLine("Now reading file \"deck.dat\"") +
                 unknownKeyword("from", 11, 1, "deck.dat", "NOTE Feed from well") +
                 unknownKeyword("well", 16, 1, "deck.dat", "NOTE Feed from well") +
@@ -213,12 +199,10 @@ TEST(InputDeck, UnquotedNoteKeepsOneWord) {
 
 // With a free variable the regression runs first, then the final evaluation; both print.
 TEST(InputDeck, RegressionPathAroundTheFinalEvaluation) {
-  TempDir dir;
-  dir.write("deck.dat", "VAR X 1 0 2\nNOTE 'n'\n");
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  const DeckRun run("VAR X 1 0 2\nNOTE 'n'\n");
   EXPECT_EQ(run.status, 0);
   std::vector<std::string> outline;
-  for (const auto& line : lines(maskSeconds(dir.read("out.txt"))))
+  for (const auto& line : lines(run.report))
     if (line.rfind("======  ", 0) == 0 || line.find("Variable Definitions") != std::string::npos ||
         line == "* n *")
       outline.push_back(line);

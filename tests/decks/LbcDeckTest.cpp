@@ -11,25 +11,12 @@ using namespace mlvtest;
 
 namespace {
 
-struct Reports {
-  int status;
-  std::string console;
-  std::string output;
-};
-
-Reports runDeck(const std::string& deck) {
-  TempDir dir;
-  dir.write("deck.dat", deck);
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
-  return {run.status, maskSeconds(run.err), maskSeconds(dir.read("out.txt"))};
-}
-
 const std::string readingNote = bannerLine("NOTE: Now reading file \"deck.dat\"", '=');
 
 }  // namespace
 
 TEST(LbcDeck, StandardAndModifiedCoefficients) {
-  Reports run = runDeck(
+  DeckRun run(
       "LBC\nEND\n"
       "LBC\n  P1 -0.02\n  F0\nEND\n"
       "LBC\n  STANDARD\nEND\n");
@@ -44,7 +31,7 @@ TEST(LbcDeck, StandardAndModifiedCoefficients) {
       bannerLine("WARNING: Physically inconsistent viscosities may be predicted", '#') +
       "With its current parameters, the modified LBC viscosity correlation is not a\n"
       "monotonically increasing function of reduced density.\n";
-  EXPECT_EQ(run.output, startOfRun() + readingNote + "\n" + standard + "\n" + modified + "\n" +
+  EXPECT_EQ(run.report, startOfRun() + readingNote + "\n" + standard + "\n" + modified + "\n" +
                             warning + "\n" + standard +
                             abnormalEnd("Execution terminating normally, but with warnings",
                                         "Total abnormalities: 1 warning, 0 errors."));

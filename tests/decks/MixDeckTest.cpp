@@ -15,18 +15,6 @@ using namespace mlvtest;
 
 namespace {
 
-struct Reports {
-  int status;
-  std::string output;
-};
-
-Reports runDeck(const std::string& deck) {
-  TempDir dir;
-  dir.write("deck.dat", deck);
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
-  return {run.status, maskSeconds(dir.read("out.txt"))};
-}
-
 // C1, C2 and C3 with the library's molecular weights (the MW column keeps them).
 const std::string libraryCharacterization = "CHAR LIB\nCOMP  MW\nC1\nC2\nC3\nEND\n";
 
@@ -65,10 +53,10 @@ std::string errorBox(const std::string& first, const std::string& second,
 
 TEST(MixDeck, AmountsOfLibraryComponents) {
   // A fourth amount of 0 names no component and is dropped without a word.
-  Reports run = runDeck(libraryCharacterization + "MIX A 0.2 0.3 0.5 0\n");
+  DeckRun run(libraryCharacterization + "MIX A 0.2 0.3 0.5 0\n");
   EXPECT_EQ(run.status, 0);
   // Masses are moles x MW (16.043, 30.07, 44.097): 3.2086, 9.021 and 22.0485 of 34.2781.
-  EXPECT_EQ(block(run.output, "Mixture \"A\" Compositions", 13),
+  EXPECT_EQ(block(run.report, "Mixture \"A\" Compositions", 13),
             (std::vector<std::string>{
                 "Mixture \"A\" Compositions", "========================", "", headings, dashes,
                 "C1              0.200000       0.200000        3.20860       0.093605",
@@ -78,18 +66,18 @@ TEST(MixDeck, AmountsOfLibraryComponents) {
                 "======  Execution terminating normally  ======"}));
 
   // A fourth amount that is not 0 is an input error.
-  run = runDeck(libraryCharacterization + "MIX A 0.2 0.3 0.5 0.1\n");
+  run = DeckRun(libraryCharacterization + "MIX A 0.2 0.3 0.5 0.1\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(block(run.output, "######  ERROR: Invalid ingredient for mixture \"A\"  ######", 3),
+  EXPECT_EQ(block(run.report, "######  ERROR: Invalid ingredient for mixture \"A\"  ######", 3),
             (std::vector<std::string>{
                 "######  ERROR: Invalid ingredient for mixture \"A\"  ######",
                 "Problem for keyword \"MIX\" (line 7, column 1, file \"deck.dat\").",
                 "Undefined component 4 cannot be added to the final mixture."}));
-  EXPECT_EQ(run.output.find("Compositions"), std::string::npos);
+  EXPECT_EQ(run.report.find("Compositions"), std::string::npos);
 }
 
 TEST(MixDeck, IngredientForms) {
-  Reports run = runDeck(libraryCharacterization +
+  DeckRun run(libraryCharacterization +
                         "MIX M C1 0.5 MASS C2 0.3\n"
                         "MIX G 0.5 1.5\n"
                         "MIX W 0.1 C3 TMOLE 100 G\n"
@@ -100,34 +88,34 @@ TEST(MixDeck, IngredientForms) {
                         "QMIX Q 1\n");
   EXPECT_EQ(run.status, 0);
   // Masses 0.5 and 0.3: moles 0.5 / 16.043 = 0.0311662 and 0.3 / 30.07 = 0.00997672.
-  EXPECT_EQ(block(run.output, "Mixture \"M\" Compositions", 10),
+  EXPECT_EQ(block(run.report, "Mixture \"M\" Compositions", 10),
             (std::vector<std::string>{
                 "Mixture \"M\" Compositions", "========================", "", headings, dashes,
                 "C1              0.031166       0.757511       0.500000       0.625000",
                 "C2              0.009977       0.242489       0.300000       0.375000", dashes,
                 "Totals:         0.041143       1.000000       0.800000       1.000000", ""}));
   // 0.1 of C3, then 99.9 moles of G (a quarter C1, three quarters C2) make 100.
-  EXPECT_EQ(block(run.output, "Mixture \"W\" Compositions", 10),
+  EXPECT_EQ(block(run.report, "Mixture \"W\" Compositions", 10),
             (std::vector<std::string>{
                 "Mixture \"W\" Compositions", "========================", "", headings, dashes,
                 "C1               24.9750       0.249750        400.674       0.150738",
                 "C2               74.9250       0.749250       2252.995       0.847603",
                 "C3                0.1000       0.001000          4.410       0.001659", dashes,
                 "Totals:         100.0000       1.000000       2658.078       1.000000"}));
-  EXPECT_EQ(block(run.output, "######  ERROR: Could not add an ingredient to mixture \"Y\"  ######",
+  EXPECT_EQ(block(run.report, "######  ERROR: Could not add an ingredient to mixture \"Y\"  ######",
                   3)
                 .back(),
             "Ingredient \"E\" was void of total moles, total mass, or both.");
-  EXPECT_EQ(block(run.output, "Mixture \"Y\" Compositions", 8).back(),
+  EXPECT_EQ(block(run.report, "Mixture \"Y\" Compositions", 8).back(),
             "Totals:         1.000000       1.000000       16.04300       1.000000");
   // The feed made of half of itself.
-  EXPECT_EQ(block(run.output, "Mixture \"FEED\" Compositions", 9, 1),
+  EXPECT_EQ(block(run.report, "Mixture \"FEED\" Compositions", 9, 1),
             (std::vector<std::string>{
                 "Mixture \"FEED\" Compositions", "===========================", "", headings,
                 dashes, "C1              0.100000       0.200000        1.60430       0.117684",
                 "C2              0.400000       0.800000       12.02800       0.882316", dashes,
                 "Totals:         0.500000       1.000000       13.63230       1.000000"}));
-  EXPECT_EQ(run.output.find("\"Q\""), std::string::npos);
+  EXPECT_EQ(run.report.find("\"Q\""), std::string::npos);
 }
 
 // The LaTeX table goes to the report folder, and the report script builds the PDF with the
@@ -136,8 +124,7 @@ TEST(MixDeck, LaTeXTableBuildsIntoTheReport) {
   for (const char* tool : {"/usr/bin/pdflatex", "/usr/bin/zsh", "/usr/bin/env"})
     if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
   TempDir dir;
-  dir.write("deck.dat", "LATEX ON\n" + libraryCharacterization + "LMIX A%1 0.2 0.3 0.5\n");
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  const DeckRun run(dir, "LATEX ON\n" + libraryCharacterization + "LMIX A%1 0.2 0.3 0.5\n");
   EXPECT_EQ(run.status, 0);
   const std::string tables = dir.read("out report/tables.tex");
   EXPECT_NE(tables.find("\\caption{Mixture ``A\\%1'' Compositions}\n\\label{tab:MIX_A-1_1}\n"),
@@ -148,9 +135,7 @@ TEST(MixDeck, LaTeXTableBuildsIntoTheReport) {
   EXPECT_NE(tables.find("\\textbf{MW}\t& \t& \\textbf{;34.28;}\t\\tabularnewline\n"),
             std::string::npos);
 
-  RunResult build = runProgram("/usr/bin/env", dir.path() / "out report",
-                               {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "/usr/bin/zsh",
-                                "make_report.command"});
+  RunResult build = runTool(dir.path() / "out report", {"/usr/bin/zsh", "make_report.command"});
   EXPECT_EQ(build.status, 0) << build.out << build.err;
   EXPECT_EQ(build.out.find("\n! "), std::string::npos) << build.out;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "out report" / "out report.pdf"));
@@ -158,9 +143,9 @@ TEST(MixDeck, LaTeXTableBuildsIntoTheReport) {
 
 TEST(MixDeck, StandardMixturesAsIngredients) {
   // The feed is empty: a multiple of it adds nothing, a mole of it cannot be had; QMIX is quiet.
-  Reports run = runDeck("MIX G 1 FEED\nQMIX H 2 TANK FEED\nMIX K\nmix L MOLE 1 FEED\n");
+  DeckRun run("MIX G 1 FEED\nQMIX H 2 TANK FEED\nMIX K\nmix L MOLE 1 FEED\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output,
+  EXPECT_EQ(run.report,
             startOfRun() + readingNote() + emptyTable("G") + emptyTable("K") + "\n" +
                 errorBox("Could not add an ingredient to mixture \"L\"",
                          "Problem for keyword \"mix\" (line 4, column 1, file \"deck.dat\").",
@@ -172,9 +157,9 @@ TEST(MixDeck, StandardMixturesAsIngredients) {
 
 TEST(MixDeck, InputErrorsStopTheRunBeforeAnyMixtureIsMade) {
   // Without a characterisation every amount names a component that does not exist.
-  Reports run = runDeck("MIX FEED 0 0\n  MIX 12 0.5\n");
+  DeckRun run("MIX FEED 0 0\n  MIX 12 0.5\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output,
+  EXPECT_EQ(run.report,
             startOfRun() + readingNote() +
                 "\n" + bannerLine("ERROR: Mixture \"12\" cannot be defined", '#') +
                 "Problem detected at column 7 of line 2 of the file \"deck.dat\".\n"

@@ -14,24 +14,12 @@ using namespace mlvtest;
 
 namespace {
 
-struct Reports {
-    int status;
-    std::string output;
-};
-
-Reports runDeck(const std::string& deck) {
-    TempDir dir;
-    dir.write("deck.dat", deck);
-    RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
-    return {run.status, maskSeconds(dir.read("out.txt"))};
-}
-
 std::string noteLine(const std::string& text) { return bannerLine("NOTE: " + text, '='); }
 
 TEST(RegressionDeck, FixedVariableGivesOnlyTheVariableTable) {
-    Reports run = runDeck("VAR X 2\n");
+    DeckRun run("VAR X 2\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, startOfRun() + noteLine("Now reading file \"deck.dat\"") +
+    EXPECT_EQ(run.report, startOfRun() + noteLine("Now reading file \"deck.dat\"") +
                               "\n\n"
                               "Variable Definitions\n"
                               "====================\n"
@@ -43,9 +31,9 @@ TEST(RegressionDeck, FixedVariableGivesOnlyTheVariableTable) {
 }
 
 TEST(RegressionDeck, FreeVariablesWithoutMeasurementsStopAfterOneEvaluation) {
-    Reports run = runDeck("VAR X 2 1\nVAR Y 3 1 5\nVAR Z 4\n");
+    DeckRun run("VAR X 2 1\nVAR Y 3 1 5\nVAR Z 4\n");
     EXPECT_EQ(run.status, 0);
-    std::vector<std::string> out = lines(run.output);
+    std::vector<std::string> out = lines(run.report);
     auto at = [&](const std::string& line) {
         for (size_t i = 0; i < out.size(); ++i)
             if (out[i] == line) return static_cast<long>(i);
@@ -55,11 +43,11 @@ TEST(RegressionDeck, FreeVariablesWithoutMeasurementsStopAfterOneEvaluation) {
     long initial = at("Initial Variable Definitions");
     long finished = at("======  NOTE: Regression finished after 0 iterations (1 evaluation)  ======");
     long final = at("Final Variable Definitions");
-    ASSERT_GE(start, 0) << run.output;
+    ASSERT_GE(start, 0) << run.report;
     EXPECT_LT(start, initial);
     EXPECT_LT(initial, finished);
     EXPECT_LT(finished, final);
-    ASSERT_LT(final + 7, static_cast<long>(out.size())) << run.output;
+    ASSERT_LT(final + 7, static_cast<long>(out.size())) << run.report;
     // Fixed variables have no regression number and no range; the final table adds the
     // initial values. Compared word by word: the spacing is the text table's.
     auto words = [&](long i) {
@@ -75,7 +63,7 @@ TEST(RegressionDeck, FreeVariablesWithoutMeasurementsStopAfterOneEvaluation) {
               "Var Num Reg Var Variable Current Initial Lower Bound Upper Bound");
     EXPECT_EQ(words(final + 6), "2 2 Y 3.00000e+00 3.00000e+00 1.00000e+00 5.00000e+00");
     EXPECT_EQ(words(final + 7), "3 Z 4.00000e+00");
-    EXPECT_EQ(run.output.find("RMS"), std::string::npos);
+    EXPECT_EQ(run.report.find("RMS"), std::string::npos);
 }
 
 }  // namespace

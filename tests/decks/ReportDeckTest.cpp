@@ -27,20 +27,12 @@ struct DeckReport {
 
 DeckReport runDeck(const std::string& deck) {
   TempDir dir;
-  dir.write("deck.dat", deck);
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "Case1.out"});
-  return {run.status, maskSeconds(dir.read("Case1.out")), fs::exists(dir.path() / "Case1 Report")};
+  const DeckRun run(dir, deck, "Case1.out");
+  return {run.status, run.report, fs::exists(dir.path() / "Case1 Report")};
 }
 
 std::string noteBox(const std::string& first, const std::string& rest = "") {
   return bannerLine("NOTE: " + first, '=') + rest;
-}
-
-// Through env, so that the tools are found on the path and no desktop viewer is started.
-RunResult runTool(const fs::path& folder, const std::vector<std::string>& command) {
-  std::vector<std::string> args{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
-  args.insert(args.end(), command.begin(), command.end());
-  return runProgram("/usr/bin/env", folder, args);
 }
 
 int pages(const fs::path& pdf) {
@@ -95,23 +87,23 @@ TEST(ReportDeck, ReportFolderIsBuiltByItsScript) {
   ASSERT_EQ(tools.status, 0) << "zsh, gnuplot, pdflatex and poppler-utils are needed";
 
   TempDir dir;
-  dir.write("deck.dat",
-            "PLOT\nEND\n"
-            "LATEX\n"
-            "CHAR \"`touch ran` $A \\ B\"\n"
-            "  COMP  MW      Tc K     Pc bar   AF\n"
-            "        Y       X\n"
-            "  LTX   LTX              LTX\n"
-            "  C1    16.043  190.56   45.99    0.011\n"
-            "  C3    44.097  369.83   42.48    0.152\n"
-            "  NC10  142.29  617.7    21.1     0.49\n"
-            "  BIPS  C1      C3       NC10\n"
-            "  C1            0.01     -0.04\n"
-            "  C3                     0.02\n"
-            "  LATEX\n"
-            "END\n");
-  const RunResult run = runMarlovent(dir.path(), {"deck.dat", "Case1.out"});
-  ASSERT_EQ(run.status, 0) << dir.read("Case1.out");
+  const DeckRun run(dir,
+                    "PLOT\nEND\n"
+                    "LATEX\n"
+                    "CHAR \"`touch ran` $A \\ B\"\n"
+                    "  COMP  MW      Tc K     Pc bar   AF\n"
+                    "        Y       X\n"
+                    "  LTX   LTX              LTX\n"
+                    "  C1    16.043  190.56   45.99    0.011\n"
+                    "  C3    44.097  369.83   42.48    0.152\n"
+                    "  NC10  142.29  617.7    21.1     0.49\n"
+                    "  BIPS  C1      C3       NC10\n"
+                    "  C1            0.01     -0.04\n"
+                    "  C3                     0.02\n"
+                    "  LATEX\n"
+                    "END\n",
+                    "Case1.out");
+  ASSERT_EQ(run.status, 0) << run.report;
 
   const fs::path folder = dir.path() / "Case1 Report";
   const fs::path script = folder / "make_report.command";

@@ -16,19 +16,6 @@ std::string noteLine(std::string text) {
   return bannerLine("NOTE: " + text, '=');
 }
 
-struct Reports {
-  int status;
-  std::string console;
-  std::string output;
-};
-
-Reports runDeck(const std::string& deck) {
-  TempDir dir;
-  dir.write("deck.dat", deck);
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
-  return {run.status, maskSeconds(run.err), maskSeconds(dir.read("out.txt"))};
-}
-
 // The report between the reading note and the end of the run, for the given notes.
 std::string cleanRun(const std::vector<std::string>& notes) {
   std::string text = startOfRun() + noteLine("Now reading file \"deck.dat\"");
@@ -55,9 +42,9 @@ TEST(UnitsDeck, StandardConditionsNoteShowsTheGivenUnits) {
       {"STP 10 C 20 C\n 14.7 psia\n", "20 C and 14.7 psia"},
   };
   for (const Case& c : cases) {
-    Reports run = runDeck(c.deck);
+    DeckRun run(c.deck);
     EXPECT_EQ(run.status, 0) << c.deck;
-    EXPECT_EQ(run.output,
+    EXPECT_EQ(run.report,
               cleanRun({std::string("Standard SI volumes now measured at ") + c.shown + "."}))
         << c.deck;
     EXPECT_EQ(run.console, cleanRun({})) << c.deck;
@@ -80,9 +67,9 @@ TEST(UnitsDeck, GaugeNoteOnlyWhenTheZeroMoves) {
         "Zero gauge pressure reset from 14.5038 to 14.6959 psia."}},
   };
   for (const Case& c : cases) {
-    Reports run = runDeck(c.deck);
+    DeckRun run(c.deck);
     EXPECT_EQ(run.status, 0) << c.deck;
-    EXPECT_EQ(run.output, cleanRun(c.notes)) << c.deck;
+    EXPECT_EQ(run.report, cleanRun(c.notes)) << c.deck;
     std::vector<std::string> consoleNotes;
     for (const std::string& note : c.notes)
       if (note.rfind("Zero", 0) == 0) consoleNotes.push_back(note);
@@ -93,9 +80,9 @@ TEST(UnitsDeck, GaugeNoteOnlyWhenTheZeroMoves) {
 // A gauge value typed after GAUGE counts from the new zero: 0 psig is then 1 bar absolute, and
 // STP shows it back in psig.
 TEST(UnitsDeck, GaugeValuesReadAfterGaugeUseTheNewZero) {
-  Reports run = runDeck("GAUGE 2 atm\nSTP 60 F 0 psig\n");
+  DeckRun run("GAUGE 2 atm\nSTP 60 F 0 psig\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, cleanRun({"Zero gauge pressure reset from 1 to 2 atm.",
+  EXPECT_EQ(run.report, cleanRun({"Zero gauge pressure reset from 1 to 2 atm.",
                                   "Standard SI volumes now measured at 60 F and 0 psig."}));
 }
 
@@ -103,7 +90,7 @@ TEST(UnitsDeck, GaugeValuesReadAfterGaugeUseTheNewZero) {
 // not looked for on the next line, so the next command is read as a command, and the run stops
 // before any command executes.
 TEST(UnitsDeck, MissingUnitStopsTheRunBeforeCalculating) {
-  Reports run = runDeck("STP 15\nGAUGE 2 atm\n");
+  DeckRun run("STP 15\nGAUGE 2 atm\n");
   EXPECT_EQ(run.status, 1);
   const std::string expected =
       startOfRun() + noteLine("Now reading file \"deck.dat\"") + "\n" +
@@ -113,7 +100,7 @@ TEST(UnitsDeck, MissingUnitStopsTheRunBeforeCalculating) {
       "To allow further input, units of \"C\" will be assumed.\n" +
       abnormalEnd("Execution terminating due to excessive errors",
                   "Total abnormalities: 0 warnings, 1 error.");
-  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(run.report, expected);
   EXPECT_EQ(run.console, expected);
 }
 

@@ -118,6 +118,24 @@ RunResult runMarlovent(const std::filesystem::path& folder, const std::vector<st
     return runProgram(binaryPath(), folder, args, input);
 }
 
+RunResult runTool(const std::filesystem::path& folder, const std::vector<std::string>& command) {
+    std::vector<std::string> args{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+    args.insert(args.end(), command.begin(), command.end());
+    return runProgram("/usr/bin/env", folder, args);
+}
+
+DeckRun::DeckRun(const std::string& deck, const std::string& reportName)
+    : DeckRun(TempDir(), deck, reportName) {}
+
+DeckRun::DeckRun(const TempDir& dir, const std::string& deck, const std::string& reportName) {
+    dir.write("deck.dat", deck);
+    const RunResult run = runMarlovent(dir.path(), {"deck.dat", reportName});
+    status = run.status;
+    report = maskTimes(dir.read(reportName));
+    console = maskTimes(run.err);
+    out = maskTimes(run.out);
+}
+
 std::string maskTimes(const std::string& text) {
     // A hand scan rather than std::regex: the sanitizer build warns inside <regex>.
     std::string result = text;

@@ -36,6 +36,24 @@ RunResult runMarlovent(const std::filesystem::path& folder, const std::vector<st
 RunResult runProgram(const std::string& program, const std::filesystem::path& folder,
                      const std::vector<std::string>& args, const std::string& input = "");
 
+// One whole run of a deck: the deck text is written to "deck.dat" in a folder and run with the
+// report named reportName there. Every text keeps its execution times masked (see maskTimes).
+struct DeckRun {
+    // In a fresh folder, removed after the run.
+    explicit DeckRun(const std::string& deck, const std::string& reportName = "out.txt");
+    // In the given folder, which keeps the other files of the run for the caller to look at.
+    DeckRun(const TempDir& dir, const std::string& deck, const std::string& reportName = "out.txt");
+
+    int status = -1;        // exit status, or 128 + signal number
+    std::string report;     // the report file ("" when the run wrote none)
+    std::string console;    // standard error
+    std::string out;        // standard output
+};
+
+// Runs a tool of the test environment in the folder through env, so that it is found on the path
+// and no desktop viewer is started from it.
+RunResult runTool(const std::filesystem::path& folder, const std::vector<std::string>& command);
+
 // Replaces the digits of every "Total execution time: N seconds" and
 // "Execution time so far: N seconds" with "#", so reports compare across runs.
 std::string maskTimes(const std::string& text);
