@@ -2,7 +2,6 @@
 
 #include "input/Reader.h"
 #include "report/AnyColHead.h"
-#include "report/ReaderView.h"
 #include "report/UnitView.h"
 
 AnyColumn::AnyColumn(const AnyColHead* heading_, int position_)
@@ -44,7 +43,9 @@ int AnyColumn::checkUnits(Reader& reader) {
   const std::string name = unitName(units);
   if (!name.empty()) {
     std::vector<std::string> lines{"No units assigned to \"" + heading->firstName() + "\" column."};
-    appendLocation(reader, lines, 1, false);
+    std::string location[3];
+    const int count = reader.describeLocation(location, 1, false, "Problem detected");
+    lines.insert(lines.end(), location, location + count);
     lines.push_back("To allow further input, units of \"" + name + "\" will be assumed.");
     reader.writeError(lines, 80);
   }

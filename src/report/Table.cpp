@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "input/Reader.h"
-#include "report/ReaderView.h"
 #include "report/UnitView.h"
 
 Table::Table(const HeadingDictionary* headings_, bool weighted_)
@@ -82,7 +81,7 @@ bool startsIgnoredColumn(const std::string& word) {
 // The next word of the current line: > 0 with the word and its start column.
 int nextWord(Reader& reader, std::string& word, int& start) {
   const int result = reader.readWord(word);
-  if (result > 0) start = tokenStartColumn(reader);
+  if (result > 0) start = static_cast<int>(reader.current().tokenStart);
   return result;
 }
 
@@ -102,12 +101,12 @@ int Table::read(Reader& reader, const StopWords* stopWords) {
   const int first = reader.readWord(word);
   if (first <= 0) return first;
   if (readHeadings(reader, word) == 0) {
-    unreadToken(reader);
+    reader.unreadToken();
     return 0;
   }
 
   for (;;) {
-    setLineBudget(reader, 1);
+    reader.setLineBudget(1);
     // A blank line, a record end or the end of the input ends the table.
     if (reader.readWord(word) <= 0) break;
     if (weighted && readWeights(reader, word)) continue;
@@ -115,7 +114,7 @@ int Table::read(Reader& reader, const StopWords* stopWords) {
     if (readLaTeXColumns(reader, word)) continue;
     if (keywordCompare(word, "END") == 0) break;
     if (keywordCompare(word, "EOF") == 0 || isStopWord(stopWords, word)) {
-      unreadToken(reader);
+      reader.unreadToken();
       break;
     }
     if (readRow(reader, word, rows) == 0) break;  // not a data row: left for the caller
@@ -125,8 +124,8 @@ int Table::read(Reader& reader, const StopWords* stopWords) {
 }
 
 int Table::readHeadings(Reader& reader, std::string& word) {
-  setLineBudget(reader, 0);
-  int start = tokenStartColumn(reader);
+  reader.setLineBudget(0);
+  int start = static_cast<int>(reader.current().tokenStart);
   int count = 0;
   bool first = true;
   for (int result = 1; result > 0; result = nextWord(reader, word, start)) {
@@ -157,21 +156,21 @@ int Table::readHeadings(Reader& reader, std::string& word) {
 }
 
 int Table::readUnits(Reader& reader, std::string& word) {
-  setLineBudget(reader, 1);
+  reader.setLineBudget(1);
   int start = 0;
   int count = 0;
   std::size_t cursor = 0;
   bool first = true;
   for (int result = nextWord(reader, word, start); result > 0;
        result = nextWord(reader, word, start)) {
-    setLineBudget(reader, 0);
+    reader.setLineBudget(0);
     if (word.empty()) continue;
     const long c = placeWord(cursor, start);
     // A units line starts with a unit under a data column; anything else is some other line.
     const bool isUnit =
         c >= 0 && columns[c]->hasData() && findUnit(columns[c]->heading->unitList, word);
     if (first && !isUnit) {
-      unreadToken(reader);
+      reader.unreadToken();
       break;
     }
     first = false;
@@ -179,7 +178,7 @@ int Table::readUnits(Reader& reader, std::string& word) {
     if (c < 0) {
       reader.reportUnknownKeyword(word);
       if (cursor >= columns.size()) {
-        dropRestOfLine(reader);
+        reader.current().dropRestOfLine();
         break;
       }
       continue;
@@ -189,7 +188,7 @@ int Table::readUnits(Reader& reader, std::string& word) {
     if (!columns[c]->setUnitsByName(word)) reader.reportUnknownKeyword(word);
   }
   for (auto& column : columns) column->checkUnits(reader);
-  setLineBudget(reader, 1);
+  reader.setLineBudget(1);
   return count;
 }
 
@@ -198,7 +197,7 @@ int Table::readWeights(Reader& reader, std::string& word) {
   if (std::none_of(std::begin(weightWords), std::end(weightWords),
                    [&](const char* form) { return keywordCompare(form, word) == 0; }))
     return 0;
-  setLineBudget(reader, 0);
+  reader.setLineBudget(0);
   std::size_t cursor = 0;
   int start = 0;
   while (nextWord(reader, word, start) > 0) {
@@ -207,12 +206,12 @@ int Table::readWeights(Reader& reader, std::string& word) {
     if (c < 0) {
       reader.reportUnknownKeyword(word);
       if (cursor >= columns.size()) {
-        dropRestOfLine(reader);
+        reader.current().dropRestOfLine();
         break;
       }
       continue;
     }
-    unreadToken(reader);
+    reader.unreadToken();
     double weight = -DBL_MAX;
     if (reader.readReal(weight, -DBL_MAX, DBL_MAX) <= 0) {
       reader.readWord(word);
@@ -222,7 +221,7 @@ int Table::readWeights(Reader& reader, std::string& word) {
     cursor = static_cast<std::size_t>(c) + 1;
     if (weight != -DBL_MAX) columns[c]->weight = weight;
   }
-  setLineBudget(reader, 1);
+  reader.setLineBudget(1);
   return 1;
 }
 
@@ -251,9 +250,9 @@ char axisOf(const std::string& word, bool& logarithmic) {
 int Table::readPlotAxes(Reader& reader, std::string& word) {
   bool logarithmic = false;
   if (!axisOf(word, logarithmic)) return 0;
-  setLineBudget(reader, 0);
+  reader.setLineBudget(0);
   std::size_t cursor = 0;
-  int start = tokenStartColumn(reader);
+  int start = static_cast<int>(reader.current().tokenStart);
   bool appended = false;
   for (int result = 1; result > 0; result = nextWord(reader, word, start)) {
     if (word.empty()) continue;
@@ -262,7 +261,7 @@ int Table::readPlotAxes(Reader& reader, std::string& word) {
     if (c < 0) {
       reader.reportUnknownKeyword(word);
       if (axis && cursor >= columns.size()) {
-        dropRestOfLine(reader);
+        reader.current().dropRestOfLine();
         break;
       }
       continue;
@@ -280,15 +279,15 @@ int Table::readPlotAxes(Reader& reader, std::string& word) {
     PlotAxis placed{static_cast<std::int32_t>(c), logarithmic};
     (axis == 'x' ? plotLines.back().x : plotLines.back().y).push_back(placed);
   }
-  setLineBudget(reader, 1);
+  reader.setLineBudget(1);
   return 1;
 }
 
 int Table::readLaTeXColumns(Reader& reader, std::string& word) {
   if (keywordCompare("LTX", word) != 0) return 0;
-  setLineBudget(reader, 0);
+  reader.setLineBudget(0);
   std::size_t cursor = 0;
-  int start = tokenStartColumn(reader);
+  int start = static_cast<int>(reader.current().tokenStart);
   bool appended = false;
   for (int result = 1; result > 0; result = nextWord(reader, word, start)) {
     if (word.empty()) continue;
@@ -296,7 +295,7 @@ int Table::readLaTeXColumns(Reader& reader, std::string& word) {
     if (c < 0) {
       reader.reportUnknownKeyword(word);
       if (keywordCompare("LTX", word) == 0 && cursor >= columns.size()) {
-        dropRestOfLine(reader);
+        reader.current().dropRestOfLine();
         break;
       }
       continue;
@@ -309,14 +308,14 @@ int Table::readLaTeXColumns(Reader& reader, std::string& word) {
     }
     inputLaTeXLines.back().columns.push_back(static_cast<int>(c));
   }
-  setLineBudget(reader, 1);
+  reader.setLineBudget(1);
   return 1;
 }
 
 int Table::readRow(Reader& reader, std::string& word, std::size_t row) {
-  setLineBudget(reader, 0);
+  reader.setLineBudget(0);
   std::size_t cursor = 0;
-  int start = tokenStartColumn(reader);
+  int start = static_cast<int>(reader.current().tokenStart);
   int count = 0;
   for (int result = 1; result > 0; result = nextWord(reader, word, start)) {
     if (word.empty()) continue;  // an empty field leaves no cell
@@ -325,13 +324,13 @@ int Table::readRow(Reader& reader, std::string& word, std::size_t row) {
     const long c = placeWord(cursor, start);
     if (c < 0) {
       if (first) {
-        unreadToken(reader);
+        reader.unreadToken();
         return 0;
       }
       reader.reportUnknownKeyword(word);
       if (cursor >= columns.size()) {
         // One message for an excess of values: the rest of the line goes.
-        dropRestOfLine(reader);
+        reader.current().dropRestOfLine();
         break;
       }
       continue;
@@ -340,16 +339,16 @@ int Table::readRow(Reader& reader, std::string& word, std::size_t row) {
     AnyColumn& column = *columns[c];
     if (!column.hasData()) continue;
     // Read again as the column's type, so a quoted text or a repeat count is taken whole.
-    unreadToken(reader);
+    reader.unreadToken();
     if (column.readCell(reader, row) > 0) continue;
     if (first) {
-      unreadToken(reader);
+      reader.unreadToken();
       return 0;
     }
     reader.readWord(word);
     reader.reportUnknownKeyword(word);
   }
-  setLineBudget(reader, 1);
+  reader.setLineBudget(1);
   return count;
 }
 
@@ -402,7 +401,9 @@ void Table::merge(Reader& reader, Table& newer) {
         columns[before + c]->copyCell(newer.columns[c].get(), i, match);
     } else {
       std::vector<std::string> lines{"Table merger incomplete."};
-      appendLocation(reader, lines, 2, false);
+      std::string location[3];
+      const int count = reader.describeLocation(location, 2, false, "Problem detected");
+      lines.insert(lines.end(), location, location + count);
       lines.push_back("Row " + std::to_string(i + 1) +
                       " of the most recent table had no corresponding");
       lines.push_back("row in the previously existing table.");
