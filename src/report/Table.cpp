@@ -78,11 +78,23 @@ bool startsIgnoredColumn(const std::string& word) {
   return !word.empty() && (word[0] == '~' || word[0] == '_' || word[0] == '?');
 }
 
+// The 1-based display column of the token just read.
+int tokenColumn(const Reader& reader) { return static_cast<int>(reader.current().tokenStart); }
+
 // The next word of the current line: > 0 with the word and its start column.
 int nextWord(Reader& reader, std::string& word, int& start) {
   const int result = reader.readWord(word);
-  if (result > 0) start = static_cast<int>(reader.current().tokenStart);
+  if (result > 0) start = tokenColumn(reader);
   return result;
+}
+
+// A word no column takes is an error. Once the words have run past the last column the rest of
+// the line goes with it, so an excess of values costs one message; true then.
+bool rejectWord(Reader& reader, const std::string& word, bool pastLastColumn) {
+  reader.reportUnknownKeyword(word);
+  if (!pastLastColumn) return false;
+  reader.current().dropRestOfLine();
+  return true;
 }
 
 }  // namespace
@@ -125,7 +137,7 @@ int Table::read(Reader& reader, const StopWords* stopWords) {
 
 int Table::readHeadings(Reader& reader, std::string& word) {
   reader.setLineBudget(0);
-  int start = static_cast<int>(reader.current().tokenStart);
+  int start = tokenColumn(reader);
   int count = 0;
   bool first = true;
   for (int result = 1; result > 0; result = nextWord(reader, word, start)) {
@@ -176,11 +188,7 @@ int Table::readUnits(Reader& reader, std::string& word) {
     first = false;
     ++count;
     if (c < 0) {
-      reader.reportUnknownKeyword(word);
-      if (cursor >= columns.size()) {
-        reader.current().dropRestOfLine();
-        break;
-      }
+      if (rejectWord(reader, word, cursor >= columns.size())) break;
       continue;
     }
     cursor = static_cast<std::size_t>(c) + 1;
@@ -204,11 +212,7 @@ int Table::readWeights(Reader& reader, std::string& word) {
     if (word.empty()) continue;  // an empty field leaves the weight unset
     const long c = placeWord(cursor, start);
     if (c < 0) {
-      reader.reportUnknownKeyword(word);
-      if (cursor >= columns.size()) {
-        reader.current().dropRestOfLine();
-        break;
-      }
+      if (rejectWord(reader, word, cursor >= columns.size())) break;
       continue;
     }
     reader.unreadToken();
@@ -252,18 +256,14 @@ int Table::readPlotAxes(Reader& reader, std::string& word) {
   if (!axisOf(word, logarithmic)) return 0;
   reader.setLineBudget(0);
   std::size_t cursor = 0;
-  int start = static_cast<int>(reader.current().tokenStart);
+  int start = tokenColumn(reader);
   bool appended = false;
   for (int result = 1; result > 0; result = nextWord(reader, word, start)) {
     if (word.empty()) continue;
     const char axis = axisOf(word, logarithmic);
     const long c = axis ? placeWord(cursor, start) : -1;
     if (c < 0) {
-      reader.reportUnknownKeyword(word);
-      if (axis && cursor >= columns.size()) {
-        reader.current().dropRestOfLine();
-        break;
-      }
+      if (rejectWord(reader, word, axis && cursor >= columns.size())) break;
       continue;
     }
     cursor = static_cast<std::size_t>(c) + 1;
@@ -287,17 +287,14 @@ int Table::readLaTeXColumns(Reader& reader, std::string& word) {
   if (keywordCompare("LTX", word) != 0) return 0;
   reader.setLineBudget(0);
   std::size_t cursor = 0;
-  int start = static_cast<int>(reader.current().tokenStart);
+  int start = tokenColumn(reader);
   bool appended = false;
   for (int result = 1; result > 0; result = nextWord(reader, word, start)) {
     if (word.empty()) continue;
     const long c = keywordCompare("LTX", word) == 0 ? placeWord(cursor, start) : -1;
     if (c < 0) {
-      reader.reportUnknownKeyword(word);
-      if (keywordCompare("LTX", word) == 0 && cursor >= columns.size()) {
-        reader.current().dropRestOfLine();
+      if (rejectWord(reader, word, keywordCompare("LTX", word) == 0 && cursor >= columns.size()))
         break;
-      }
       continue;
     }
     cursor = static_cast<std::size_t>(c) + 1;
@@ -315,7 +312,7 @@ int Table::readLaTeXColumns(Reader& reader, std::string& word) {
 int Table::readRow(Reader& reader, std::string& word, std::size_t row) {
   reader.setLineBudget(0);
   std::size_t cursor = 0;
-  int start = static_cast<int>(reader.current().tokenStart);
+  int start = tokenColumn(reader);
   int count = 0;
   for (int result = 1; result > 0; result = nextWord(reader, word, start)) {
     if (word.empty()) continue;  // an empty field leaves no cell
@@ -327,12 +324,7 @@ int Table::readRow(Reader& reader, std::string& word, std::size_t row) {
         reader.unreadToken();
         return 0;
       }
-      reader.reportUnknownKeyword(word);
-      if (cursor >= columns.size()) {
-        // One message for an excess of values: the rest of the line goes.
-        reader.current().dropRestOfLine();
-        break;
-      }
+      if (rejectWord(reader, word, cursor >= columns.size())) break;
       continue;
     }
     cursor = static_cast<std::size_t>(c) + 1;
