@@ -13,6 +13,7 @@
 #include "base/Messages.h"
 #include "base/Units.h"
 #include "base/Writer.h"
+#include "input/InputHarness.h"
 #include "input/Reader.h"
 
 namespace {
@@ -24,26 +25,7 @@ public:
     void evaluate(Writer&, ErrorList&, int) override {}
 };
 
-// A reader over an in-memory deck, with the console and the output file captured.
-struct Deck {
-    explicit Deck(const std::string& text) : source(text) {
-        reader = std::make_unique<Reader>(&in, writer);
-        outputText.str("");
-        output.pendingBlankLines = 0;
-    }
-    std::string nextWord() {
-        std::string word;
-        reader->readWord(word);
-        return word;
-    }
-    std::stringbuf source;
-    InFile in{&source};
-    std::ostringstream outputText;
-    OutFile output{outputText.rdbuf()};
-    ErrorCounts counts;
-    Writer writer{&counts, nullptr, &output};
-    std::unique_ptr<Reader> reader;
-};
+using Deck = inputtest::Input;
 
 Units* unit(const char* name) {
     Units* u = unitNamed(name);

@@ -12,32 +12,12 @@
 #include "base/Messages.h"
 #include "base/Units.h"
 #include "base/Writer.h"
+#include "input/InputHarness.h"
 #include "input/Reader.h"
 
 namespace {
 
-// A reader over an in-memory input, with the console and the report captured.
-struct Input {
-  explicit Input(const std::string& text) : source(text) {
-    reader = std::make_unique<Reader>(&in, writer);
-    consoleText.str("");
-    outputText.str("");
-  }
-  std::string nextWord() {
-    std::string word;
-    reader->readWord(word);
-    return word;
-  }
-
-  std::stringbuf source;
-  InFile in{&source};
-  std::ostringstream consoleText, outputText;
-  OutFile console{consoleText.rdbuf()};
-  OutFile output{outputText.rdbuf()};
-  ErrorCounts counts;
-  Writer writer{&counts, &console, &output};
-  std::unique_ptr<Reader> reader;
-};
+using inputtest::Input;
 
 // The settings are program-wide: every test leaves them as it found them.
 class UnitsTest : public ::testing::Test {

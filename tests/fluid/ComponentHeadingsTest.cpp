@@ -10,6 +10,7 @@
 #include "base/Units.h"
 #include "base/Writer.h"
 #include "fluid/ComponentHeadings.h"
+#include "input/InputHarness.h"
 #include "input/Reader.h"
 #include "report/Table.h"
 
@@ -54,30 +55,8 @@ TEST(ComponentHeadings, WordsNameTheirColumns) {
   EXPECT_STREQ(names[2], "A-Mod");
 }
 
-// A reader over a text, with its console and report kept in buffers.
-class TextInput {
-public:
-  explicit TextInput(const std::string& text)
-      : input(text),
-        inFile(&input),
-        console(&consoleText),
-        output(&outputText),
-        writer(&counts, &console, &output),
-        reader(std::make_unique<Reader>(&inFile, writer)) {}
-
-  std::stringbuf input;
-  InFile inFile;
-  std::stringbuf consoleText;
-  std::stringbuf outputText;
-  OutFile console;
-  OutFile output;
-  ErrorCounts counts;
-  Writer writer;
-  std::unique_ptr<Reader> reader;
-};
-
 TEST(ComponentHeadings, ReadATableIntoComponentRecords) {
-  TextInput in(
+  inputtest::Input in(
       "COMP    MW      SG       TB F    PC psia   FULL\n"
       "C1      16.043                   667.8     \"Methane\"\n"
       "C7+     218.5   0.8515   600\n");

@@ -24,6 +24,12 @@ struct Input {
   }
 
   FileReader& file() { return reader->current(); }
+  // The next word as read, "" at the end of the line or input.
+  std::string nextWord() {
+    std::string word;
+    reader->readWord(word);
+    return word;
+  }
 
   std::stringbuf source;
   InFile in{&source};
