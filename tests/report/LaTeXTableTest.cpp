@@ -13,8 +13,6 @@ using namespace reporttest;
 
 namespace {
 
-const Units* unit(const UnitList& list, const char* word) { return list.find(word); }
-
 void wellNames(Table& table, const std::vector<std::string>& names) {
   const WellHeadings& h = WellHeadings::get();
   table.addColumnFor(&h.well);

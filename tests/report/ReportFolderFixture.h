@@ -154,4 +154,15 @@ inline void fillColumn(Table& table, const AnyColHead& heading, const Units* uni
   table.rows = std::max(table.rows, values.size());
 }
 
+inline const Units* unit(const UnitList& list, const char* word) { return list.find(word); }
+
+// Three depths with their pressures and temperatures, the last temperature missing.
+inline void wellTable(Table& table) {
+  const WellHeadings& h = WellHeadings::get();
+  const double ft = 0.3048, psi = 6894.757293168361;
+  fillColumn(table, h.depth, unit(distanceUnits, "FT"), {5000 * ft, 5500 * ft, 6000 * ft});
+  fillColumn(table, h.pressure, unit(pressureUnits, "PSIA"), {2000 * psi, 2150 * psi, 2300 * psi});
+  fillColumn(table, h.temperature, unit(temperatureUnits, "C"), {350.15, 355.15, -DBL_MAX});
+}
+
 }  // namespace reporttest

@@ -55,14 +55,8 @@ std::string pdfText(const fs::path& pdf) {
   return readFile(text);
 }
 
-const Units* unit(const UnitList& list, const char* word) { return list.find(word); }
-
 void plotTable(Table& table) {
-  const WellHeadings& h = WellHeadings::get();
-  const double ft = 0.3048, psi = 6894.757293168361;
-  fillColumn(table, h.depth, unit(distanceUnits, "FT"), {5000 * ft, 5500 * ft, 6000 * ft});
-  fillColumn(table, h.pressure, unit(pressureUnits, "PSIA"), {2000 * psi, 2150 * psi, 2300 * psi});
-  fillColumn(table, h.temperature, unit(temperatureUnits, "C"), {350.15, 355.15, -DBL_MAX});
+  wellTable(table);
   PlotLine line;
   line.x.push_back({1, false});
   line.y.push_back({0, false});
