@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake --preset release -DMARLOVENT_TESTS=OFF -DMARLOVENT_BENCH=OFF >/dev/null
 cmake --build --preset release -j "$(nproc)" --target marlovent
-deck=${1:-examples/first.dat}
+deck=${1:-examples/volatile_oil.dat}
 out=${deck%.*}.out
 ./build/release/marlovent "$deck" "$(basename "$out")"
 echo "Report written to $out"

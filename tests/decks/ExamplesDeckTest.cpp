@@ -1,0 +1,58 @@
+// Every deck in examples/ is what a new user runs first: each must keep running cleanly, with no
+// warning or error box, as the program grows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/DeckRun.h"
+
+using namespace mlvtest;
+
+namespace {
+
+std::vector<std::filesystem::path> exampleDecks() {
+  std::vector<std::filesystem::path> decks;
+  for (const auto& entry : std::filesystem::directory_iterator(testSourceDir() / ".." / "examples"))
+    if (entry.path().extension() == ".dat") decks.push_back(entry.path());
+  return decks;
+}
+
+TEST(ExampleDecks, EveryExampleRunsCleanly) {
+  const auto decks = exampleDecks();
+  ASSERT_GE(decks.size(), 2u);
+  for (const auto& deck : decks) {
+    SCOPED_TRACE(deck.filename().string());
+    TempDir dir;
+    std::filesystem::copy_file(deck, dir.path() / deck.filename());
+    RunResult run = runMarlovent(dir.path(), {deck.filename().string(), "example.out"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string report = dir.read("example.out");
+    EXPECT_EQ(report.find("#####"), std::string::npos) << report;
+    EXPECT_NE(report.find("Execution terminating normally"), std::string::npos) << report;
+  }
+}
+
+// The volatile-oil example is consistent with itself: its bubble point lies between the
+// one-phase flash above it and the two-phase flash below it.
+TEST(ExampleDecks, VolatileOilBubblePointSitsBetweenItsFlashes) {
+  TempDir dir;
+  std::filesystem::copy_file(testSourceDir() / ".." / "examples" / "volatile_oil.dat",
+                             dir.path() / "oil.dat");
+  RunResult run = runMarlovent(dir.path(), {"oil.dat", "oil.out"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string report = dir.read("oil.out");
+  EXPECT_NE(report.find("One Phase at Temperature = 220 F, Pressure = 3000 psia:"), std::string::npos);
+  EXPECT_NE(report.find("Two Phases at Temperature = 220 F, Pressure = 1500 psia:"), std::string::npos);
+  const std::string lead = "Saturation Pressure Calculation 1";
+  const auto at = report.find(lead);
+  ASSERT_NE(at, std::string::npos) << report;
+  const auto pressureAt = report.find("Pressure = ", report.find("Phase at Temperature = 220 F", at));
+  ASSERT_NE(pressureAt, std::string::npos);
+  const double bubblePsia = std::stod(report.substr(pressureAt + 11));
+  EXPECT_GT(bubblePsia, 1500.0);
+  EXPECT_LT(bubblePsia, 3000.0);
+}
+
+}  // namespace
