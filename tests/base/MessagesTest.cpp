@@ -6,16 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "support/WriterStreams.h"
+
 namespace {
 
-// A writer over two string streams standing in for the console and the standard output file.
-struct Streams {
-  std::ostringstream consoleText, outputText;
-  OutFile console{consoleText.rdbuf()};
-  OutFile output{outputText.rdbuf()};
-  ErrorCounts counts;
-  Writer writer{&counts, &console, &output};
-};
+using mlvtest::Streams;
 
 TEST(ErrorMsg, ComposeLineCountsRepeats) {
   struct Case {

@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/WriterStreams.h"
+
 namespace {
 
-struct Streams {
-  std::ostringstream consoleText, outputText;
-  OutFile console{consoleText.rdbuf()};
-  OutFile output{outputText.rdbuf()};
-  ErrorCounts counts;
-  Writer writer{&counts, &console, &output};
-};
+using mlvtest::Streams;
 
 std::string unknownKeyword(const std::string& word) {
   return "Keyword \"" + word + "\" not recognized in current context.";

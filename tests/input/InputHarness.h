@@ -10,10 +10,11 @@
 #include "base/Messages.h"
 #include "base/Writer.h"
 #include "input/Reader.h"
+#include "support/WriterStreams.h"
 
 namespace inputtest {
 
-struct Input {
+struct Input : mlvtest::Streams {
   explicit Input(const std::string& text) : source(text) {
     reader = std::make_unique<Reader>(&in, writer);
     // The note on the primary input is not what the tests look at.
@@ -33,11 +34,6 @@ struct Input {
 
   std::stringbuf source;
   InFile in{&source};
-  std::ostringstream consoleText, outputText;
-  OutFile console{consoleText.rdbuf()};
-  OutFile output{outputText.rdbuf()};
-  ErrorCounts counts;
-  Writer writer{&counts, &console, &output};
   std::unique_ptr<Reader> reader;
 };
 
