@@ -45,12 +45,7 @@ RunResult runOnTerminal(const std::filesystem::path& folder, const std::vector<s
       dup2(in, 0);
       close(in);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    execProgram(program, args);
   }
   close(errPipe[1]);
   if (stdinFile.empty()) {

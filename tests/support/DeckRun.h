@@ -32,6 +32,10 @@ struct RunResult {
 RunResult runMarlovent(const std::filesystem::path& folder, const std::vector<std::string>& args,
                        const std::string& input = "");
 
+// In a forked child: becomes the program (path as given) with the arguments; exit status 127
+// when it cannot be run.
+[[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& args);
+
 // Runs any program (path as given) the same way.
 RunResult runProgram(const std::string& program, const std::filesystem::path& folder,
                      const std::vector<std::string>& args, const std::string& input = "");
