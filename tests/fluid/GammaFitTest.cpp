@@ -74,17 +74,17 @@ Generated generate(double alpha, double origin, double average, const std::vecto
 constexpr double trueShape = 1.5, trueOrigin = 90, trueAverage = 250;
 const std::vector<double> trueLowerMWs = {90, 120, 150, 190, 250, 350};
 
-struct Spec {
+struct ComponentRow {
   const char* name;
   double mw;
   double lowerMW;
   double moles;
 };
 
-std::vector<Spec> generatedSpecs() {
+std::vector<ComponentRow> generatedRows() {
   const Generated g = generate(trueShape, trueOrigin, trueAverage, trueLowerMWs);
   const char* names[] = {"C7", "C8", "C9", "C10", "C11", "C12"};
-  std::vector<Spec> specs;
+  std::vector<ComponentRow> specs;
   for (std::size_t k = 0; k < g.moles.size(); ++k)
     specs.push_back({names[k], g.mws[k], trueLowerMWs[k], g.moles[k]});
   return specs;
@@ -104,11 +104,11 @@ struct Owner : Charz_User, Fitter {
 // A characterisation and its mixture OIL made in C++, then the deck read as the workspace reads
 // it and evaluated on demand.
 struct FitRun {
-  FitRun(const std::vector<Spec>& specs, const std::string& deck) {
+  FitRun(const std::vector<ComponentRow>& specs, const std::string& deck) {
     gammaParms = GammaParms();
     conserveMass = 0;
     Charzation c("PLUS", 0);
-    for (const Spec& s : specs) {
+    for (const ComponentRow& s : specs) {
       Compnent k;
       k.name.assign(s.name);
       k.mw = s.mw;
@@ -184,7 +184,7 @@ TEST(GammaFit, RecoversTheGeneratingDistribution) {
       {"FIT OIL C7 AM", "CONS MASS\n"}, {"FIT OIL C7 MW", "CONS MASS\n"},
   };
   for (const Case& c : cases) {
-    FitRun run(generatedSpecs(), std::string(c.conserve) + wideBound + "  " + c.command + "\nEND\nEND\n");
+    FitRun run(generatedRows(), std::string(c.conserve) + wideBound + "  " + c.command + "\nEND\nEND\n");
     run.evaluate();
     EXPECT_NEAR(gammaParms.values[0], trueShape, 1e-4) << c.command << c.conserve;
     EXPECT_NEAR(gammaParms.values[1], trueAverage, 1e-3) << c.command << c.conserve;
@@ -198,7 +198,7 @@ TEST(GammaFit, RecoversTheGeneratingDistribution) {
 
 TEST(GammaFit, ModelEvaluatesOnceAndStoresMolecularWeights) {
   // Multipliers in, molecular weights out: average 1.0 x 250 and bound 0.8 x the first MW.
-  const std::vector<Spec> specs = generatedSpecs();
+  const std::vector<ComponentRow> specs = generatedRows();
   FitRun run(specs, "GAMMA\n  SHAPE 1.5\n  AVE 1.0\n  BOUND 0.8\n  MOD OIL C7 AM\nEND\nEND\n");
   run.evaluate();
   EXPECT_NE(run.output().find("Number of Iterations ...... :    0           RMS % Error"),
@@ -214,7 +214,7 @@ TEST(GammaFit, ModelEvaluatesOnceAndStoresMolecularWeights) {
 }
 
 TEST(GammaFit, FractionsOutOfOrderAreReportedSorted) {
-  std::vector<Spec> specs = generatedSpecs();
+  std::vector<ComponentRow> specs = generatedRows();
   std::swap(specs[1], specs[3]);  // C7 C10 C9 C8 C11 C12
   FitRun run(specs, wideBound + "  FIT OIL C7 AM\nEND\nEND\n");
   run.evaluate();
@@ -232,8 +232,8 @@ TEST(GammaFit, FractionsOutOfOrderAreReportedSorted) {
 TEST(GammaFit, ReplacementKeepsTheTotalAndTakesTheDistribution) {
   // A light component stays; the measured heavy amounts are perturbed, so the fit misses them
   // and replacement has something to change.
-  std::vector<Spec> specs = generatedSpecs();
-  specs.insert(specs.begin(), Spec{"C1", 16.043, -1, 0.5});
+  std::vector<ComponentRow> specs = generatedRows();
+  specs.insert(specs.begin(), ComponentRow{"C1", 16.043, -1, 0.5});
   const double factors[] = {1.0, 1.05, 0.95, 1.02, 0.97, 1.01};
   double heavy = 0;
   for (int k = 0; k < 6; ++k) heavy += specs[static_cast<std::size_t>(k + 1)].moles *= factors[k];
@@ -258,7 +258,7 @@ TEST(GammaFit, ReplacementKeepsTheTotalAndTakesTheDistribution) {
 }
 
 TEST(GammaFit, NoReplacementWithoutREP) {
-  std::vector<Spec> specs = generatedSpecs();
+  std::vector<ComponentRow> specs = generatedRows();
   specs[2].moles *= 1.1;
   FitRun run(specs, wideBound + "  FIT OIL C7 AM\nEND\nEND\n");
   run.evaluate();
@@ -285,7 +285,7 @@ TEST(GammaFit, WeightsReachTheRegression) {
   };
   std::string reports[2];
   for (const Case& c : cases) {
-    FitRun run(generatedSpecs(), wideBound + "  FIT OIL C7 AM\n" + c.block + "  END\nEND\n");
+    FitRun run(generatedRows(), wideBound + "  FIT OIL C7 AM\n" + c.block + "  END\nEND\n");
     run.evaluate();
     EXPECT_EQ(run.owner.residualCount(), c.observations) << c.block;
     EXPECT_DOUBLE_EQ(run.owner.weightSum(), c.weightSum) << c.block;
@@ -300,18 +300,18 @@ TEST(GammaFit, WeightsReachTheRegression) {
 TEST(GammaFit, MessagesOfTheFit) {
   struct Case {
     const char* what;
-    std::vector<Spec> specs;
+    std::vector<ComponentRow> specs;
     const char* deck;
     const char* line;  // a line of the box
     bool fatal;
   };
-  const std::vector<Spec> good = generatedSpecs();
-  std::vector<Spec> noMW = good, overlap = good, inverted = good, empty = good, negative = good,
+  const std::vector<ComponentRow> good = generatedRows();
+  std::vector<ComponentRow> noMW = good, overlap = good, inverted = good, empty = good, negative = good,
                     missingLower = good;
   noMW[3].mw = 0;
   overlap[1].lowerMW = 100;   // below C7's MW
   inverted[1].lowerMW = 140;  // above C8's own MW
-  for (Spec& s : empty) s.moles = 0;
+  for (ComponentRow& s : empty) s.moles = 0;
   negative[5].moles = -0.01;
   missingLower[2].lowerMW = -1;
   const std::string fit = wideBound + "  FIT OIL C7 AM\nEND\nEND\n";
@@ -345,8 +345,8 @@ TEST(GammaFit, MessagesOfTheFit) {
 }
 
 TEST(GammaFit, EmptyDistributionZeroesTheReplacedComponents) {
-  std::vector<Spec> specs = generatedSpecs();
-  for (Spec& s : specs) s.moles = 0;
+  std::vector<ComponentRow> specs = generatedRows();
+  for (ComponentRow& s : specs) s.moles = 0;
   specs[4].moles = 1;  // C11 alone, but ignored from C8 on: nothing fitted
   FitRun run(specs, wideBound + "  FIT OIL C7 AM\n    IGN C8\n    REP C10\n  END\nEND\n");
   EXPECT_THROW(run.evaluate(), FatalError);
@@ -377,7 +377,7 @@ TEST(GammaFit, ReadingErrors) {
         "one of the options, \"AVERAGE\" or \"TOTAL\", is required here."}},
   };
   for (const Case& c : cases) {
-    FitRun run(generatedSpecs(), c.deck);
+    FitRun run(generatedRows(), c.deck);
     EXPECT_EQ(run.input->counts.errors, 1) << c.deck;
     const std::vector<std::string> lines = linesOf(run.readingConsole);
     bool found = false;
@@ -386,14 +386,14 @@ TEST(GammaFit, ReadingErrors) {
     EXPECT_TRUE(found) << c.deck << "\n" << run.readingConsole;
   }
   // An undefined mixture makes the command do nothing when it executes.
-  FitRun run(generatedSpecs(), "GAMMA\n  FIT GAS C7\nEND\n");
+  FitRun run(generatedRows(), "GAMMA\n  FIT GAS C7\nEND\n");
   run.evaluate();
   EXPECT_EQ(run.output().find("Gamma Distribution"), std::string::npos);
 }
 
 TEST(GammaFit, ChangedObservationCountStopsTheRunCleanly) {
   // The regression moves C9 below C8: the fractions from C8 on shrink from five to four.
-  FitRun run(generatedSpecs(), "GAMMA\n  MOD OIL C8 AM\nEND\nEND\n");
+  FitRun run(generatedRows(), "GAMMA\n  MOD OIL C8 AM\nEND\nEND\n");
   run.evaluate();
   run.owner.current->components[2].mw = 125;
   run.owner.current->components[2].lowerMW = 95;
@@ -416,7 +416,7 @@ TEST(GammaFit, ChangedObservationCountStopsTheRunCleanly) {
 
 TEST(GammaFit, MixtureWithOtherComponentsAtExecutionIsAnError) {
   // Read against six components; at execution the mixture belongs to a characterisation of two.
-  FitRun run(generatedSpecs(), "GAMMA\n  FIT OIL C12\n    WT C12 2\nEND\nEND\n");
+  FitRun run(generatedRows(), "GAMMA\n  FIT OIL C12\n    WT C12 2\nEND\nEND\n");
   Charzation other("LIGHT", 0);
   for (const char* name : {"C1", "C2"}) {
     Compnent k;
@@ -434,7 +434,7 @@ TEST(GammaFit, MixtureWithOtherComponentsAtExecutionIsAnError) {
 }
 
 TEST(GammaFit, FitsAreNumberedInEveryEvaluation) {
-  FitRun run(generatedSpecs(), wideBound + "  FIT OIL C7 AM\n  END\n  MOD OIL C7\n  END\nEND\n");
+  FitRun run(generatedRows(), wideBound + "  FIT OIL C7 AM\n  END\n  MOD OIL C7\n  END\nEND\n");
   for (int evaluation = 0; evaluation < 2; ++evaluation) {
     run.evaluate();
     const std::string out = run.output();
@@ -453,7 +453,7 @@ TEST(GammaFit, ConserveSwitchFollowsInputOrder) {
     void execute(Writer&) override { seen.push_back(conserveMass); }
     std::vector<int> seen;
   };
-  FitRun run(generatedSpecs(), "");
+  FitRun run(generatedRows(), "");
   DynPtr<Command> before(new Probe), after(new Probe);
   run.owner.queueCommand(before);
   inputtest::Input cons("CONS MASS\nCONS MOLES\nCONS MASSES\n");
@@ -475,7 +475,7 @@ TEST(GammaFit, ConserveSwitchFollowsInputOrder) {
 
 TEST(GammaFit, PlotKindsAndBlockEnd) {
   // PLOT without a kind asks for log moles and leaves the next word on its line to the block.
-  FitRun run(generatedSpecs(),
+  FitRun run(generatedRows(),
              "GAMMA\n  FIT OIL C7\n    PLOT IGN C11\n    PLOT MASS\n    PLOT LOGMASS\n  END\n"
              "  SHAPE 2\nEND\n");
   EXPECT_EQ(run.input->counts.errors, 0) << run.readingConsole;
@@ -489,7 +489,7 @@ TEST(GammaFit, PlotKindsAndBlockEnd) {
 }
 
 TEST(GammaFit, MixtureMissingInALaterEvaluationStopsTheRunCleanly) {
-  FitRun run(generatedSpecs(), wideBound + "  FIT OIL C7 AM\nEND\nEND\n");
+  FitRun run(generatedRows(), wideBound + "  FIT OIL C7 AM\nEND\nEND\n");
   run.evaluate();
   testMixture = nullptr;
   EXPECT_THROW(run.evaluate(), FatalError);

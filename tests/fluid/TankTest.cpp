@@ -14,15 +14,15 @@
 
 namespace {
 
-struct Spec {
+struct ComponentRow {
   const char* name;
   double mw;
   double lowerMW = -1;  // not given
 };
 
-Charzation make(const std::string& name, const std::vector<Spec>& specs) {
+Charzation make(const std::string& name, const std::vector<ComponentRow>& specs) {
   Charzation c(name, 0);
-  for (const Spec& s : specs) {
+  for (const ComponentRow& s : specs) {
     Compnent k;
     k.name.assign(s.name);
     k.mw = s.mw;
