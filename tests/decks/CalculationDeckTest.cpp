@@ -7,22 +7,11 @@
 
 #include "Expect.h"
 #include "support/DeckRun.h"
+#include "support/SampleFluids.h"
 
 using namespace mlvtest;
 
 namespace {
-
-struct Reports {
-  int status;
-  std::string output;
-};
-
-Reports runDeck(const std::string& deck) {
-  TempDir dir;
-  dir.write("deck.dat", deck);
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
-  return {run.status, maskSeconds(dir.read("out.txt"))};
-}
 
 // The line after the first occurrence of the heading (and its rule and blank line).
 std::string conditionsAfter(const std::string& report, const std::string& heading) {
@@ -39,32 +28,25 @@ std::size_t count(const std::string& text, const std::string& word) {
   return n;
 }
 
-const std::string oil =
-    "CHAR OIL\n"
-    "  COMP  MW      Tc K     Pc bar   AF\n"
-    "  C1    16.043  190.56   45.99    0.011\n"
-    "  C3    44.097  369.83   42.48    0.152\n"
-    "  NC10  142.29  617.7    21.1     0.49\n"
-    "END\n"
-    "MIX FEED 0.5 0.2 0.3\n";
+const std::string oil = "CHAR OIL\n" + threeComponentTable + "END\nMIX FEED 0.5 0.2 0.3\n";
 
 }  // namespace
 
 // A FLASH without arguments flashes at the pressure SATP found; after TCRIT at the
 // pseudo-critical temperature it found.
 TEST(CalculationDeck, LaterCommandsStartFromTheCell) {
-  Reports run = runDeck(oil +
-                        "SATP 350 K\n"
-                        "FLASH\n"
-                        "TCRIT\n"
-                        "FLASH 3000 psia\n");
+  const DeckRun run(oil +
+                    "SATP 350 K\n"
+                    "FLASH\n"
+                    "TCRIT\n"
+                    "FLASH 3000 psia\n");
   EXPECT_EQ(run.status, 0);
-  const std::string sat = conditionsAfter(run.output, "Saturation Pressure Calculation 1");
+  const std::string sat = conditionsAfter(run.report, "Saturation Pressure Calculation 1");
   ASSERT_EQ(sat.rfind("One Phase at Temperature = 350 K, Pressure = ", 0), 0u) << sat;
   const std::string pressure = sat.substr(sat.find("Pressure = "));
-  EXPECT_EQ(conditionsAfter(run.output, "Flash Calculation 1").find(pressure),
-            conditionsAfter(run.output, "Flash Calculation 1").size() - pressure.size());
-  const std::string second = conditionsAfter(run.output, "Flash Calculation 2");
+  EXPECT_EQ(conditionsAfter(run.report, "Flash Calculation 1").find(pressure),
+            conditionsAfter(run.report, "Flash Calculation 1").size() - pressure.size());
+  const std::string second = conditionsAfter(run.report, "Flash Calculation 2");
   EXPECT_EQ(second.find("350 K"), std::string::npos) << second;
   EXPECT_NE(second.find(", Pressure = 3000 psia:"), std::string::npos) << second;
 }
@@ -72,7 +54,7 @@ TEST(CalculationDeck, LaterCommandsStartFromTheCell) {
 // A gas far above its cricondentherm: each search reports why it found nothing, and the
 // report still prints.
 TEST(CalculationDeck, NoSaturationPoint) {
-  Reports run = runDeck(
+  const DeckRun run(
       "CHAR GAS\n"
       "  COMP  MW      Tc K     Pc bar   AF\n"
       "  C1    16.043  190.56   45.99    0.011\n"
@@ -82,39 +64,39 @@ TEST(CalculationDeck, NoSaturationPoint) {
       "SATP 400 K\n"
       "DEWPOINT\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("######  WARNING  ######\n"
+  EXPECT_NE(run.report.find("######  WARNING  ######\n"
                             "Uncertain results from saturation pressure calculation 1.\n"
                             "Problem for keyword \"SATP\" (line 7, column 1, file \"deck.dat\").\n"
                             "A saturation pressure (if one exists) could not be found\n"
                             "because no two-phase pressure could be found.\n"),
             std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("######  WARNING: Uncertain results from dew-point pressure "
+      << run.report;
+  EXPECT_NE(run.report.find("######  WARNING: Uncertain results from dew-point pressure "
                             "calculation 1  ######\n"
                             "Problem for keyword \"DEWPOINT\" (line 8, column 1, file "
                             "\"deck.dat\").\n"
                             "A dew-point pressure (if one exists) could not be found\n"
                             "because no two-phase pressure could be found.\n"),
             std::string::npos)
-      << run.output;
-  EXPECT_EQ(count(run.output, "One Phase at Temperature = 400 K"), 2u);
+      << run.report;
+  EXPECT_EQ(count(run.report, "One Phase at Temperature = 400 K"), 2u);
 }
 
 // GIBB 0 scans one point after the reader's warning, GIBB 20000 scans 10000, GIBB alone 100.
 TEST(CalculationDeck, ScanPointCounts) {
-  Reports run = runDeck(oil +
-                        "MIX INJ 0.3 0.4 0.3\n"
-                        "FLASH 350 K 100 bar\n"
-                        "GIBB 0\n"
-                        "GIBB 20000\n"
-                        "GIBBS\n"
-                        "TANGENT 10\n");
+  const DeckRun run(oil +
+                    "MIX INJ 0.3 0.4 0.3\n"
+                    "FLASH 350 K 100 bar\n"
+                    "GIBB 0\n"
+                    "GIBB 20000\n"
+                    "GIBBS\n"
+                    "TANGENT 10\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("######  WARNING: Input value too small  ######"), std::string::npos);
-  EXPECT_NE(run.output.find("######  WARNING: Input value too large  ######"), std::string::npos);
+  EXPECT_NE(run.report.find("######  WARNING: Input value too small  ######"), std::string::npos);
+  EXPECT_NE(run.report.find("######  WARNING: Input value too large  ######"), std::string::npos);
   // Stage rows between each heading and the next blank line.
   auto rows = [&](const std::string& heading) {
-    const std::vector<std::string> all = lines(run.output);
+    const std::vector<std::string> all = lines(run.report);
     for (std::size_t i = 0; i < all.size(); ++i)
       if (all[i] == heading) {
         std::size_t j = i + 3;
@@ -140,31 +122,31 @@ TEST(CalculationDeck, ScanPointCounts) {
 
 // Numbering per kind, and the continuations every keyword accepts.
 TEST(CalculationDeck, NumberingAndKeywordForms) {
-  Reports run = runDeck(oil +
-                        "SATPRES 350 K\n"
-                        "FLASH\n"
-                        "PSATURATION\n"
-                        "BUBPOINT\n"
-                        "PBUB\n"
-                        "DEWPOINT\n"
-                        "PDEW\n"
-                        "VAPPRES\n"
-                        "VAPR\n"
-                        "CONPRES 300 K\n"
-                        "TCRITICAL\n"
-                        "TCAVE\n"
-                        "FLASH 1000 psia\n");
+  const DeckRun run(oil +
+                    "SATPRES 350 K\n"
+                    "FLASH\n"
+                    "PSATURATION\n"
+                    "BUBPOINT\n"
+                    "PBUB\n"
+                    "DEWPOINT\n"
+                    "PDEW\n"
+                    "VAPPRES\n"
+                    "VAPR\n"
+                    "CONPRES 300 K\n"
+                    "TCRITICAL\n"
+                    "TCAVE\n"
+                    "FLASH 1000 psia\n");
   EXPECT_EQ(run.status, 0);
   for (const char* heading :
        {"Saturation Pressure Calculation 1", "Saturation Pressure Calculation 4",
         "Dew-Point Pressure Calculation 2", "Vapor Pressure Calculation 2",
         "Convergence Pressure Calculation 1", "Flash Calculation 2"})
-    EXPECT_NE(run.output.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
-  EXPECT_EQ(run.output.find("Saturation Pressure Calculation 5"), std::string::npos);
+    EXPECT_NE(run.report.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
+  EXPECT_EQ(run.report.find("Saturation Pressure Calculation 5"), std::string::npos);
   // TCAV: sum z Tc^2/Pc over sum z Tc/Pc = 513.17629 K by hand.
-  EXPECT_NE(conditionsAfter(run.output, "Flash Calculation 2")
+  EXPECT_NE(conditionsAfter(run.report, "Flash Calculation 2")
                 .find(" at Temperature = 513.176 K, Pressure = 1000 psia:"),
             std::string::npos)
-      << conditionsAfter(run.output, "Flash Calculation 2");
-  EXPECT_EQ(run.output.find("not recognized"), std::string::npos);
+      << conditionsAfter(run.report, "Flash Calculation 2");
+  EXPECT_EQ(run.report.find("not recognized"), std::string::npos);
 }

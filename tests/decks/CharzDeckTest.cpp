@@ -8,38 +8,14 @@
 
 #include "Expect.h"
 #include "support/DeckRun.h"
+#include "support/SampleFluids.h"
 
 using namespace mlvtest;
 
 namespace {
 
-struct Reports {
-  int status;
-  std::string output;
-  std::string console;
-};
-
-Reports runDeck(const std::string& deck, TempDir* keep = nullptr) {
-  TempDir own;
-  TempDir& dir = keep ? *keep : own;
-  dir.write("deck.dat", deck);
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
-  return {run.status, maskSeconds(dir.read("out.txt")), run.out};
-}
-
-std::string noteLine(const std::string& text) { return bannerLine("NOTE: " + text, '='); }
-
 const std::string oilBlock =
-    "CHAR OIL\n"
-    "  COMP  MW      Tc K     Pc bar   AF\n"
-    "  C1    16.043  190.56   45.99    0.011\n"
-    "  C3    44.097  369.83   42.48    0.152\n"
-    "  NC10  142.29  617.7    21.1     0.49\n"
-    "  BIPS  C1      C3       NC10\n"
-    "  C1            0.01     0.04\n"
-    "  C3                     0.02\n"
-    "  LATEX\n"
-    "END\n";
+    "CHAR OIL\n" + threeComponentTable + threeComponentBips + "  LATEX\nEND\n";
 
 const std::string oilReport =
     "\n\n"
@@ -67,20 +43,20 @@ const std::string oilReport =
 }  // namespace
 
 TEST(CharzDeck, TwoCharacterizationsWithBaseLumpAliasAndRestore) {
-  Reports run = runDeck(oilBlock +
-                        "LUMP LIGHT C1 C3\n"
-                        "ALIAS FIRST\n"
-                        "CHAR SECOND\n"
-                        "  BASE FIRST\n"
-                        "  COMP\n"
-                        "  C1\n"
-                        "  NC10\n"
-                        "\n"
-                        "  CORR\n"
-                        "END\n"
-                        "REST FIRST\n");
+  const DeckRun run(oilBlock +
+                    "LUMP LIGHT C1 C3\n"
+                    "ALIAS FIRST\n"
+                    "CHAR SECOND\n"
+                    "  BASE FIRST\n"
+                    "  COMP\n"
+                    "  C1\n"
+                    "  NC10\n"
+                    "\n"
+                    "  CORR\n"
+                    "END\n"
+                    "REST FIRST\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output,
+  EXPECT_EQ(run.report,
             startOfRun() + noteLine("Now reading file \"deck.dat\"") + oilReport + "\n\n" +
                 noteLine("New lumped fraction definition") +
                 "Lump LIGHT = C1, C3\n"
@@ -130,7 +106,7 @@ TEST(CharzDeck, FatalInputErrors) {
        {"Undefined basis, \"OIL\", for characterization \"X\"."}},
   };
   for (const Case& c : cases) {
-    Reports run = runDeck(c.deck);
+    const DeckRun run(c.deck);
     EXPECT_NE(run.status, 0);
     std::string box = bannerLine("FATAL ERROR", '#');
     // A short first line joins the banner.
@@ -144,7 +120,7 @@ TEST(CharzDeck, FatalInputErrors) {
       box = bannerLine("FATAL ERROR: " + first, '#');
       for (std::size_t i = 1; i < c.box.size(); ++i) box += c.box[i] + "\n";
     }
-    EXPECT_NE(run.output.find(box), std::string::npos) << box << "\n---\n" << run.output;
+    EXPECT_NE(run.report.find(box), std::string::npos) << box << "\n---\n" << run.report;
   }
 }
 
@@ -157,18 +133,18 @@ TEST(CharzDeck, LumpNoteWrapsAt80Columns) {
     items += " " + name + (i == 2 ? " 0.25" : "");
   }
   deck += "\nEND\nLUMP ALL" + items + "\n";
-  Reports run = runDeck(deck);
+  const DeckRun run(deck);
   EXPECT_EQ(run.status, 0);
   const std::string expected =
       noteLine("New lumped fraction definition") +
       "Lump ALL = FRACTIONA, FRACTIONB, FRACTIONC (0.25), FRACTIOND, FRACTIONE,\n"
       "           FRACTIONF, FRACTIONG, FRACTIONH, FRACTIONI, FRACTIONJ, FRACTIONK,\n"
       "           FRACTIONL\n";
-  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+  EXPECT_NE(run.report.find(expected), std::string::npos) << run.report;
 }
 
 TEST(CharzDeck, PlusFractionWithTheDefaultGammaParameters) {
-  Reports run = runDeck(
+  const DeckRun run(
       "GAMMA\n  SPLIT HEAVY\nEND\n"
       "CHAR OIL\n"
       "  COMP  MW      SG\n"
@@ -181,11 +157,11 @@ TEST(CharzDeck, PlusFractionWithTheDefaultGammaParameters) {
                                "The Gamma distribution of HEAVY could not be calculated.\n"
                                "The currently defined Gamma parameters were invalid\n"
                                "(shape = 1, average = 1, bound = 0.95, origin = 1).\n";
-  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+  EXPECT_NE(run.report.find(expected), std::string::npos) << run.report;
 }
 
 TEST(CharzDeck, ModifiersInACharacterizationBlock) {
-  Reports run = runDeck(
+  const DeckRun run(
       "CHAR OIL\n"
       "  COMP  MW      Tc K     Pc bar   AF     ZC\n"
       "  C1    16.043  190.56   45.99    0.011  0.286\n"
@@ -204,13 +180,13 @@ TEST(CharzDeck, ModifiersInACharacterizationBlock) {
                            "     C9        121.000    601.800     26.0000     0.40000    0.24000\n",
                            "C1           0.0       0.05000   0.00000   0.00000\n",
                            "C7           0.05000   0.0       0.00000   0.00000\n"})
-    EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    EXPECT_NE(run.report.find(line), std::string::npos) << line << run.report;
 }
 
 // The run-wide coefficients start from their defaults in every evaluation of a regression:
 // the initial and the final evaluation both show the coefficient changed once.
 TEST(CharzDeck, CorrelationAndViscosityTargetsRestartEveryEvaluation) {
-  Reports run = runDeck(
+  const DeckRun run(
       "VAR X 2 1 3\n"
       "MUL LBC P0 BY X\n"
       "LBC\nEND\n"
@@ -218,7 +194,7 @@ TEST(CharzDeck, CorrelationAndViscosityTargetsRestartEveryEvaluation) {
       "TWUM\n"
       "MUL SOR MW0 BY 2\n");
   EXPECT_EQ(run.status, 0);
-  const std::string& out = run.output;
+  const std::string& out = run.report;
   auto count = [&out](const std::string& what) {
     int n = 0;
     for (std::size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
@@ -233,15 +209,16 @@ TEST(CharzDeck, CorrelationAndViscosityTargetsRestartEveryEvaluation) {
 }
 
 TEST(CharzDeck, UnknownLBCCoefficientIsAnInputError) {
-  Reports run = runDeck("MUL LBC P9 BY 2\n");
+  const DeckRun run("MUL LBC P9 BY 2\n");
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("Keyword \"P9\" not recognized in current context"), std::string::npos)
-      << run.output;
+  EXPECT_NE(run.report.find("Keyword \"P9\" not recognized in current context"), std::string::npos)
+      << run.report;
 }
 
 TEST(CharzDeck, PlotsAndLaTeXTables) {
   TempDir dir;
-  Reports run = runDeck(
+  const DeckRun run(
+      dir,
       "PLOT\nEND\n"
       "LATEX ON\n"
       "CHAR OIL\n"
@@ -255,8 +232,7 @@ TEST(CharzDeck, PlotsAndLaTeXTables) {
       "  C1            0.01     -0.04\n"
       "  C3                     0.02\n"
       "  LATEX\n"
-      "END\n",
-      &dir);
+      "END\n");
   EXPECT_EQ(run.status, 0);
   const std::string tables = dir.read("out report/tables.tex");
   EXPECT_NE(tables.find("\\caption{Essential Properties for Characterization ``OIL''}"),

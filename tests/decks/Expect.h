@@ -22,6 +22,12 @@ inline std::string bannerLine(const std::string& title, char fill) {
   return std::string(6, fill) + "  " + title + "  " + std::string(6, fill) + "\n";
 }
 
+// A one-line NOTE box; the banner drops the message's final period.
+inline std::string noteLine(std::string text) {
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return bannerLine("NOTE: " + text, '=');
+}
+
 // The start of every run with a file report: blank lines, the banner, blank lines.
 inline std::string startOfRun() { return "\n\n" + bannerBox() + "\n\n"; }
 

@@ -14,6 +14,7 @@
 
 #include "Expect.h"
 #include "support/DeckRun.h"
+#include "support/SampleFluids.h"
 
 using namespace mlvtest;
 
@@ -238,16 +239,7 @@ const Fluid threeComponents{{{"C1", 16.043, 190.56, 45.99, 0.011},
                             {0.5, 0.2, 0.3}};
 
 const std::string threeComponentDeck =
-    "CHAR OIL\n"
-    "  COMP  MW      Tc K     Pc bar   AF\n"
-    "  C1    16.043  190.56   45.99    0.011\n"
-    "  C3    44.097  369.83   42.48    0.152\n"
-    "  NC10  142.29  617.7    21.1     0.49\n"
-    "  BIPS  C1      C3       NC10\n"
-    "  C1            0.01     0.04\n"
-    "  C3                     0.02\n"
-    "END\n"
-    "MIX FEED 0.5 0.2 0.3\n";
+    "CHAR OIL\n" + threeComponentTable + threeComponentBips + "END\nMIX FEED 0.5 0.2 0.3\n";
 
 Fluid reservoirOil() {
   Fluid f{{{"N2", 28.014, 126.2, 33.98, 0.0377},
@@ -285,18 +277,6 @@ const std::string reservoirOilDeck =
     "END\n"
     "MIX FEED 0.005 0.02 0.45 0.08 0.06 0.05 0.06 0.15 0.125\n";
 
-struct Reports {
-  int status;
-  std::string output;
-};
-
-Reports runDeck(const std::string& deck) {
-  TempDir dir;
-  dir.write("deck.dat", deck);
-  RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
-  return {run.status, maskSeconds(dir.read("out.txt"))};
-}
-
 double kelvinFromF(double f) { return (f - 32) / 1.8 + 273.15; }
 
 void expectContains(const std::string& output, const std::string& block) {
@@ -304,45 +284,45 @@ void expectContains(const std::string& output, const std::string& block) {
 }
 
 TEST(FlashDeck, ThreeComponentOilTwoPhaseAndOnePhaseAgainstTheTextbookFlash) {
-  const Reports run = runDeck(threeComponentDeck +
-                              "FLASH 150 F 1000 psia\n"
-                              "FLASH 6000 psia\n"
-                              "FLASH 1000 psia 150 F\n");
+  const DeckRun run(threeComponentDeck +
+                    "FLASH 150 F 1000 psia\n"
+                    "FLASH 6000 psia\n"
+                    "FLASH 1000 psia 150 F\n");
   EXPECT_EQ(run.status, 0);
   const double T = kelvinFromF(150);
-  expectContains(run.output, flashReport(threeComponents, "Flash Calculation 1", "150 F",
+  expectContains(run.report, flashReport(threeComponents, "Flash Calculation 1", "150 F",
                                          "1000 psia", T, 1000 * psia));
-  expectContains(run.output, flashReport(threeComponents, "Flash Calculation 2", "150 F",
+  expectContains(run.report, flashReport(threeComponents, "Flash Calculation 2", "150 F",
                                          "6000 psia", T, 6000 * psia));
   // The other order of the arguments gives the same flash.
-  expectContains(run.output, flashReport(threeComponents, "Flash Calculation 3", "150 F",
+  expectContains(run.report, flashReport(threeComponents, "Flash Calculation 3", "150 F",
                                          "1000 psia", T, 1000 * psia));
-  EXPECT_NE(run.output.find("Execution terminating normally  ="), std::string::npos);
+  EXPECT_NE(run.report.find("Execution terminating normally  ="), std::string::npos);
 }
 
 TEST(FlashDeck, ReservoirOilTwoPhaseAndOnePhaseAgainstTheTextbookFlash) {
   const Fluid oil = reservoirOil();
-  const Reports run = runDeck(reservoirOilDeck +
-                              "FLASH 200 F 2000 psia\n"
-                              "FLASH 200 F 8000 psia\n"
-                              "STAB ON\n"
-                              "FLASH 200 F 2000 psia\n");
+  const DeckRun run(reservoirOilDeck +
+                    "FLASH 200 F 2000 psia\n"
+                    "FLASH 200 F 8000 psia\n"
+                    "STAB ON\n"
+                    "FLASH 200 F 2000 psia\n");
   EXPECT_EQ(run.status, 0);
   const double T = kelvinFromF(200);
-  expectContains(run.output, flashReport(oil, "Flash Calculation 1", "200 F", "2000 psia", T,
+  expectContains(run.report, flashReport(oil, "Flash Calculation 1", "200 F", "2000 psia", T,
                                          2000 * psia));
-  expectContains(run.output, flashReport(oil, "Flash Calculation 2", "200 F", "8000 psia", T,
+  expectContains(run.report, flashReport(oil, "Flash Calculation 2", "200 F", "8000 psia", T,
                                          8000 * psia));
   // Stability tests from the single-phase state find the same split.
-  expectContains(run.output, flashReport(oil, "Flash Calculation 3", "200 F", "2000 psia", T,
+  expectContains(run.report, flashReport(oil, "Flash Calculation 3", "200 F", "2000 psia", T,
                                          2000 * psia));
 }
 
 TEST(FlashDeck, NoTwoPhaseCalculationReportsTheFeedWithUnitKValues) {
-  const Reports run = runDeck(threeComponentDeck + "INIT2 NO\nFLASH 150 F 1000 psia\n");
+  const DeckRun run(threeComponentDeck + "INIT2 NO\nFLASH 150 F 1000 psia\n");
   EXPECT_EQ(run.status, 0);
-  expectContains(run.output, bannerLine("NOTE: Two-phase calculations will not be performed", '='));
-  expectContains(run.output,
+  expectContains(run.report, bannerLine("NOTE: Two-phase calculations will not be performed", '='));
+  expectContains(run.report,
                  "One Phase at Temperature = 150 F, Pressure = 1000 psia:\n\n"
                  "Component          Overall      Liquid        Vapor       K-Value\n"
                  "---------        ----------   ----------   ----------   -----------\n"
@@ -352,7 +332,7 @@ TEST(FlashDeck, NoTwoPhaseCalculationReportsTheFeedWithUnitKValues) {
 }
 
 TEST(FlashDeck, PolicyNotes) {
-  const Reports run = runDeck(
+  const DeckRun run(
       "INIT2 STAB\nINIT2 WILSON\nINIT2 K\ninit2 newton\n"
       "TEST1 NEVER\nTEST1 SUSPECT\nTEST1 TRIVIAL\nTEST1 ALWAYS\n"
       "TEST2 OFF\nTEST2 DEF\nTEST2 CRIT\nTEST2 MAX\n"
@@ -383,23 +363,23 @@ TEST(FlashDeck, PolicyNotes) {
       note("Phase splits will be initialized (when possible) with Newton updates, while\nresults "
            "will be tested for stability only if additional phases are suspected.") +
       note("Stability tests will initialize and check all phase-split calculations.");
-  expectContains(run.output, expected);
+  expectContains(run.report, expected);
 }
 
 TEST(FlashDeck, AnUnknownInit2OptionIsLeftForTheKeywordReader) {
-  const Reports run = runDeck("INIT2 XYZ\n");
+  const DeckRun run("INIT2 XYZ\n");
   EXPECT_EQ(run.status, 1);
-  expectContains(run.output, bannerLine("ERROR: Keyword \"XYZ\" not recognized in current context",
+  expectContains(run.report, bannerLine("ERROR: Keyword \"XYZ\" not recognized in current context",
                                         '#') +
                                  "Problem detected at column 7 of line 1 of the file \"deck.dat\".\n"
                                  "Most recent line: \"INIT2 XYZ\".\n");
 }
 
 TEST(FlashDeck, TitleBox) {
-  const Reports run = runDeck("TITLE \"Flash tests\"\n  SUBTITLE \"of a small oil\"\n  SUBT X\n");
+  const DeckRun run("TITLE \"Flash tests\"\n  SUBTITLE \"of a small oil\"\n  SUBT X\n");
   EXPECT_EQ(run.status, 0);
   const std::string indent(20, ' ');
-  expectContains(run.output,
+  expectContains(run.report,
                  indent + std::string(40, '*') + "\n" + indent + "*" + std::string(38, ' ') +
                      "*\n" + indent + "*             Flash tests              *\n" + indent +
                      "*            of a small oil            *\n" + indent +
@@ -410,28 +390,28 @@ TEST(FlashDeck, TitleBox) {
 TEST(FlashDeck, StoredConditionsAndKValues) {
   // TEMP 200 F SAV HOT, then 100 F, then halfway back: 150 F. PRES: logarithmic halfway from
   // 4000 to 1000 psia is 2000 psia. KVAL with INIT2 K starts the flash from those K-values.
-  const Reports run = runDeck(threeComponentDeck +
-                              "TEMP 200 F SAV HOT\nTEMP 100 F\nTEMP RES hot 0.5\n"
-                              "PRES 1000 psia STO LOW\nPRES 4000 psia\nPRES RES LOW 0.5 LOG\n"
-                              "KVAL 3 0.5 0.005\nINIT2 K\nFLASH\n");
+  const DeckRun run(threeComponentDeck +
+                    "TEMP 200 F SAV HOT\nTEMP 100 F\nTEMP RES hot 0.5\n"
+                    "PRES 1000 psia STO LOW\nPRES 4000 psia\nPRES RES LOW 0.5 LOG\n"
+                    "KVAL 3 0.5 0.005\nINIT2 K\nFLASH\n");
   EXPECT_EQ(run.status, 0);
-  expectContains(run.output, flashReport(threeComponents, "Flash Calculation 1", "150 F",
+  expectContains(run.report, flashReport(threeComponents, "Flash Calculation 1", "150 F",
                                          "2000 psia", kelvinFromF(150), 2000 * psia));
 }
 
 TEST(FlashDeck, RestoringAnUndefinedConditionIsAnInputError) {
-  const Reports run = runDeck("TEMP RES COLD\nTEMP 100 F SAV COLD\n");
+  const DeckRun run("TEMP RES COLD\nTEMP 100 F SAV COLD\n");
   EXPECT_EQ(run.status, 1);
-  expectContains(run.output,
+  expectContains(run.report,
                  bannerLine("ERROR: Cannot restore undefined temperature variable \"COLD\"", '#') +
                      "Problem detected at column 10 of line 1 of the file \"deck.dat\".\n"
                      "Most recent line: \"TEMP RES COLD\".\n");
 }
 
 TEST(FlashDeck, ALogarithmicRestoreFromZeroEndsTheRun) {
-  const Reports run = runDeck("PRES 0 psia SAV Z\nPRES 100 psia\nPRES RES Z 0.5 LOG\n");
+  const DeckRun run("PRES 0 psia SAV Z\nPRES 100 psia\nPRES RES Z 0.5 LOG\n");
   EXPECT_EQ(run.status, 1);
-  expectContains(run.output,
+  expectContains(run.report,
                  bannerLine("FATAL ERROR: Could not restore pressure \"Z\" logarithmically", '#') +
                      "Problem for keyword \"RES\" (line 3, column 6, file \"deck.dat\").\n"
                      "The current, stored, or resulting pressure was found to be nonphysical.\n");
@@ -442,13 +422,13 @@ TEST(FlashDeck, ModifiersOfMixturesAndConditions) {
   // 10 C = 18 F to 168 F.
   Fluid doubled = threeComponents;
   doubled.z = {1.0 / 1.5, 0.2 / 1.5, 0.3 / 1.5};
-  const Reports run = runDeck(threeComponentDeck +
-                              "TEMP 150 F\nPRES 1000 psia\n"
-                              "MUL MOLE OF C1 IN FEED 2\nINCR TEMP 10 C\nFLASH\n");
+  const DeckRun run(threeComponentDeck +
+                    "TEMP 150 F\nPRES 1000 psia\n"
+                    "MUL MOLE OF C1 IN FEED 2\nINCR TEMP 10 C\nFLASH\n");
   EXPECT_EQ(run.status, 0);
-  expectContains(run.output, bannerLine("UPDATE: Multiplying moles of C1 in FEED by 2", '*'));
-  expectContains(run.output, bannerLine("UPDATE: Increasing temperature by 10 C", '*'));
-  expectContains(run.output, flashReport(doubled, "Flash Calculation 1", "168 F", "1000 psia",
+  expectContains(run.report, bannerLine("UPDATE: Multiplying moles of C1 in FEED by 2", '*'));
+  expectContains(run.report, bannerLine("UPDATE: Increasing temperature by 10 C", '*'));
+  expectContains(run.report, flashReport(doubled, "Flash Calculation 1", "168 F", "1000 psia",
                                          kelvinFromF(168), 1000 * psia));
 }
 

@@ -18,8 +18,6 @@ std::string fatalOpenRun(const std::string& name) {
                      "Total abnormalities: 0 warnings, 1 error.");
 }
 
-std::string noteLine(const std::string& text) { return bannerLine("NOTE: " + text, '='); }
-
 TEST(FrameDeck, EmptyDeckWritesBannerAndEndsNormally) {
   const DeckRun run("");
   EXPECT_EQ(run.status, 0);

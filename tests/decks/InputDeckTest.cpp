@@ -11,8 +11,6 @@ using namespace mlvtest;
 
 namespace {
 
-std::string noteLine(const std::string& text) { return bannerLine("NOTE: " + text, '='); }
-
 std::string unknownKeyword(const std::string& word, int column, int line, const std::string& file,
                            const std::string& text) {
   return "\n" + bannerLine("ERROR: Keyword \"" + word + "\" not recognized in current context", '#') +

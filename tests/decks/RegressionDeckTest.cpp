@@ -14,8 +14,6 @@ using namespace mlvtest;
 
 namespace {
 
-std::string noteLine(const std::string& text) { return bannerLine("NOTE: " + text, '='); }
-
 TEST(RegressionDeck, FixedVariableGivesOnlyTheVariableTable) {
     DeckRun run("VAR X 2\n");
     EXPECT_EQ(run.status, 0);

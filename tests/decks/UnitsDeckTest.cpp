@@ -10,12 +10,6 @@ using namespace mlvtest;
 
 namespace {
 
-// A one-line NOTE box; the banner drops the message's final period.
-std::string noteLine(std::string text) {
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return bannerLine("NOTE: " + text, '=');
-}
-
 // The report between the reading note and the end of the run, for the given notes.
 std::string cleanRun(const std::vector<std::string>& notes) {
   std::string text = startOfRun() + noteLine("Now reading file \"deck.dat\"");

@@ -14,6 +14,7 @@
 #include "fluid/Charzation.h"
 #include "fluid/GammaParms.h"
 #include "input/InputHarness.h"
+#include "support/SampleFluids.h"
 
 namespace {
 
@@ -43,14 +44,7 @@ struct CharzRun {
   std::string readingConsole;
 };
 
-const char* const threeComponents =
-    "CHAR OIL\n"
-    "  COMP  MW      Tc K     Pc bar   AF\n"
-    "  C1    16.043  190.56   45.99    0.011\n"
-    "  C3    44.097  369.83   42.48    0.152\n"
-    "  NC10  142.29  617.7    21.1     0.49\n"
-    "\n"
-    "END\n";
+const std::string threeComponents = "CHAR OIL\n" + mlvtest::threeComponentTable + "\nEND\n";
 
 // The lines of a text.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -82,17 +76,12 @@ std::vector<std::string> boxAfter(const std::string& text, const std::string& ti
 }  // namespace
 
 TEST(CharzCommands, BIPTableSetsBothTrianglesAndLaterRowsWin) {
-  CharzRun run(std::string(
-      "CHAR OIL\n"
-      "  COMP  MW      Tc K     Pc bar   AF\n"
-      "  C1    16.043  190.56   45.99    0.011\n"
-      "  C3    44.097  369.83   42.48    0.152\n"
-      "  NC10  142.29  617.7    21.1     0.49\n"
-      "  BIPS  C1      C3       NC10\n"
-      "  C1            0.01     0.04\n"
-      "  NC10          0.03\n"
-      "  C3    0.02\n"
-      "END\n"));
+  CharzRun run("CHAR OIL\n" + mlvtest::threeComponentTable +
+               "  BIPS  C1      C3       NC10\n"
+               "  C1            0.01     0.04\n"
+               "  NC10          0.03\n"
+               "  C3    0.02\n"
+               "END\n");
   EXPECT_EQ(run.input.counts.errors, 0);
   run.evaluate();
   const Charzation& c = run.current();
@@ -149,7 +138,7 @@ TEST(CharzCommands, UndefinedOrSelfBasisIsFatal) {
 }
 
 TEST(CharzCommands, DerivedCharacterizationInheritsAndSharesTheBaseEquation) {
-  CharzRun run(std::string(threeComponents) +
+  CharzRun run(threeComponents +
           "CHAR SECOND\n"
           "  BASE oil\n"
           "  COMP  AF\n"
@@ -184,7 +173,7 @@ TEST(CharzCommands, LumpItems) {
       {"0.5 LIGHT", {0.5, 0.5, 0}},
   };
   for (const Case& c : cases) {
-    CharzRun run(std::string(threeComponents) + "LUMP LIGHT C1 C3\nLUMP X " + c.items + "\n");
+    CharzRun run(threeComponents + "LUMP LIGHT C1 C3\nLUMP X " + c.items + "\n");
     EXPECT_EQ(run.input.counts.errors, 0) << c.items;
     run.evaluate();
     PtrTo<Lump const> lump = run.current().findLump("X");
@@ -209,7 +198,7 @@ TEST(CharzCommands, LumpNamingErrorsAndOverrun) {
         "Undefined component 4 cannot be included in the lumping."}},
   };
   for (const Case& c : cases) {
-    CharzRun run(std::string(threeComponents) + c.definition + "\n");
+    CharzRun run(threeComponents + c.definition + "\n");
     EXPECT_EQ(run.input.counts.errors, 1) << c.definition;
     for (const std::string& line : c.box)
       EXPECT_NE(run.readingConsole.find(line), std::string::npos) << run.readingConsole;
@@ -243,7 +232,7 @@ TEST(CharzCommands, LumpNoteWrapsAt80Columns) {
 }
 
 TEST(CharzCommands, RestoreAndAliasNotes) {
-  CharzRun run(std::string(threeComponents) +
+  CharzRun run(threeComponents +
           "ALIAS FIRST\n"
           "ALIAS OIL\n"
           "CHAR SECOND\n  COMP\n  C1\n\nEND\n"

@@ -11,6 +11,7 @@
 #include "fluid/Charzation.h"
 #include "input/InputHarness.h"
 #include "report/PlotSettings.h"
+#include "support/SampleFluids.h"
 
 namespace {
 
@@ -74,11 +75,7 @@ int occurrences(const std::string& text, const std::string& what) {
 
 TEST(CharzReport, TitleEquationAndBIPMatrix) {
   const std::string out = reportOf(
-      "CHAR OIL\n"
-      "  COMP  MW      Tc K     Pc bar   AF\n"
-      "  C1    16.043  190.56   45.99    0.011\n"
-      "  C3    44.097  369.83   42.48    0.152\n"
-      "  NC10  142.29  617.7    21.1     0.49\n"
+      "CHAR OIL\n" + mlvtest::threeComponentTable +
       "  BIPS  C1      C3       NC10\n"
       "  C1            0.01     -0.012\n"
       "  C3                     0.02\n"
