@@ -6,78 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "LabDeck.h"
 #include "WorkspaceProbe.h"
 #include "base/Fitter.h"
 #include "eos/PVTCell.h"
 #include "fluid/Charzation.h"
-#include "fluid/CompLibrary.h"
 #include "fluid/Tank.h"
-#include "input/Reader.h"
 
 using namespace wstest;
 
 namespace {
 
-Charzation libraryCharacterization(const std::vector<std::string>& names) {
-  Charzation c("LIB", 0);
-  for (const std::string& name : names) {
-    Compnent k;
-    k.name.assign(name);
-    CompLibrary::instance().fill(k);
-    k.aMod = k.bMod = 1;  // what completing the characterisation would set
-    c.addComponent(k);
-  }
-  return c;
-}
-
-// Stands in for a characterisation command.
-class Install : public Command {
-public:
-  Install(EOSLab& workspace, const Charzation& c)
-      : Command("CHAR", "", 1, 1), lab(workspace), proto(c) {}
-  void readArguments(Reader&, std::string&) override {}
-  void execute(Writer&) override { lab.newCharacterization(proto); }
-  EOSLab& lab;
-  Charzation proto;
-};
-
-struct FlashCommands : testing::Test {
-  FlashCommands() { streams.counts.errorLimit = 1000; }
-
-  void install(const Charzation& c) {
-    lab.newCharacterization(c);
-    lab.queueCommand(DynPtr<Command>(new Install(lab, c)));
-  }
-  void read(const std::string& deck) {
-    std::stringbuf input(deck);
-    InFile primary(&input);
-    Reader reader(&primary, streams.writer);
-    lab.readCommands(reader);
-  }
-  void evaluate() {
-    ErrorList messages;
-    lab.runEvaluation(streams.writer, messages, Fitter::finalEvaluation);
-  }
+struct FlashCommands : LabDeck {
   std::vector<double> moles(const std::string& name) {
     const Tank& t = *lab.findMixture(name);
     return std::vector<double>(t.moles, t.moles + t.count);
   }
-  std::string report() const { return streams.output.text(); }
-
-  EOSLab lab;
-  Streams streams;
 };
-
-int occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 TEST_F(FlashCommands, FlashesAreNumberedAfreshInEveryEvaluation) {
   install(libraryCharacterization({"C1", "C3"}));
@@ -108,10 +57,7 @@ TEST_F(FlashCommands, PoliciesReachTheCell) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.deck);
     EOSLab fresh;
-    std::stringbuf input(k.deck);
-    InFile primary(&input);
-    Reader reader(&primary, streams.writer);
-    fresh.readCommands(reader);
+    readDeck(fresh, k.deck, streams.writer);
     ErrorList messages;
     fresh.runEvaluation(streams.writer, messages, Fitter::finalEvaluation);
     EXPECT_EQ(fresh.cell->INIT2, k.init2);

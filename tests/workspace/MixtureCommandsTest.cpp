@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "LabDeck.h"
 #include "WorkspaceProbe.h"
 #include "support/DeckRun.h"
 #include "base/Fitter.h"
 #include "base/Program.h"
 #include "fluid/Charzation.h"
-#include "fluid/CompLibrary.h"
 #include "fluid/GammaParms.h"
 #include "fluid/Tank.h"
-#include "input/Reader.h"
 #include "report/PlotSettings.h"
 #include "workspace/MixtureCommands.h"
 
@@ -32,17 +31,6 @@ namespace {
 constexpr double mwC1 = 16.043;
 constexpr double mwC2 = 30.07;
 constexpr double mwC3 = 44.097;
-
-Charzation libraryCharacterization(const std::vector<std::string>& names) {
-  Charzation c("LIB", 0);
-  for (const std::string& name : names) {
-    Compnent k;
-    k.name.assign(name);
-    CompLibrary::instance().fill(k);
-    c.addComponent(k);
-  }
-  return c;
-}
 
 using NamedMWs = std::vector<std::pair<std::string, double>>;
 
@@ -57,44 +45,12 @@ Charzation madeUp(const std::string& name, const NamedMWs& mws) {
   return c;
 }
 
-// Stands in for a characterisation command: the characterisation is current while the deck is
-// read after it, and made current again when the evaluation reaches it.
-class Install : public Command {
-public:
-  Install(EOSLab& workspace, const Charzation& c)
-      : Command("CHAR", "", 1, 1), lab(workspace), proto(c) {}
-  void readArguments(Reader&, std::string&) override {}
-  void execute(Writer&) override { lab.newCharacterization(proto); }
-  EOSLab& lab;
-  Charzation proto;
-};
-
-struct MixDeck : testing::Test {
-  MixDeck() { streams.counts.errorLimit = 1000; }
-
-  void install(const Charzation& c) {
-    lab.newCharacterization(c);
-    lab.queueCommand(DynPtr<Command>(new Install(lab, c)));
-  }
-  void read(const std::string& deck) {
-    std::stringbuf input(deck);
-    InFile primary(&input);
-    Reader reader(&primary, streams.writer);
-    lab.readCommands(reader);
-  }
-  void evaluate(int mode = Fitter::finalEvaluation) {
-    ErrorList messages;
-    lab.runEvaluation(streams.writer, messages, mode);
-  }
+struct MixDeck : LabDeck {
   const Tank& mixture(const std::string& name) {
     PtrTo<Tank> tank = lab.findMixture(name);
     if (!tank) throw std::runtime_error("no mixture " + name);
     return *tank;
   }
-  std::string report() const { return streams.output.text(); }
-
-  EOSLab lab;
-  Streams streams;
 };
 
 // The lines of the report from the first that begins with start, count of them.
@@ -114,12 +70,6 @@ std::vector<std::string> linesFrom(const std::string& text, const std::string& s
                                       all.begin() + static_cast<long>(stop));
     }
   return {};
-}
-
-int occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 // The labels of the LaTeX text in order, and the text with each label's counter made "#" (the
@@ -218,10 +168,7 @@ TEST_F(MixDeck, AmountsPastTheLastComponent) {
     Streams out;
     out.counts.errorLimit = 1000;
     workspace.newCharacterization(libraryCharacterization({"C1", "C2", "C3"}));
-    std::stringbuf input(c.deck);
-    InFile primary(&input);
-    Reader reader(&primary, out.writer);
-    workspace.readCommands(reader);
+    readDeck(workspace, c.deck, out.writer);
     EXPECT_EQ(out.counts.errors, c.errors) << c.deck;
     EXPECT_EQ(occurrences(out.output.text(), "Undefined component 4 cannot be added"),
               c.invalidIngredientBoxes)
@@ -266,10 +213,7 @@ TEST_F(MixDeck, NamesThatCannotBeDefined) {
     // The refused command's ingredients are consumed: the next command reads cleanly.
     const std::string line = c.line;
     const std::string deck = line + (line == "MIX" ? "" : "\nMIX B 1\n");
-    std::stringbuf input(deck);
-    InFile primary(&input);
-    Reader reader(&primary, out.writer);
-    workspace.readCommands(reader);
+    readDeck(workspace, deck, out.writer);
     EXPECT_EQ(out.counts.errors, 1) << c.line;
     const std::vector<std::string> box =
         linesFrom(out.output.text(), "######  ERROR: Mixture", 5);
@@ -553,10 +497,7 @@ TEST_F(LaTeXDeck, TablesSplitIntoPartsByPaperSize) {
     // The repeat form gives every component one mole.
     const std::string deck =
         "LMIX SPLIT" + (c.components ? " " + std::to_string(c.components) + "*1" : std::string());
-    std::stringbuf input(deck);
-    InFile primary(&input);
-    Reader reader(&primary, out.writer);
-    workspace.readCommands(reader);
+    readDeck(workspace, deck, out.writer);
     ErrorList messages;
     workspace.runEvaluation(out.writer, messages, Fitter::finalEvaluation);
 
@@ -602,10 +543,8 @@ TEST(MixtureLaTeX, ReportBuildsWithPdflatex) {
     const Charzation charz = madeUp("MANY", components);
     lab.newCharacterization(charz);
     lab.queueCommand(DynPtr<Command>(new Install(lab, charz)));
-    std::stringbuf input("LMIX A%1 50*1 1\nLMIX A%1 0 0 0.5\nLMIX B~#_% 1e-9 12\nLMIX E\n");
-    InFile primary(&input);
-    Reader reader(&primary, streams.writer);
-    lab.readCommands(reader);
+    readDeck(lab, "LMIX A%1 50*1 1\nLMIX A%1 0 0 0.5\nLMIX B~#_% 1e-9 12\nLMIX E\n",
+             streams.writer);
     lab.runEvaluation(streams.writer, messages, Fitter::finalEvaluation);
     EXPECT_EQ(streams.counts.errors, 0) << streams.output.text();
     EXPECT_EQ(streams.counts.warnings, 0);
