@@ -106,6 +106,21 @@ int readQuantity(Quantity& out, Reader& reader, const std::string& kindName,
   return readQuantity(out, reader, &kindName, lists, 1, 0);
 }
 
+void readTemperatureAndPressure(Reader& reader, Quantity& temperature, Quantity& pressure) {
+  static const std::string kinds[] = {unitKindName[temperatureKind], unitKindName[pressureKind]};
+  const UnitList* lists[] = {&temperatureUnits, &pressureUnits};
+  bool read[2] = {false, false};
+  int defaultKind = 0;
+  while (!(read[0] && read[1])) {
+    Quantity q;
+    const int kind = readQuantity(q, reader, kinds, lists, 2, defaultKind);
+    if (kind < 0) break;
+    (kind == 0 ? temperature : pressure) = q;
+    read[kind] = true;
+    defaultKind = 1 - kind;
+  }
+}
+
 Units* readUnit(Reader& reader, const UnitList* list) {
   if (!list) return nullptr;
   std::string word;

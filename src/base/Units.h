@@ -163,6 +163,11 @@ int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
 int readQuantity(Quantity& out, Reader& reader, const std::string& kindName,
                  const UnitList& list);
 
+// A temperature [K] and a pressure [Pa] in either order; a later one of the same kind replaces
+// the earlier, and reading stops once both are in or no quantity follows. A value not read is
+// left as it was.
+void readTemperatureAndPressure(Reader& reader, Quantity& temperature, Quantity& pressure);
+
 // One unit word of the list on the current line. A word that is none of its units is left for
 // the next read; the result is then the list's unnamed unit, or null.
 Units* readUnit(Reader& reader, const UnitList* list);

@@ -24,22 +24,9 @@ unsigned flashCounter = 0;
 
 }  // namespace
 
-// A temperature and a pressure in either order; a later one of the same kind replaces the
-// earlier, and reading stops once both are in or no quantity follows.
 template <>
 void UserCmd<EOSLab, Flash_Data>::readArguments(Reader& reader, std::string&) {
-  static const std::string kinds[] = {unitKindName[temperatureKind], unitKindName[pressureKind]};
-  const UnitList* lists[] = {&temperatureUnits, &pressureUnits};
-  bool read[2] = {false, false};
-  int defaultKind = 0;
-  while (!(read[0] && read[1])) {
-    Quantity q;
-    const int kind = readQuantity(q, reader, kinds, lists, 2, defaultKind);
-    if (kind < 0) break;
-    (kind == 0 ? data.temperature : data.pressure) = q;
-    read[kind] = true;
-    defaultKind = 1 - kind;
-  }
+  readTemperatureAndPressure(reader, data.temperature, data.pressure);
 }
 
 template <>
