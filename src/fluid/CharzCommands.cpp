@@ -98,14 +98,7 @@ void UserCmd<Charz_User, Char_Data>::readArguments(Reader& reader, std::string& 
   // is resolved, so that it inherits the base's parameters and translations.
   if (charz.basisName && charz.eosHandle.get() == workspaceEOS.get()) charz.eosHandle = PtrTo<EOS>();
   owner->newCharacterization(charz);
-  const bool wasImmediate = immediate;
-  immediate = false;
-  readBlock(reader, word, true);
-  immediate = wasImmediate;
-  if (wasImmediate) {
-    reset(reader);
-    execute(reader);
-  }
+  readRecordedBlock(reader, word);
 }
 
 template <>

@@ -58,19 +58,6 @@ constexpr int anchor84 = 0, anchor500 = 1;
 void soreideDefaults() { soreideCorrelation().coefficients = Soreide::defaults; }
 void mwOverSGDefaults() { mwOverSGCorrelation().coefficients = MW_over_SG::defaults; }
 
-// Block commands queue their sub-commands while read and run them when executed.
-template <class Cmd>
-void readCorrelationBlock(Cmd& command, Reader& reader, std::string& word) {
-  const bool wasImmediate = command.immediate;
-  command.immediate = false;
-  command.readBlock(reader, word, true);
-  command.immediate = wasImmediate;
-  if (wasImmediate) {
-    command.reset(reader);
-    command.execute(reader);
-  }
-}
-
 // A coefficient: its default, replaced by a number on the line when there is one.
 void readCoefficient(Reader& reader, double& value, double fallback, double lowest, double highest) {
   value = fallback;
@@ -89,7 +76,7 @@ void UserCmd<Charz_User, Soreide_Data>::execute(Writer& writer);
 
 template <>
 void UserCmd<Charz_User, Soreide_Data>::readArguments(Reader& reader, std::string& word) {
-  readCorrelationBlock(*this, reader, word);
+  readRecordedBlock(reader, word);
 }
 
 template <>
@@ -148,7 +135,7 @@ void UserCmd<Charz_User, MW_SG_Data>::execute(Writer& writer);
 
 template <>
 void UserCmd<Charz_User, MW_SG_Data>::readArguments(Reader& reader, std::string& word) {
-  readCorrelationBlock(*this, reader, word);
+  readRecordedBlock(reader, word);
 }
 
 template <>

@@ -40,14 +40,7 @@ void UserCmd<Charz_User, LBC_Data>::execute(Writer& writer);
 
 template <>
 void UserCmd<Charz_User, LBC_Data>::readArguments(Reader& reader, std::string& word) {
-  const bool wasImmediate = immediate;
-  immediate = false;
-  readBlock(reader, word, true);
-  immediate = wasImmediate;
-  if (wasImmediate) {
-    reset(reader);
-    execute(reader);
-  }
+  readRecordedBlock(reader, word);
 }
 
 template <>

@@ -125,6 +125,17 @@ void Command::reset(Writer& writer) { resetCommands(writer); }
 
 void Command::execute(Writer& writer) { executeCommands(writer); }
 
+void Command::readRecordedBlock(Reader& reader, std::string& word) {
+  const bool wasImmediate = immediate;
+  immediate = false;
+  readBlock(reader, word, true);
+  immediate = wasImmediate;
+  if (wasImmediate) {
+    reset(reader);
+    execute(reader);
+  }
+}
+
 std::string Command::originText(const std::string& prefix, const std::string& suffix) const {
   std::string text = prefix + "keyword \"" + keyword + "\" (line " + std::to_string(line) +
                      ", column " + std::to_string(column);

@@ -89,6 +89,10 @@ public:
   virtual void reset(Writer& writer);
   virtual void execute(Writer& writer);
 
+  // The command's block (general keywords allowed), its sub-commands recorded so that they run
+  // in its execute; a command that acts as it is read is then reset and executed once, whole.
+  void readRecordedBlock(Reader& reader, std::string& word);
+
   // prefix + keyword "<kw>" (line <n>, column <c>, file "<name>") + suffix; ", standard input"
   // in place of the file part when the command came from standard input.
   std::string originText(const std::string& prefix, const std::string& suffix) const;
