@@ -13,19 +13,11 @@
 using namespace flashlimits;
 
 void SaturationSolver::splitWithKValues() {
+  if (!flash.beginSplit()) return;
   const EOS& eos = *s.eos;
   const int n = s.n;
   SolverPhase& overall = s.overall;
-  int code = 0, cls = 0;
-  eos.solveZFactor(*overall.cParms, &code, &cls, overall.record.rootCode);
-  overall.record.rootCode = code;
-  overall.record.phaseClass = cls;
-  overall.record.zFactor = eos.getZFactor(*overall.cParms);
-  *s.phaseState = 0;
-  if (s.initMode < 1) {
-    flash.finishSplit(false);
-    return;
-  }
+  const int code = overall.record.rootCode;
 
   double* lnK = s.lnK;
   double* K = s.K;

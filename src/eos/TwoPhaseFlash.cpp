@@ -138,7 +138,7 @@ bool TwoPhaseFlash::makeVaporPressureTrialVector() {
   });
 }
 
-void TwoPhaseFlash::splitPhases() {
+bool TwoPhaseFlash::beginSplit() {
   const EOS& eos = *s.eos;
   SolverPhase& overall = s.overall;
   int code = 0, cls = 0;
@@ -149,8 +149,15 @@ void TwoPhaseFlash::splitPhases() {
   *s.phaseState = 0;
   if (s.initMode < 1) {
     finishSplit(false);
-    return;
+    return false;
   }
+  return true;
+}
+
+void TwoPhaseFlash::splitPhases() {
+  if (!beginSplit()) return;
+  const EOS& eos = *s.eos;
+  SolverPhase& overall = s.overall;
 
   s.initMode = s.defaultInitMode;
   ensureRecord(s.liquid);

@@ -73,6 +73,9 @@ public:
   void flash();
   // The flash after the overall phase has its composition record.
   void splitPhases();
+  // The overall phase's root, from the root it had before; under a policy without two-phase
+  // calculations the result is then the one-phase feed, and false says the split is done.
+  bool beginSplit();
   bool hasUsableKValues(double minSpread) const;
   // Trial vectors, each made at most once per solver (the vapour-pressure one again when the
   // temperature moved); false when the vector is unusable.
