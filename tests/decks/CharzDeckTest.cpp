@@ -108,18 +108,11 @@ TEST(CharzDeck, FatalInputErrors) {
   for (const Case& c : cases) {
     const DeckRun run(c.deck);
     EXPECT_NE(run.status, 0);
-    std::string box = bannerLine("FATAL ERROR", '#');
-    // A short first line joins the banner.
-    if (c.box.size() == 1) {
-      std::string first = c.box[0];
-      first.pop_back();
-      box = bannerLine("FATAL ERROR: " + first, '#');
-    } else {
-      std::string first = c.box[0];
-      first.pop_back();
-      box = bannerLine("FATAL ERROR: " + first, '#');
-      for (std::size_t i = 1; i < c.box.size(); ++i) box += c.box[i] + "\n";
-    }
+    // A short first line joins the banner, without its final period.
+    std::string first = c.box[0];
+    first.pop_back();
+    std::string box = bannerLine("FATAL ERROR: " + first, '#');
+    for (std::size_t i = 1; i < c.box.size(); ++i) box += c.box[i] + "\n";
     EXPECT_NE(run.report.find(box), std::string::npos) << box << "\n---\n" << run.report;
   }
 }
