@@ -54,14 +54,7 @@ void printGammaParms(Writer& writer) {
 
 template <>
 void UserCmd<Charz_User, Gamma_Data>::readArguments(Reader& reader, std::string& word) {
-  const bool wasImmediate = immediate;
-  immediate = false;
-  readBlock(reader, word, true);
-  immediate = wasImmediate;
-  if (wasImmediate) {
-    reset(reader);
-    execute(reader);
-  }
+  readRecordedBlock(reader, word);
 }
 
 template <>
