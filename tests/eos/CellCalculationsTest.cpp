@@ -126,9 +126,9 @@ TEST(Saturation, SinglePhaseAtEveryPressure) {
 // single-phase region first finds the saturation pressure and ends in the same region.
 TEST(ConvergencePressure, WithinTheTextbookTwoPhaseRegion) {
   using namespace flashtest;
-  FluidSpec spec{{makeComponent(methane), makeComponent(propane)}, {0.5, 0.5}, {}};
+  FluidSpec fluidSpec{{makeComponent(methane), makeComponent(propane)}, {0.5, 0.5}, {}};
   const double T = 300;
-  FlashCell f(spec);
+  FlashCell f(fluidSpec);
   f.cell.temperature.value = T;
   f.cell.pressure.value = 30e5;
   ASSERT_TRUE(f.cell.convergencePressure()) << ::testing::PrintToString(messageTexts(*f.errors));
@@ -136,18 +136,18 @@ TEST(ConvergencePressure, WithinTheTextbookTwoPhaseRegion) {
   EXPECT_GT(std::fabs(f.nfl->moles[0] - f.nfv->moles[0]), 1e-3);
 
   const sattest::SatPoint bubble =
-      sattest::textbookSaturation(spec, T, 50e5, sattest::wilson(spec, T, 50e5), true);
+      sattest::textbookSaturation(fluidSpec, T, 50e5, sattest::wilson(fluidSpec, T, 50e5), true);
   ASSERT_TRUE(bubble.converged);
   EXPECT_GT(Pconv, bubble.P);
-  const TextbookResult beyond = textbookFlash(spec, T, 1.1 * Pconv);
+  const TextbookResult beyond = textbookFlash(fluidSpec, T, 1.1 * Pconv);
   EXPECT_TRUE(beyond.x.empty());
 
-  FlashCell g(spec);
+  FlashCell g(fluidSpec);
   g.cell.temperature.value = T;
   g.cell.pressure.value = 300e5;  // single-phase
   ASSERT_TRUE(g.cell.convergencePressure());
   EXPECT_GT(g.cell.pressure.value, bubble.P);
-  EXPECT_TRUE(textbookFlash(spec, T, 1.1 * g.cell.pressure.value).x.empty());
+  EXPECT_TRUE(textbookFlash(fluidSpec, T, 1.1 * g.cell.pressure.value).x.empty());
   EXPECT_GT(std::fabs(g.nfl->moles[0] - g.nfv->moles[0]), 1e-3);
 }
 
@@ -158,16 +158,16 @@ namespace {
 
 // The temperature where Omega_b a(T) = Omega_a b R T for the mixture, by plain bisection on the
 // textbook parameters.
-double textbookPseudoCritical(const flashtest::FluidSpec& spec) {
+double textbookPseudoCritical(const flashtest::FluidSpec& fluidSpec) {
   using namespace eostest;
   const textbook::Model m = textbook::model(Kind::PR79);
   auto subcritical = [&](double T) {
-    const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
+    const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
     double a = 0, b = 0;
-    for (std::size_t i = 0; i < spec.z.size(); ++i) {
-      b += spec.z[i] * mix.b[i];
-      for (std::size_t j = 0; j < spec.z.size(); ++j)
-        a += spec.z[i] * spec.z[j] * std::sqrt(mix.a[i] * mix.a[j]) * (1 - mix.k[i][j]);
+    for (std::size_t i = 0; i < fluidSpec.z.size(); ++i) {
+      b += fluidSpec.z[i] * mix.b[i];
+      for (std::size_t j = 0; j < fluidSpec.z.size(); ++j)
+        a += fluidSpec.z[i] * fluidSpec.z[j] * std::sqrt(mix.a[i] * mix.a[j]) * (1 - mix.k[i][j]);
     }
     return m.omegaB * a > m.omegaA * b * R * T;
   };
@@ -183,17 +183,17 @@ double textbookPseudoCritical(const flashtest::FluidSpec& spec) {
 
 TEST(CriticalEstimates, PseudoCriticalAndAverageTemperatures) {
   using namespace flashtest;
-  for (const FluidSpec& spec : {volatileOil(), shiftedOilWithBIPs(), gasCondensate()}) {
-    FlashCell f(spec);
+  for (const FluidSpec& fluidSpec : {volatileOil(), shiftedOilWithBIPs(), gasCondensate()}) {
+    FlashCell f(fluidSpec);
     f.cell.temperature.value = 300;
     f.cell.pseudoCriticalTemperature();
-    EXPECT_NEAR(f.cell.temperature.value / textbookPseudoCritical(spec), 1, 2e-8);
+    EXPECT_NEAR(f.cell.temperature.value / textbookPseudoCritical(fluidSpec), 1, 2e-8);
 
     double num = 0, den = 0;
-    for (std::size_t i = 0; i < spec.z.size(); ++i) {
-      const Compnent& c = spec.components[i];
-      num += spec.z[i] * c.tc * c.tc / c.pc;
-      den += spec.z[i] * c.tc / c.pc;
+    for (std::size_t i = 0; i < fluidSpec.z.size(); ++i) {
+      const Compnent& c = fluidSpec.components[i];
+      num += fluidSpec.z[i] * c.tc * c.tc / c.pc;
+      den += fluidSpec.z[i] * c.tc / c.pc;
     }
     f.cell.averageCriticalTemperature();
     EXPECT_NEAR(f.cell.temperature.value, num / den, 1e-9 * num / den);

@@ -66,14 +66,14 @@ inline FluidSpec shiftedOilWithBIPs() {
   return f;
 }
 
-inline std::unique_ptr<Charzation> makeCharacterization(const FluidSpec& spec) {
-  auto fluid = std::make_unique<Charzation>(static_cast<int>(spec.components.size()));
-  for (const Compnent& c : spec.components) fluid->addComponent(c);
+inline std::unique_ptr<Charzation> makeCharacterization(const FluidSpec& fluidSpec) {
+  auto fluid = std::make_unique<Charzation>(static_cast<int>(fluidSpec.components.size()));
+  for (const Compnent& c : fluidSpec.components) fluid->addComponent(c);
   fluid->eosHandle = makeEOS(Kind::PR79);
-  const int n = static_cast<int>(spec.components.size());
-  if (!spec.kij.empty())
+  const int n = static_cast<int>(fluidSpec.components.size());
+  if (!fluidSpec.kij.empty())
     for (int i = 0; i < n; ++i)
-      for (int j = 0; j < i; ++j) fluid->setBIP(i, j, spec.kij[i][j]);
+      for (int j = 0; j < i; ++j) fluid->setBIP(i, j, fluidSpec.kij[i][j]);
   ErrorList errors;
   fluid->prepare(&errors);
   fluid->name = "Test";
@@ -90,9 +90,9 @@ struct FlashCell {
   PtrTo<Tank> nfv = DynPtr<Tank>(new Tank("NFV"));
   PVTCell cell{feed, eql, eqv, nfl, nfv, errors};
 
-  explicit FlashCell(const FluidSpec& spec) : fluid(makeCharacterization(spec)) {
+  explicit FlashCell(const FluidSpec& fluidSpec) : fluid(makeCharacterization(fluidSpec)) {
     cell.setCharacterization(fluid.get());
-    setFeed(spec.z);
+    setFeed(fluidSpec.z);
   }
 
   void setFeed(const std::vector<double>& z) {
@@ -144,21 +144,21 @@ inline double rachfordRice(const std::vector<double>& z, const std::vector<doubl
 }
 
 // Successive substitution from Wilson K-values; split false when it collapses to the feed.
-inline TextbookResult textbookFlash(const FluidSpec& spec, double T, double P) {
+inline TextbookResult textbookFlash(const FluidSpec& fluidSpec, double T, double P) {
   const textbook::Model m = textbook::model(Kind::PR79);
-  const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
-  const std::size_t n = spec.z.size();
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
+  const std::size_t n = fluidSpec.z.size();
   std::vector<double> K(n), x(n), y(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const Compnent& c = spec.components[i];
+    const Compnent& c = fluidSpec.components[i];
     K[i] = c.pc / P * std::exp(5.373 * (1 + c.acentric) * (1 - c.tc / T));
   }
   TextbookResult r;
-  r.zFeed = textbook::solve(m, mix, spec.z, T, P).z;
+  r.zFeed = textbook::solve(m, mix, fluidSpec.z, T, P).z;
   for (int it = 0; it < 20000; ++it) {
-    const double V = rachfordRice(spec.z, K);
+    const double V = rachfordRice(fluidSpec.z, K);
     for (std::size_t i = 0; i < n; ++i) {
-      x[i] = spec.z[i] / (1 + V * (K[i] - 1));
+      x[i] = fluidSpec.z[i] / (1 + V * (K[i] - 1));
       y[i] = K[i] * x[i];
     }
     const textbook::State L = textbook::solve(m, mix, x, T, P);
@@ -186,10 +186,10 @@ inline TextbookResult textbookFlash(const FluidSpec& spec, double T, double P) {
 
 // The smallest modified tangent-plane distance 1 - sum W over successive-substitution trials
 // from every component nearly pure, for the phase x at T, P (negative: x is unstable).
-inline double textbookMinimumTpd(const FluidSpec& spec, const std::vector<double>& x, double T,
+inline double textbookMinimumTpd(const FluidSpec& fluidSpec, const std::vector<double>& x, double T,
                                  double P) {
   const textbook::Model m = textbook::model(Kind::PR79);
-  const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
   const std::size_t n = x.size();
   const std::vector<double> lnPhiX = textbook::solve(m, mix, x, T, P).lnPhi;
   double best = 0;

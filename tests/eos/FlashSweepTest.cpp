@@ -13,15 +13,15 @@ using namespace flashtest;
 
 namespace {
 
-void sweep(const FluidSpec& spec, double Tlow, double Thigh, double Plow, double Phigh) {
+void sweep(const FluidSpec& fluidSpec, double Tlow, double Thigh, double Plow, double Phigh) {
   constexpr int steps = 40;
   const textbook::Model model = textbook::model(Kind::PR79);
-  FlashCell c(spec);
+  FlashCell c(fluidSpec);
   const int n = c.cell.n;
   int twoPhase = 0;
   for (int it = 0; it < steps; ++it) {
     const double T = Tlow + (Thigh - Tlow) * it / (steps - 1);
-    const textbook::Mixture mix = textbook::parameters(model, spec.components, T, spec.kij);
+    const textbook::Mixture mix = textbook::parameters(model, fluidSpec.components, T, fluidSpec.kij);
     for (int ip = 0; ip < steps; ++ip) {
       // Each row from a fresh start, then along the row from the previous K-values.
       const double P = Plow * std::pow(Phigh / Plow, double(ip) / (steps - 1));
@@ -36,7 +36,7 @@ void sweep(const FluidSpec& spec, double Tlow, double Thigh, double Plow, double
       for (int i = 0; i < n; ++i) {
         ASSERT_TRUE(std::isfinite(x[i]) && std::isfinite(y[i]) && std::isfinite(c.cell.K[i]));
         if (c.cell.phaseState > 0) {
-          ASSERT_NEAR(L * x[i] + V * y[i], spec.z[i], 1e-12) << "component " << i;
+          ASSERT_NEAR(L * x[i] + V * y[i], fluidSpec.z[i], 1e-12) << "component " << i;
         }
       }
       ASSERT_LT(c.errors->level, 2);

@@ -17,15 +17,15 @@ constexpr double psia = 6894.757293168361;  // Pa
 
 // Phase fractions, compositions and Z-factors agree with the textbook flash to about 1e-8
 // relative.
-void expectTextbookSplit(FlashCell& c, const FluidSpec& spec, double T, double P) {
-  const TextbookResult ref = textbookFlash(spec, T, P);
+void expectTextbookSplit(FlashCell& c, const FluidSpec& fluidSpec, double T, double P) {
+  const TextbookResult ref = textbookFlash(fluidSpec, T, P);
   ASSERT_TRUE(ref.split) << "reference found no split at " << T << " K, " << P << " Pa";
   ASSERT_EQ(c.cell.phaseState, 2) << T << " K, " << P << " Pa";
   constexpr double tol = 1e-8;
   EXPECT_NEAR(c.cell.vapour.fraction, ref.V, tol * std::max(1.0, ref.V));
   EXPECT_NEAR(c.cell.liquid.fraction, 1 - ref.V, tol);
   const auto x = c.x(), y = c.y();
-  for (std::size_t i = 0; i < spec.z.size(); ++i) {
+  for (std::size_t i = 0; i < fluidSpec.z.size(); ++i) {
     EXPECT_NEAR(x[i], ref.x[i], tol * ref.x[i]) << "x of component " << i;
     EXPECT_NEAR(y[i], ref.y[i], tol * ref.y[i]) << "y of component " << i;
   }
@@ -52,18 +52,18 @@ const SplitCase splitCases[] = {
 TEST(TwoPhaseFlash, MatchesTheTextbookFlashFromAFreshCellAndFromPreviousKValues) {
   for (const SplitCase& k : splitCases) {
     SCOPED_TRACE(k.name);
-    const FluidSpec spec = k.fluid();
-    FlashCell c(spec);
+    const FluidSpec fluidSpec = k.fluid();
+    FlashCell c(fluidSpec);
     c.flash(k.T, k.P);  // fresh cell: ln K all 0, so the stability test starts the split
-    expectTextbookSplit(c, spec, k.T, k.P);
+    expectTextbookSplit(c, fluidSpec, k.T, k.P);
     EXPECT_EQ(c.errors->level, 0);
     c.flash(k.T, k.P);  // INIT2 4 from the K-values just found
-    expectTextbookSplit(c, spec, k.T, k.P);
+    expectTextbookSplit(c, fluidSpec, k.T, k.P);
   }
 }
 
 TEST(TwoPhaseFlash, PoliciesReachTheSameSplit) {
-  const FluidSpec spec = volatileOil();
+  const FluidSpec fluidSpec = volatileOil();
   const double T = 360, P = 150e5;
   struct Policy {
     int init2, test1, test2;
@@ -72,22 +72,22 @@ TEST(TwoPhaseFlash, PoliciesReachTheSameSplit) {
   for (const Policy& p : policies) {
     SCOPED_TRACE(testing::Message() << "INIT2 " << p.init2 << " TEST1 " << p.test1 << " TEST2 "
                                     << p.test2);
-    FlashCell c(spec);
+    FlashCell c(fluidSpec);
     c.cell.INIT2 = p.init2;
     c.cell.TEST1 = p.test1;
     c.cell.TEST2 = p.test2;
     c.flash(T, P);
-    expectTextbookSplit(c, spec, T, P);
+    expectTextbookSplit(c, fluidSpec, T, P);
   }
 }
 
 TEST(TwoPhaseFlash, PreviousKValuesThatAreNotTwoSidedFallBackOnTheStabilityTest) {
-  const FluidSpec spec = volatileOil();
-  FlashCell c(spec);
+  const FluidSpec fluidSpec = volatileOil();
+  FlashCell c(fluidSpec);
   c.cell.INIT2 = 3;
   c.cell.lnK.assign(c.cell.n, 0.5);
   c.flash(360, 150e5);
-  expectTextbookSplit(c, spec, 360, 150e5);
+  expectTextbookSplit(c, fluidSpec, 360, 150e5);
 }
 
 TEST(TwoPhaseFlash, OnePhaseStatesAgreeWithTheTextbookCubic) {
@@ -103,22 +103,22 @@ TEST(TwoPhaseFlash, OnePhaseStatesAgreeWithTheTextbookCubic) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const FluidSpec spec = k.fluid();
-    ASSERT_FALSE(textbookFlash(spec, k.T, k.P).split);
-    FlashCell c(spec);
+    const FluidSpec fluidSpec = k.fluid();
+    ASSERT_FALSE(textbookFlash(fluidSpec, k.T, k.P).split);
+    FlashCell c(fluidSpec);
     c.flash(k.T, k.P);
     EXPECT_EQ(c.cell.phaseState, 0);
     for (int i = 0; i < c.cell.n; ++i) EXPECT_EQ(c.cell.K[i], 1.0);
-    const double zRef = textbookFlash(spec, k.T, k.P).zFeed;
+    const double zRef = textbookFlash(fluidSpec, k.T, k.P).zFeed;
     EXPECT_NEAR(c.cell.overall.zFactor, zRef, 1e-9 * zRef);
-    EXPECT_EQ(c.x(), spec.z);
-    EXPECT_EQ(c.y(), spec.z);
+    EXPECT_EQ(c.x(), fluidSpec.z);
+    EXPECT_EQ(c.y(), fluidSpec.z);
   }
 }
 
 TEST(TwoPhaseFlash, NoTwoPhaseCalculationGivesOnePhaseWithUnitKValues) {
-  const FluidSpec spec = volatileOil();
-  FlashCell c(spec);
+  const FluidSpec fluidSpec = volatileOil();
+  FlashCell c(fluidSpec);
   c.cell.INIT2 = 0;
   c.flash(360, 150e5);
   EXPECT_EQ(c.cell.phaseState, 0);
@@ -136,19 +136,19 @@ TEST(TwoPhaseFlash, NoTwoPhaseCalculationGivesOnePhaseWithUnitKValues) {
 TEST(TwoPhaseFlash, ANegativeFlashKeptWithoutFurtherTestsEndsInStateOne) {
   // Just above the bubble point the split converges with a vapour fraction below 0; TEST2 1
   // keeps it. The textbook iteration, whose bisection runs between the poles, finds the same.
-  const FluidSpec spec = volatileOil();
+  const FluidSpec fluidSpec = volatileOil();
   const double T = 380, P = 190e5;
-  FlashCell c(spec);
+  FlashCell c(fluidSpec);
   c.flash(T, P);
   ASSERT_EQ(c.cell.phaseState, 1);
-  const TextbookResult ref = textbookFlash(spec, T, P);
+  const TextbookResult ref = textbookFlash(fluidSpec, T, P);
   ASSERT_FALSE(ref.split);
   EXPECT_LT(c.cell.vapour.fraction, 0);
   EXPECT_EQ(c.cell.liquid.fraction + c.cell.vapour.fraction, 1.0);
-  EXPECT_EQ(std::vector<double>(c.eql->moles, c.eql->moles + c.cell.n), spec.z);
-  EXPECT_EQ(std::vector<double>(c.eqv->moles, c.eqv->moles + c.cell.n), spec.z);
+  EXPECT_EQ(std::vector<double>(c.eql->moles, c.eql->moles + c.cell.n), fluidSpec.z);
+  EXPECT_EQ(std::vector<double>(c.eqv->moles, c.eqv->moles + c.cell.n), fluidSpec.z);
   for (int i = 0; i < c.cell.n; ++i)
-    EXPECT_NEAR(c.cell.liquid.fraction * c.x()[i] + c.cell.vapour.fraction * c.y()[i], spec.z[i],
+    EXPECT_NEAR(c.cell.liquid.fraction * c.x()[i] + c.cell.vapour.fraction * c.y()[i], fluidSpec.z[i],
                 1e-12);
   // Again from the K-values just found, and with every result tested: no better split exists,
   // so the kept negative flash is restored.
@@ -161,8 +161,8 @@ TEST(TwoPhaseFlash, ANegativeFlashKeptWithoutFurtherTestsEndsInStateOne) {
 
 TEST(TwoPhaseFlash, ASinglePhaseWithTwoRootsReportsBoth) {
   // Pure-like propane-rich feed at a pressure where its cubic has two roots but it is stable.
-  FluidSpec spec{{makeComponent(propane), makeComponent(decane)}, {0.999, 0.001}, {}};
-  FlashCell c(spec);
+  FluidSpec fluidSpec{{makeComponent(propane), makeComponent(decane)}, {0.999, 0.001}, {}};
+  FlashCell c(fluidSpec);
   c.flash(300, 10.5e5);  // liquid just above its bubble point: the vapour root remains
   if (std::abs(c.cell.overall.rootCode) == 2 && c.cell.phaseState == 0) {
     EXPECT_EQ(c.cell.liquid.rootCode, -2);
@@ -180,7 +180,7 @@ TEST(TwoPhaseFlash, AThirdPhaseIsIndicatedWhereTheTextbookFindsAPhaseUnstable) {
   // Carbon dioxide with a little methane and hexadecane near the vapour pressure of carbon
   // dioxide: liquid, liquid and vapour.
   const PureData hexadecane{"C16", 222.44, 723.0, 14.0 * bar, 0.7174};
-  FluidSpec spec{{makeComponent(methane), makeComponent(carbonDioxide), makeComponent(hexadecane)},
+  FluidSpec fluidSpec{{makeComponent(methane), makeComponent(carbonDioxide), makeComponent(hexadecane)},
                  {0.05, 0.90, 0.05},
                  {{0, 0.1, 0}, {0.1, 0, 0.1}, {0, 0.1, 0}}};
   struct Case {
@@ -193,12 +193,12 @@ TEST(TwoPhaseFlash, AThirdPhaseIsIndicatedWhereTheTextbookFindsAPhaseUnstable) {
                         {260, 60e5, 2, nullptr}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.T << " K, " << k.P << " Pa");
-    FlashCell c(spec);
+    FlashCell c(fluidSpec);
     c.cell.TEST2 = 3;
     c.flash(k.T, k.P);
     ASSERT_EQ(c.cell.phaseState, k.state);
-    const double tpdL = textbookMinimumTpd(spec, c.x(), k.T, k.P);
-    const double tpdV = textbookMinimumTpd(spec, c.y(), k.T, k.P);
+    const double tpdL = textbookMinimumTpd(fluidSpec, c.x(), k.T, k.P);
+    const double tpdV = textbookMinimumTpd(fluidSpec, c.y(), k.T, k.P);
     if (k.state == 3) {
       EXPECT_LT(std::min(tpdL, tpdV), -1e-6);
       EXPECT_EQ(c.texts(),
@@ -213,8 +213,8 @@ TEST(TwoPhaseFlash, AThirdPhaseIsIndicatedWhereTheTextbookFindsAPhaseUnstable) {
 }
 
 TEST(TwoPhaseFlash, RestoringASnapshotRebuildsKValuesAndKeepsItsPhases) {
-  const FluidSpec spec = volatileOil();
-  FlashCell c(spec);
+  const FluidSpec fluidSpec = volatileOil();
+  FlashCell c(fluidSpec);
   c.flash(360, 150e5);
   ASSERT_EQ(c.cell.phaseState, 2);
   const TPzSet twoPhase(c.cell);
@@ -240,8 +240,8 @@ TEST(TwoPhaseFlash, RestoringASnapshotRebuildsKValuesAndKeepsItsPhases) {
 }
 
 TEST(TwoPhaseFlash, ADegenerateFeedIsOnePhase) {
-  const FluidSpec spec = binary();
-  FlashCell c(spec);
+  const FluidSpec fluidSpec = binary();
+  FlashCell c(fluidSpec);
   c.setFeed({1, 0});
   c.flash(150, 10e5);
   EXPECT_EQ(c.cell.phaseState, 0);
@@ -251,10 +251,10 @@ TEST(TwoPhaseFlash, ADegenerateFeedIsOnePhase) {
 TEST(TwoPhaseFlash, TrialVectorsSpanFiftyAroundZero) {
   // The vapour-pressure vector is ln Psat of each component alone, centred and scaled: its
   // differences keep the proportions of the textbook vapour pressures.
-  FluidSpec spec{{makeComponent(propane), makeComponent(butane), makeComponent(decane)},
+  FluidSpec fluidSpec{{makeComponent(propane), makeComponent(butane), makeComponent(decane)},
                  {0.3, 0.3, 0.4},
                  {}};
-  FlashCell c(spec);
+  FlashCell c(fluidSpec);
   c.cell.temperature.value = 300;
   c.cell.pressure.value = 10e5;
   ASSERT_TRUE(c.cell.prepareStreams());
@@ -265,7 +265,7 @@ TEST(TwoPhaseFlash, TrialVectorsSpanFiftyAroundZero) {
   const textbook::Model m = textbook::model(Kind::PR79);
   double lnP[3];
   for (int i = 0; i < 3; ++i)
-    lnP[i] = std::log(textbook::vaporPressure(m, spec.components[i], 300, 10.0));
+    lnP[i] = std::log(textbook::vaporPressure(m, fluidSpec.components[i], 300, 10.0));
   const double* v = solver->trialVectors[0];
   EXPECT_NEAR(v[0], 25, 1e-12);
   EXPECT_NEAR(v[2], -25, 1e-12);
@@ -286,7 +286,7 @@ struct RRFixture {
   std::unique_ptr<TwoPhaseFlash> flash;
   std::vector<double> ratio;
 
-  explicit RRFixture(const FluidSpec& spec) : c(spec) {
+  explicit RRFixture(const FluidSpec& fluidSpec) : c(fluidSpec) {
     c.cell.temperature.value = 350;
     c.cell.pressure.value = 50e5;
     EXPECT_TRUE(c.cell.prepareStreams());

@@ -22,11 +22,11 @@ struct SatPoint {
 // bubble: the feed is the liquid and the incipient phase a vapour; else the feed is the vapour.
 // P0 and K0 start the iteration (any pressure near the answer and K-values pointing the right
 // way).
-inline SatPoint textbookSaturation(const FluidSpec& spec, double T, double P0,
+inline SatPoint textbookSaturation(const FluidSpec& fluidSpec, double T, double P0,
                                    std::vector<double> K, bool bubble) {
   const textbook::Model m = textbook::model(Kind::PR79);
-  const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
-  const std::vector<double>& z = spec.z;
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
+  const std::vector<double>& z = fluidSpec.z;
   const std::size_t n = z.size();
   std::vector<double> w(n);
   // ln of the sum condition at P after the incipient phase has settled there.
@@ -77,9 +77,9 @@ inline SatPoint textbookSaturation(const FluidSpec& spec, double T, double P0,
 }
 
 // Wilson's K-values at T and P.
-inline std::vector<double> wilson(const FluidSpec& spec, double T, double P) {
+inline std::vector<double> wilson(const FluidSpec& fluidSpec, double T, double P) {
   std::vector<double> K;
-  for (const Compnent& c : spec.components)
+  for (const Compnent& c : fluidSpec.components)
     K.push_back(c.pc / P * std::exp(5.373 * (1 + c.acentric) * (1 - c.tc / T)));
   return K;
 }

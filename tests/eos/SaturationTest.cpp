@@ -16,7 +16,7 @@ namespace {
 
 struct SatCase {
   const char* name;
-  FluidSpec spec;
+  FluidSpec fluidSpec;
   double T;     // [K]
   int kind;     // +1 saturation, -1 dew point
   bool bubble;  // the incipient phase is a vapour
@@ -49,22 +49,22 @@ TEST(Saturation, AgreesWithTextbookSolver) {
   };
   for (const SatCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FlashCell f(c.spec);
+    FlashCell f(c.fluidSpec);
     f.cell.temperature.value = c.T;
     f.cell.pressure.value = 0;
     ASSERT_TRUE(f.cell.saturationPressure(c.kind)) << ::testing::PrintToString(texts(*f.errors));
     const double P = f.cell.pressure.value;
     const SatPoint ref =
-        textbookSaturation(c.spec, c.T, P * 1.001, wilson(c.spec, c.T, P / 3), c.bubble);
+        textbookSaturation(c.fluidSpec, c.T, P * 1.001, wilson(c.fluidSpec, c.T, P / 3), c.bubble);
     ASSERT_TRUE(ref.converged);
     EXPECT_NEAR(P / ref.P, 1, 1e-7) << P << " vs " << ref.P;
     // The feed is one phase of the pair, the incipient phase the other, of zero amount.
     const std::vector<double> incipient = c.bubble ? f.y() : f.x();
     const std::vector<double> existing = c.bubble ? f.x() : f.y();
     EXPECT_EQ(c.bubble ? f.cell.vapour.fraction : f.cell.liquid.fraction, 0);
-    for (std::size_t i = 0; i < c.spec.z.size(); ++i) {
+    for (std::size_t i = 0; i < c.fluidSpec.z.size(); ++i) {
       EXPECT_NEAR(incipient[i], ref.incipient[i], 1e-7) << i;
-      EXPECT_NEAR(existing[i], c.spec.z[i], 1e-12) << i;
+      EXPECT_NEAR(existing[i], c.fluidSpec.z[i], 1e-12) << i;
     }
   }
 }
@@ -73,8 +73,8 @@ TEST(Saturation, AgreesWithTextbookSolver) {
 // any pressure: the search ends at the upper search limit, says so, and still reports the
 // split there, whose phases have equal fugacities on the textbook cubic.
 TEST(Saturation, TwoPhaseAtTheUpperSearchLimit) {
-  FluidSpec spec{{makeComponent(methane), makeComponent(decane)}, {0.5, 0.5}, {{0, 0.3}, {0.3, 0}}};
-  FlashCell f(spec);
+  FluidSpec fluidSpec{{makeComponent(methane), makeComponent(decane)}, {0.5, 0.5}, {{0, 0.3}, {0.3, 0}}};
+  FlashCell f(fluidSpec);
   f.cell.temperature.value = 300;
   f.cell.pressure.value = 10e5;
   EXPECT_TRUE(f.cell.saturationPressure(1));
@@ -87,7 +87,7 @@ TEST(Saturation, TwoPhaseAtTheUpperSearchLimit) {
             got.end())
       << ::testing::PrintToString(got);
   const textbook::Model m = textbook::model(Kind::PR79);
-  const textbook::Mixture mix = textbook::parameters(m, spec.components, 300, spec.kij);
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, 300, fluidSpec.kij);
   const std::vector<double> x = f.x(), y = f.y();
   const textbook::State L = textbook::solve(m, mix, x, 300, SolverLimits::maxPressure, -1);
   const textbook::State V = textbook::solve(m, mix, y, 300, SolverLimits::maxPressure, +1);
