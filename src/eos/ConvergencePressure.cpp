@@ -88,10 +88,7 @@ void EOSolver::vaporPressure() {
   checkTemperature();
   const bool ok = errors->level < 3 && eos && n > 0;
   if (ok) {
-    tParms = characterization->temperatureParms(*temperature);
-    overall.cParms = eos->makeCParms(tParms.get(), errors);
-    PhaseRecord::copyRootsTo(overall.record, *overall.cParms);
-    eos->setComposition(*overall.cParms, overall.composition);
+    prepareFeedRecord(false);
     SaturationSolver(*this).solveVaporPressure(0);
   }
   storeResults(ok);
@@ -103,11 +100,7 @@ bool EOSolver::convergencePressure() {
     storeResults(false);
     return false;
   }
-  tParms = characterization->temperatureParms(*temperature);
-  overall.cParms = eos->makeCParms(tParms.get(), errors);
-  PhaseRecord::copyRootsTo(overall.record, *overall.cParms);
-  eos->setComposition(*overall.cParms, overall.composition);
-  eos->setPressure(*overall.cParms, *pressure);
+  prepareFeedRecord(true);
 
   const std::int32_t savedDefault = defaultInitMode, savedTest1 = TEST1, savedTest2 = TEST2;
   auto restorePolicies = [&]() {

@@ -223,6 +223,14 @@ bool EOSolver::checkPressure(bool zeroIsError) {
   return false;
 }
 
+void EOSolver::prepareFeedRecord(bool atPressure) {
+  tParms = characterization->temperatureParms(*temperature);
+  overall.cParms = eos->makeCParms(tParms.get(), errors);
+  PhaseRecord::copyRootsTo(overall.record, *overall.cParms);
+  eos->setComposition(*overall.cParms, overall.composition);
+  if (atPressure) eos->setPressure(*overall.cParms, *pressure);
+}
+
 void EOSolver::storeResults(bool ok) {
   if (!ok) {
     *phaseState = 0;

@@ -113,6 +113,9 @@ public:
   // value passed.
   bool checkTemperature();
   bool checkPressure(bool zeroIsError);
+  // The temperature record at the cell's temperature and a fresh composition record of the feed
+  // (keeping the feed's root record), at the cell's pressure when atPressure.
+  void prepareFeedRecord(bool atPressure);
 
   // Ends every entry. A failed calculation leaves one phase with the feed's composition and
   // K = 1. In every case the phase records go to the cell, the init mode is put back and the

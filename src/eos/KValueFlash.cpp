@@ -83,11 +83,7 @@ void EOSolver::kValueFlash() {
   checkPressure(false);
   const bool ok = errors->level < 3 && eos && n > 0;
   if (ok) {
-    tParms = characterization->temperatureParms(*temperature);
-    overall.cParms = eos->makeCParms(tParms.get(), errors);
-    PhaseRecord::copyRootsTo(overall.record, *overall.cParms);
-    eos->setComposition(*overall.cParms, overall.composition);
-    eos->setPressure(*overall.cParms, *pressure);
+    prepareFeedRecord(true);
     SaturationSolver(*this).splitWithKValues();
   }
   storeResults(ok);

@@ -589,10 +589,7 @@ bool EOSolver::saturationPressure(int kind) {
   const bool ok = errors->level < 3 && eos && n > 0;
   bool found = false;
   if (ok) {
-    tParms = characterization->temperatureParms(*temperature);
-    overall.cParms = eos->makeCParms(tParms.get(), errors);
-    PhaseRecord::copyRootsTo(overall.record, *overall.cParms);
-    eos->setComposition(*overall.cParms, overall.composition);
+    prepareFeedRecord(false);
     SaturationSolver search(*this);
     if (initMode >= 1) found = search.searchSaturationPressure(kind);
     if (initMode < 1) {

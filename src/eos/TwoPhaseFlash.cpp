@@ -63,11 +63,7 @@ void TwoPhaseFlash::flash() {
   s.checkPressure(false);
   const bool ok = s.errors->level < 3 && s.eos && n > 0;
   if (ok) {
-    s.tParms = s.characterization->temperatureParms(*s.temperature);
-    s.overall.cParms = s.eos->makeCParms(s.tParms.get(), s.errors);
-    PhaseRecord::copyRootsTo(s.overall.record, *s.overall.cParms);
-    s.eos->setComposition(*s.overall.cParms, s.overall.composition);
-    s.eos->setPressure(*s.overall.cParms, *s.pressure);
+    s.prepareFeedRecord(true);
     splitPhases();
   }
   s.storeResults(ok);
