@@ -44,6 +44,16 @@ bool isDecimalNumber(const std::string& text) {
   }
   return i == n;
 }
+
+// The token from the scanner's position, which holds its first character, up to a terminator.
+void takeToken(FileReader& file, const CharSet& terminators) {
+  LineScanner& scanner = file.scanner;
+  const std::size_t start = scanner.index;
+  scanner.advance();
+  while (!scanner.atEnd() && !terminators.contains(scanner.current())) scanner.advance();
+  file.token = scanner.line.substr(start, scanner.index - start);
+  file.tokenEnd = scanner.endColumns[scanner.index - 1] + 1;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -277,12 +287,7 @@ int FileReader::readWord(std::string& word) {
     token.clear();
     return 1;
   }
-  const std::size_t start = scanner.index;
-  scanner.advance();
-  while (!scanner.atEnd() && !CharClassSets::wordTerminatorChars.contains(scanner.current()))
-    scanner.advance();
-  token = scanner.line.substr(start, scanner.index - start);
-  tokenEnd = scanner.endColumns[scanner.index - 1] + 1;
+  takeToken(*this, CharClassSets::wordTerminatorChars);
   word = token;
   return 1;
 }
@@ -390,12 +395,7 @@ int FileReader::readNumber() {
       skipToToken(CharClassSets::wordSeparatorChars, CharClassSets::whitespaceChars);
   if (result < 1) return result;
   if (repeat < 0) return 1;
-  const std::size_t start = scanner.index;
-  scanner.advance();
-  while (!scanner.atEnd() && !CharClassSets::numberTerminatorChars.contains(scanner.current()))
-    scanner.advance();
-  token = scanner.line.substr(start, scanner.index - start);
-  tokenEnd = scanner.endColumns[scanner.index - 1] + 1;
+  takeToken(*this, CharClassSets::numberTerminatorChars);
   if (!parseNumber(token)) {
     unreadToken();
     return 0;
