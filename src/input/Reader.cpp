@@ -13,6 +13,16 @@ std::string formatSignificant(double value, int digits) {
   text << std::setprecision(digits < 1 ? 1 : digits) << value;
   return text.str();
 }
+
+// An included file that ends hands the read on to the file that included it.
+template <class Read>
+int readAcrossInputs(Reader& reader, Read read) {
+  for (;;) {
+    const int result = read(*reader.currentReader);
+    if (result < 0 && reader.popInput()) continue;
+    return result;
+  }
+}
 }  // namespace
 
 Reader::Reader(InFile* primary, const Writer& writer)
@@ -38,12 +48,9 @@ void Reader::noteInput(const std::string& text) {
 }
 
 int Reader::readWord(std::string& word) {
-  for (;;) {
-    const int result = currentReader->readWord(word);
-    if (result < 0 && popInput()) continue;
-    if (result > 0) lastWord = word;
-    return result;
-  }
+  const int result = readAcrossInputs(*this, [&](FileReader& file) { return file.readWord(word); });
+  if (result > 0) lastWord = word;
+  return result;
 }
 
 int Reader::readKeyword(std::string& word) {
@@ -54,19 +61,11 @@ int Reader::readKeyword(std::string& word) {
 }
 
 int Reader::readString(std::string& text) {
-  for (;;) {
-    const int result = currentReader->readString(text);
-    if (result < 0 && popInput()) continue;
-    return result;
-  }
+  return readAcrossInputs(*this, [&](FileReader& file) { return file.readString(text); });
 }
 
 int Reader::readRealUnchecked(double& value) {
-  for (;;) {
-    const int result = currentReader->readReal(value);
-    if (result < 0 && popInput()) continue;
-    return result;
-  }
+  return readAcrossInputs(*this, [&](FileReader& file) { return file.readReal(value); });
 }
 
 void Reader::warnOutOfRange(bool tooLarge, const std::string& lastLine) {
