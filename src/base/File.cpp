@@ -189,16 +189,12 @@ InFile::~InFile() {
 
 void InFile::openForReading() {
   enterWorkingDirectory();
-  if (readsOwnBuffer()) {
-    // A folder opens as a file here but cannot be read: refuse it like any unreadable name.
-    if (name.empty() || isDirectory(path) || !fileBuffer.open(path, std::ios::in)) {
-      setstate(std::ios::failbit);
-    } else {
-      lineEnd = 0;
-    }
-  } else {
+  // A folder opens as a file here but cannot be read: refuse it like any unreadable name.
+  if (readsOwnBuffer() &&
+      (name.empty() || isDirectory(path) || !fileBuffer.open(path, std::ios::in)))
+    setstate(std::ios::failbit);
+  else
     lineEnd = 0;
-  }
   readCreatorCode();
 }
 
@@ -240,14 +236,11 @@ OutFile::~OutFile() { close(); }
 
 void OutFile::openForWriting() {
   enterWorkingDirectory();
-  if (writesOwnBuffer()) {
-    if (name.empty() || !fileBuffer.open(path, std::ios::out | std::ios::trunc)) {
-      setstate(std::ios::failbit);
-      setCreatorAndType(0);
-      return;
-    }
-  }
-  pendingBlankLines = 0;
+  if (writesOwnBuffer() &&
+      (name.empty() || !fileBuffer.open(path, std::ios::out | std::ios::trunc)))
+    setstate(std::ios::failbit);
+  else
+    pendingBlankLines = 0;
   setCreatorAndType(0);
 }
 
