@@ -223,6 +223,16 @@ bool EOSolver::checkPressure(bool zeroIsError) {
   return false;
 }
 
+void EOSolver::findLnKExtremes(const double* lnK, int n, int& imin, int& imax) {
+  imin = imax = 0;
+  for (int i = 1; i < n; ++i) {
+    if (lnK[i] < lnK[imin])
+      imin = i;
+    else if (lnK[i] >= lnK[imax])
+      imax = i;
+  }
+}
+
 void EOSolver::prepareFeedRecord(bool atPressure) {
   tParms = characterization->temperatureParms(*temperature);
   overall.cParms = eos->makeCParms(tParms.get(), errors);

@@ -56,13 +56,8 @@ void SaturationSolver::splitWithKValues() {
 
   // All K-values on one side of 1: the feed is one phase on the side they point to; the cell
   // keeps the K-values, as a negative flash would.
-  int imin = 0, imax = 0;
-  for (int i = 1; i < n; ++i) {
-    if (lnK[i] < lnK[imin])
-      imin = i;
-    else if (lnK[i] >= lnK[imax])
-      imax = i;
-  }
+  int imin, imax;
+  EOSolver::findLnKExtremes(lnK, n, imin, imax);
   const double vapourFraction = lnK[imax] <= 0 ? 0 : 1;
   double* savedLnK = mark.take(n);
   double* savedK = mark.take(n);

@@ -111,13 +111,7 @@ PVTCell& PVTCell::setDepth(const Quantity& d) {
 
 PVTCell& PVTCell::setLnKValues(const double* values) {
   if (n > 0 && values && values != lnK.data()) std::copy(values, values + n, lnK.begin());
-  minKIndex = maxKIndex = 0;
-  for (int i = 1; i < n; ++i) {
-    if (lnK[i] < lnK[minKIndex])
-      minKIndex = i;
-    else if (lnK[i] >= lnK[maxKIndex])
-      maxKIndex = i;
-  }
+  EOSolver::findLnKExtremes(lnK.data(), n, minKIndex, maxKIndex);
   return *this;
 }
 

@@ -30,13 +30,8 @@ int TwoPhaseFlash::rachfordRice(RRResult& out, bool useStart, double trivialSpre
   double& L = s.liquid.record.fraction;
   double& V = s.vapour.record.fraction;
 
-  int imin = 0, imax = 0;
-  for (int i = 1; i < n; ++i) {
-    if (lnK[i] < lnK[imin])
-      imin = i;
-    else if (lnK[i] >= lnK[imax])
-      imax = i;
-  }
+  int imin, imax;
+  EOSolver::findLnKExtremes(lnK, n, imin, imax);
   out.imin = imin;
   out.imax = imax;
   out.trivial = !(lnK[imax] - lnK[imin] > sTrivial);

@@ -71,13 +71,8 @@ void TwoPhaseFlash::flash() {
 
 bool TwoPhaseFlash::hasUsableKValues(double minSpread) const {
   const double* lnK = s.lnK;
-  int imin = 0, imax = 0;
-  for (int i = 1; i < n; ++i) {
-    if (lnK[i] < lnK[imin])
-      imin = i;
-    else if (lnK[i] >= lnK[imax])
-      imax = i;
-  }
+  int imin, imax;
+  EOSolver::findLnKExtremes(lnK, n, imin, imax);
   const double hi = lnK[imax], lo = lnK[imin];
   return hi > 0 && lo < 0 && hi < EOSolver::maxLnK && lo > EOSolver::minLnK &&
          hi - lo > minSpread;
@@ -299,15 +294,7 @@ void TwoPhaseFlash::finishSplit(bool split) {
     *s.eqv = *s.feed;
     *s.phaseState = 1;
   }
-  int imin = 0, imax = 0;
-  for (int i = 1; i < n; ++i) {
-    if (s.lnK[i] < s.lnK[imin])
-      imin = i;
-    else if (s.lnK[i] >= s.lnK[imax])
-      imax = i;
-  }
-  cell.minKIndex = imin;
-  cell.maxKIndex = imax;
+  EOSolver::findLnKExtremes(s.lnK, n, cell.minKIndex, cell.maxKIndex);
 }
 
 // The solver's flash entry (its placeholder in the frame is a weak definition).
