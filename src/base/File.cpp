@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/StringUtils.h"
+
 namespace {
 bool hasDriveRoot(const std::string& text, char separator) {
   return text.size() >= 3 && text[1] == ':' && text[2] == separator;
@@ -120,9 +122,9 @@ std::string File::derivedName(const std::string& suffix) const {
   });
   std::string cased = suffix;
   if (hasUpper && !hasLower)
-    for (char& c : cased) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    toUpperCase(cased);
   else if (!hasUpper)
-    for (char& c : cased) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    toLowerCase(cased);
   return stem + jointChar + cased;
 }
 
