@@ -223,12 +223,12 @@ bool EOSolver::checkPressure(bool zeroIsError) {
   return false;
 }
 
-void EOSolver::findLnKExtremes(const double* lnK, int n, int& imin, int& imax) {
+void EOSolver::findExtremes(const double* v, int n, int& imin, int& imax) {
   imin = imax = 0;
   for (int i = 1; i < n; ++i) {
-    if (lnK[i] < lnK[imin])
+    if (v[i] < v[imin])
       imin = i;
-    else if (lnK[i] >= lnK[imax])
+    else if (v[i] >= v[imax])
       imax = i;
   }
 }

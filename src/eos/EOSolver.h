@@ -54,9 +54,9 @@ public:
   static constexpr double maxLnK = 709.0895657128241;
   static constexpr double gasConstant = 8314.46261815324;  // J/(kmol K)
 
-  // Indices of the smallest ln K (its first occurrence) and the largest (its last); both 0 for
-  // fewer than two components.
-  static void findLnKExtremes(const double* lnK, int n, int& imin, int& imax);
+  // Indices of the smallest of n values (its first occurrence) and the largest (its last); both
+  // 0 for fewer than two values.
+  static void findExtremes(const double* v, int n, int& imin, int& imax);
 
   // A saved two-phase state (liquid, vapour, ln K, K), kept aside while a flash looks further.
   class Solution {

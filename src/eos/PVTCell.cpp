@@ -111,7 +111,7 @@ PVTCell& PVTCell::setDepth(const Quantity& d) {
 
 PVTCell& PVTCell::setLnKValues(const double* values) {
   if (n > 0 && values && values != lnK.data()) std::copy(values, values + n, lnK.begin());
-  EOSolver::findLnKExtremes(lnK.data(), n, minKIndex, maxKIndex);
+  EOSolver::findExtremes(lnK.data(), n, minKIndex, maxKIndex);
   return *this;
 }
 

@@ -31,7 +31,7 @@ int TwoPhaseFlash::rachfordRice(RRResult& out, bool useStart, double trivialSpre
   double& V = s.vapour.record.fraction;
 
   int imin, imax;
-  EOSolver::findLnKExtremes(lnK, n, imin, imax);
+  EOSolver::findExtremes(lnK, n, imin, imax);
   out.imin = imin;
   out.imax = imax;
   out.trivial = !(lnK[imax] - lnK[imin] > sTrivial);

@@ -50,15 +50,6 @@ constexpr int searchStepLimit = 2000;
 const char* kindWord(int kind) { return kind >= 0 ? "saturation" : "dew-point"; }
 const char* kindHead(int kind) { return kind >= 0 ? "A saturation" : "A dew-point"; }
 
-// First index of the smallest, last index of the largest value.
-void extremes(const double* v, int n, int& imin, int& imax) {
-  imin = imax = 0;
-  for (int i = 1; i < n; ++i) {
-    if (v[i] < v[imin]) imin = i;
-    if (v[i] >= v[imax]) imax = i;
-  }
-}
-
 }  // namespace
 
 SaturationSolver::SaturationSolver(EOSolver& solver) : s(solver), flash(solver) {}
@@ -115,7 +106,7 @@ int SaturationSolver::saturationNewton(SolverPhase& incipient, double* lnK, doub
 
   for (;;) {
     int imin = 0, imax = 0;
-    extremes(lnK, n, imin, imax);
+    EOSolver::findExtremes(lnK, n, imin, imax);
     const double spread = lnK[imax] - lnK[imin];
     if (!(spread < EOSolver::maxLnK) || !(lnP < EOSolver::maxLnK) ||
         !(lnP > EOSolver::minLnK)) {

@@ -23,15 +23,6 @@ constexpr std::int32_t phaseLiquidMask = trialbits::tcDenser | trialbits::negTcL
                                          trialbits::partOfV | trialbits::mostOfV;
 constexpr std::int32_t phaseVapourMask = trialbits::tcLighter | trialbits::tcDenser;
 
-// First index of the smallest and last index of the largest entry.
-void extremes(const double* t, int n, int& imin, int& imax) {
-  imin = imax = 0;
-  for (int i = 1; i < n; ++i) {
-    if (t[i] < t[imin]) imin = i;
-    if (t[i] >= t[imax]) imax = i;
-  }
-}
-
 // Takes the first set bit of mask in the given order, clearing it and every bit listed before
 // it. 0 when no listed bit is set (the mask is then emptied).
 std::int32_t takeBit(std::int32_t& mask, const std::int32_t* order, int count) {
@@ -87,7 +78,7 @@ bool TwoPhaseFlash::stabilityTest(SolverPhase& testedPhase, SolverPhase& secondP
 
   for (;;) {
     // --- evaluate
-    extremes(t, n, imin, imax);
+    EOSolver::findExtremes(t, n, imin, imax);
     sT = t[imax] - t[imin];
     if (sv) {
       jmin = jmax = 0;

@@ -72,7 +72,7 @@ void TwoPhaseFlash::flash() {
 bool TwoPhaseFlash::hasUsableKValues(double minSpread) const {
   const double* lnK = s.lnK;
   int imin, imax;
-  EOSolver::findLnKExtremes(lnK, n, imin, imax);
+  EOSolver::findExtremes(lnK, n, imin, imax);
   const double hi = lnK[imax], lo = lnK[imin];
   return hi > 0 && lo < 0 && hi < EOSolver::maxLnK && lo > EOSolver::minLnK &&
          hi - lo > minSpread;
@@ -294,7 +294,7 @@ void TwoPhaseFlash::finishSplit(bool split) {
     *s.eqv = *s.feed;
     *s.phaseState = 1;
   }
-  EOSolver::findLnKExtremes(s.lnK, n, cell.minKIndex, cell.maxKIndex);
+  EOSolver::findExtremes(s.lnK, n, cell.minKIndex, cell.maxKIndex);
 }
 
 // The solver's flash entry (its placeholder in the frame is a weak definition).
