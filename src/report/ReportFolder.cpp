@@ -486,6 +486,17 @@ std::string latexNumber(const std::string& text) {
   return number;
 }
 
+std::string latexTablePartHead(const std::string& caption, const std::string& label,
+                               const std::string& layout) {
+  std::string head = "\\starttable\n";
+  if (!label.empty())
+    head += "\\ContinuedFloat*\n\\caption{" + caption + "}\n\\label{" + label + "}\n";
+  else
+    head += "\\ContinuedFloat\n\\caption[]{" + caption + " (cont.)}\n";
+  return head + "\\preptable\n\\def;{\\kern\\digitwidth}\n\\begin{tabular}{" + layout +
+         "}\n\\toprule";
+}
+
 std::string uniqueName(const std::string& text) {
   static std::multiset<std::string> asked;
   asked.insert(text);

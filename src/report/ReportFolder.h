@@ -51,3 +51,8 @@ void escapeChar(std::string& text, char c);
 std::string latexNumber(const std::string& text);
 // The text, "_" and how many times this exact text has been asked for in the run.
 std::string uniqueName(const std::string& text);
+// The opening of one part of a LaTeX table, down to its top rule: the first part, given its
+// label, carries the caption; a later part, given an empty label, the caption marked "(cont.)".
+// caption is LaTeX text already; layout is the tabular column specification.
+std::string latexTablePartHead(const std::string& caption, const std::string& label,
+                               const std::string& layout);

@@ -74,15 +74,10 @@ void Table::writeLaTeX(const std::vector<LaTeXLine>& lines, const std::string& c
     const bool secondCaption = i == 1 && !nextCaption.empty();
     const std::string& captionInForce = i == 0 || nextCaption.empty() ? caption : nextCaption;
     for (std::size_t p = 0; p < parts; ++p) {
-      std::string head = "\\starttable\n";
-      if (p == 0 && (i == 0 || secondCaption))
-        head += "\\ContinuedFloat*\n\\caption{" + latexText(captionInForce) + "}\n\\label{" +
-                uniqueName("tab:Table") + "}\n";
-      else
-        head += "\\ContinuedFloat\n\\caption[]{" + latexText(captionInForce) + " (cont.)}\n";
-      head += "\\preptable\n\\def;{\\kern\\digitwidth}\n\\begin{tabular}{" + layout +
-              "}\n\\toprule";
-      putLine(out, head);
+      const bool captioned = p == 0 && (i == 0 || secondCaption);
+      putLine(out, latexTablePartHead(latexText(captionInForce),
+                                      captioned ? uniqueName("tab:Table") : std::string(),
+                                      layout));
       putLine(out, joinedRow(headingCells));
       if (unitRow) putLine(out, joinedRow(unitCells));
       putLine(out, "\\midrule");

@@ -226,15 +226,10 @@ void writeMixtureLaTeX(OutputSet& out, const std::string& name, const Tank& mixt
   const std::string caption = latexText(title(name));
 
   for (int k = 0; k < parts; ++k) {
-    std::string head = "\\starttable\n";
-    if (k == 0)
-      head += "\\ContinuedFloat*\n\\caption{" + caption + "}\n\\label{" +
-              uniqueName(labelText("tab:MIX_" + name)) + "}\n";
-    else
-      head += "\\ContinuedFloat\n\\caption[]{" + caption + " (cont.)}\n";
-    head +=
-        "\\preptable\n\\def;{\\kern\\digitwidth}\n\\begin{tabular}{lcc}\n\\toprule\n"
-        "\\textbf{Component}\t& \\textbf{Mole Fractions}\t& \\textbf{Mass Fractions}"
+    const std::string label = k == 0 ? uniqueName(labelText("tab:MIX_" + name)) : std::string();
+    const std::string head =
+        latexTablePartHead(caption, label, "lcc") +
+        "\n\\textbf{Component}\t& \\textbf{Mole Fractions}\t& \\textbf{Mass Fractions}"
         "\t\\tabularnewline\n\\midrule";
     out.writeLines(&head, 1, 0, 0);
 
