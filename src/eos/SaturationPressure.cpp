@@ -19,16 +19,6 @@ using namespace flashlimits;
 
 namespace {
 
-// Trial masks of the feed test, and of the test of a saturated point for a further phase.
-constexpr std::int32_t feedLiquidMask = trialbits::tcDenser | trialbits::negTcLighter |
-                                        trialbits::pcDenser;
-constexpr std::int32_t feedVapourMask = trialbits::tcDenser | trialbits::negTcLighter;
-constexpr std::int32_t phaseLiquidMask = trialbits::tcDenser | trialbits::negTcLighter |
-                                         trialbits::negTcDenser | trialbits::pcDenser |
-                                         trialbits::negPcLighter | trialbits::negPcDenser |
-                                         trialbits::partOfV | trialbits::mostOfV;
-constexpr std::int32_t phaseVapourMask = trialbits::tcLighter | trialbits::tcDenser;
-
 // The Newton iteration's tolerances: half the flash's Gibbs scale for the sum condition, 0.8
 // of its convergence scale for the residuals.
 constexpr double sumScale = 6.2450045135165055e-15;
@@ -302,7 +292,7 @@ bool SaturationSolver::searchSaturationPressure(int kind) {
   std::fill(I.composition, I.composition + n, 0.0);
   std::fill(I.lnPhi, I.lnPhi + n, 0.0);
 
-  StabList list(n, feedLiquidMask, feedVapourMask);
+  StabList list(n, trialbits::feedLiquidMask, trialbits::feedVapourMask);
   double Lo = -1, Hi = 0, E = 0, N = 0, Q = 0;
   double V1 = 0, V2 = *s.temperature > s.averageTc ? 0 : -1;
   double Dmin = DBL_MAX, Dref = DBL_MAX;
@@ -386,7 +376,7 @@ bool SaturationSolver::searchSaturationPressure(int kind) {
     if (P == lastTested) {
       if (list.masks[0] == 0 && list.masks[1] == 0) break;
     } else {
-      list.restart(feedLiquidMask, feedVapourMask);
+      list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
       Dmin = DBL_MAX;
     }
     lastTested = P;
@@ -503,13 +493,13 @@ bool SaturationSolver::searchSaturationPressure(int kind) {
         if (rc == 1) {
           // A saturated point may still be unstable toward a further phase.
           eos.setPressure(*s.liquid.cParms, P2);
-          list.restart(phaseLiquidMask, phaseVapourMask);
+          list.restart(trialbits::phaseLiquidMask, trialbits::phaseVapourMask);
           double tpd3 = 0;
           flash.testPhaseStability(s.overall, s.vapour, s.lnK, s.liquid, A, list, &tpd3, false);
           if (!(tpd3 < 0)) break;
           std::copy(A, A + n, s.lnK);
           s.vapour = s.liquid;
-          list.restart(feedLiquidMask, feedVapourMask);
+          list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
           Dmin = std::min(Dmin, tpd3);
           tpd = tpd3;
           Pc = *s.pressure;

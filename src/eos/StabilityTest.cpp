@@ -17,11 +17,6 @@ namespace {
 
 constexpr double acceptanceFactor = 0.05;
 constexpr double newtonSpreadGrowth = 20;
-constexpr std::int32_t phaseLiquidMask = trialbits::tcDenser | trialbits::negTcLighter |
-                                         trialbits::negTcDenser | trialbits::pcDenser |
-                                         trialbits::negPcLighter | trialbits::negPcDenser |
-                                         trialbits::partOfV | trialbits::mostOfV;
-constexpr std::int32_t phaseVapourMask = trialbits::tcLighter | trialbits::tcDenser;
 
 // Takes the first set bit of mask in the given order, clearing it and every bit listed before
 // it. 0 when no listed bit is set (the mask is then emptied).
@@ -476,7 +471,7 @@ void TwoPhaseFlash::checkThirdPhase(double G0, double T0) {
   trial.lnPhi = trialStore + n;
   ensureRecord(trial);
 
-  StabList list(n, phaseLiquidMask, phaseVapourMask);
+  StabList list(n, trialbits::phaseLiquidMask, trialbits::phaseVapourMask);
   EOSolver::Solution saved(n, s.eos);
   EOSolver::Solution better(n, s.eos);
   double best = 0;
@@ -545,7 +540,7 @@ void TwoPhaseFlash::checkThirdPhase(double G0, double T0) {
       }
     }
     if (adopted) {
-      list.restart(phaseLiquidMask, phaseVapourMask);
+      list.restart(trialbits::phaseLiquidMask, trialbits::phaseVapourMask);
       reference = s.vapour;
       best = 0;
       k = 0;

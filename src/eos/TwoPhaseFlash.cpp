@@ -22,10 +22,6 @@ namespace {
 constexpr std::size_t workVectors = 48;
 constexpr std::size_t workMatrices = 5;
 constexpr double labelTolerance = 1.4901161193847656e-08;  // 2^-26
-// The feed tests' masks, and those of the test of both phases of a split.
-constexpr std::int32_t feedLiquidMask = trialbits::tcDenser | trialbits::negTcLighter |
-                                        trialbits::pcDenser;
-constexpr std::int32_t feedVapourMask = trialbits::tcDenser | trialbits::negTcLighter;
 // Every trial is one stationary point at most, so a flash cannot ask for more retries than the
 // trial starts it has; this bounds the loop should a list never drain.
 constexpr int flashPassLimit = 64;
@@ -173,7 +169,7 @@ void TwoPhaseFlash::splitPhases() {
     if (!usable) s.initMode = 1;
   }
 
-  StabList list(n, feedLiquidMask, feedVapourMask);
+  StabList list(n, trialbits::feedLiquidMask, trialbits::feedVapourMask);
   std::optional<EOSolver::Solution> kept;
   bool split = false, negative = true, tried = false, firstPass = true;
   double G = 0, Gtol = 0;

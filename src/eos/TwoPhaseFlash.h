@@ -50,6 +50,13 @@ inline constexpr std::int32_t pcLighter = 16, pcDenser = 32, negPcLighter = 64,
 inline constexpr std::int32_t psLighter = 256, psDenser = 512, negPsLighter = 1024,
                               negPsDenser = 2048;
 inline constexpr std::int32_t partOfV = 4096, mostOfV = 8192;
+// The masks a test of the feed starts with (feed taken as liquid, as vapour), and those of a test
+// of a phase for a further phase (a split's phases, a saturated point).
+inline constexpr std::int32_t feedLiquidMask = tcDenser | negTcLighter | pcDenser;
+inline constexpr std::int32_t feedVapourMask = tcDenser | negTcLighter;
+inline constexpr std::int32_t phaseLiquidMask = tcDenser | negTcLighter | negTcDenser | pcDenser |
+                                                negPcLighter | negPcDenser | partOfV | mostOfV;
+inline constexpr std::int32_t phaseVapourMask = tcLighter | tcDenser;
 }  // namespace trialbits
 
 class TwoPhaseFlash {
