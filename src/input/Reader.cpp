@@ -197,9 +197,13 @@ int Reader::describeLocation(std::string lines[3], int detail, bool withColumn,
   return count;
 }
 
-void Reader::reportUnknownKeyword(const std::string& word) {
+void Reader::reportProblemHere(const std::string& text) {
   std::string lines[3];
-  lines[0] = "Keyword \"" + word + "\" not recognized in current context.";
+  lines[0] = text;
   describeLocation(lines + 1, 2, true, "Problem detected");
   writeError(lines, 3, boxWidth);
+}
+
+void Reader::reportUnknownKeyword(const std::string& word) {
+  reportProblemHere("Keyword \"" + word + "\" not recognized in current context.");
 }

@@ -51,6 +51,8 @@ public:
   // 2 also the line as read, 3 also the last word. Returns the number of lines filled.
   int describeLocation(std::string lines[3], int detail, bool withColumn,
                        const std::string& heading) const;
+  // ERROR box: the text, then where the current token stands and the line as read.
+  void reportProblemHere(const std::string& text);
   // ERROR box: 'Keyword "<word>" not recognized in current context.' and where it stands.
   void reportUnknownKeyword(const std::string& word);
 

@@ -123,13 +123,9 @@ const Quantity* findStored(EOSLab& lab, const std::string& name, const Condition
 void readRestore(Reader& reader, EOSLab& lab, const ConditionKind& kind, std::string& name,
                  double& fraction, int* logarithmic) {
   reader.readWord(name);
-  if (!findStored(lab, name, kind)) {
-    std::string lines[3];
-    lines[0] = std::string("Cannot restore undefined ") + kind.word + " variable \"" + name +
-               "\".";
-    reader.describeLocation(lines + 1, 2, true, "Problem detected");
-    reader.writeError(lines, 3, Writer::boxWidth);
-  }
+  if (!findStored(lab, name, kind))
+    reader.reportProblemHere(std::string("Cannot restore undefined ") + kind.word +
+                             " variable \"" + name + "\".");
   fraction = 1;
   if (logarithmic) *logarithmic = 0;
   if (reader.readReal(fraction, -DBL_MAX, DBL_MAX) <= 0 || !logarithmic) return;

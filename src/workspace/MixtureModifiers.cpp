@@ -47,12 +47,8 @@ public:
     }
     if (keywordCompare(word, "IN") == 0) reader.readWord(word);
     mixture = word;
-    if (!lab.findMixture(mixture)) {
-      std::string lines[3];
-      lines[0] = "\"" + mixture + "\" not recognized as a mixture name.";
-      reader.describeLocation(lines + 1, 2, true, "Problem detected");
-      reader.writeError(lines, 3, Writer::boxWidth);
-    }
+    if (!lab.findMixture(mixture))
+      reader.reportProblemHere("\"" + mixture + "\" not recognized as a mixture name.");
     text += " in " + mixture;
     readValue(reader, text, nullptr);
   }
@@ -103,12 +99,7 @@ private:
   // The component's index in the current characterisation, or -1 after an ERROR box.
   static int lookUp(Reader& reader, const Charzation* current, const std::string& word) {
     const int index = current ? current->findComponent(word) : -1;
-    if (index < 0) {
-      std::string lines[3];
-      lines[0] = "\"" + word + "\" not recognized as a component.";
-      reader.describeLocation(lines + 1, 2, true, "Problem detected");
-      reader.writeError(lines, 3, Writer::boxWidth);
-    }
+    if (index < 0) reader.reportProblemHere("\"" + word + "\" not recognized as a component.");
     return index;
   }
 
