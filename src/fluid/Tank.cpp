@@ -146,6 +146,20 @@ void Tank::checkIndex(int i) const {
   if (i < 0 || i >= count) throw BadComponent();
 }
 
+void Tank::setAmounts(int i, double n, double m) {
+  totalMoles += n - moles[i];
+  totalMass += m - masses[i];
+  moles[i] = n;
+  masses[i] = m;
+}
+
+void Tank::addAmounts(int i, double n, double m) {
+  moles[i] += n;
+  masses[i] += m;
+  totalMoles += n;
+  totalMass += m;
+}
+
 void Tank::convertTo(Charzation* target) {
   Charzation* source = charzation;
   if (!source || !target) {
@@ -265,11 +279,7 @@ void Tank::addMoleVector(const double* values, double factor) {
   if (factor == 0) return;
   for (int i = 0; i < count; ++i) {
     const double n = factor * values[i];
-    const double m = n * componentMW(i);
-    moles[i] += n;
-    masses[i] += m;
-    totalMoles += n;
-    totalMass += m;
+    addAmounts(i, n, n * componentMW(i));
   }
 }
 
@@ -289,32 +299,20 @@ void Tank::copyScaledMoles(std::vector<double>& out, double factor) const {
 
 void Tank::setComponentMoles(int i, double n) {
   checkIndex(i);
-  const double m = n * componentMW(i);
-  totalMoles += n - moles[i];
-  totalMass += m - masses[i];
-  moles[i] = n;
-  masses[i] = m;
+  setAmounts(i, n, n * componentMW(i));
 }
 
 void Tank::setComponentMass(int i, double m) {
   checkIndex(i);
   const double mw = componentMW(i);
   if (lacksMW(mw)) throw BadMW(i);
-  const double n = m / mw;
-  totalMoles += n - moles[i];
-  totalMass += m - masses[i];
-  moles[i] = n;
-  masses[i] = m;
+  setAmounts(i, m / mw, m);
 }
 
 void Tank::addComponentMoles(int i, double n) {
   checkIndex(i);
   if (n == 0) return;
-  const double m = n * componentMW(i);
-  moles[i] += n;
-  masses[i] += m;
-  totalMoles += n;
-  totalMass += m;
+  addAmounts(i, n, n * componentMW(i));
 }
 
 void Tank::addComponentMass(int i, double m) {
@@ -322,11 +320,7 @@ void Tank::addComponentMass(int i, double m) {
   if (m == 0) return;
   const double mw = componentMW(i);
   if (lacksMW(mw)) throw BadMW(i);
-  const double n = m / mw;
-  moles[i] += n;
-  masses[i] += m;
-  totalMoles += n;
-  totalMass += m;
+  addAmounts(i, m / mw, m);
 }
 
 void Tank::assignScaled(const Tank& src, double factor) {

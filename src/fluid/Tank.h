@@ -110,6 +110,9 @@ public:
 private:
   void bind(Charzation* charz, bool exactCapacity);
   void checkIndex(int i) const;
+  // Component i's amounts become (add) n [kmol] and m [kg], the totals following.
+  void setAmounts(int i, double n, double m);
+  void addAmounts(int i, double n, double m);
   void addScaledSameCharacterization(const Tank& src, double factor);
 
   std::unique_ptr<double[]> block;
