@@ -68,12 +68,16 @@ int Reader::readRealUnchecked(double& value) {
   return readAcrossInputs(*this, [&](FileReader& file) { return file.readReal(value); });
 }
 
-void Reader::warnOutOfRange(bool tooLarge, const std::string& lastLine) {
+void Reader::warnAboutValue(const std::string& firstLine, const std::string& lastLine) {
   std::string lines[5];
-  lines[0] = tooLarge ? "Input value too large." : "Input value too small.";
+  lines[0] = firstLine;
   describeLocation(lines + 1, 3, true, "Problem detected");
   lines[4] = lastLine;
   writeWarning(lines, 5, boxWidth);
+}
+
+void Reader::warnOutOfRange(bool tooLarge, const std::string& lastLine) {
+  warnAboutValue(tooLarge ? "Input value too large." : "Input value too small.", lastLine);
 }
 
 int Reader::readReal(double& value, double minimum, double maximum) {
@@ -109,12 +113,9 @@ int Reader::readInteger(int& value, int minimum, int maximum) {
   if (truncated != real) {
     const FileReader& file = *currentReader;
     const int width = static_cast<int>(file.tokenEnd) - static_cast<int>(file.tokenStart) + 1;
-    std::string lines[5];
-    lines[0] = "Integer expected, but floating-point number found.";
-    describeLocation(lines + 1, 3, true, "Problem detected");
-    lines[4] = "The value " + formatSignificant(real, width) + " was truncated to " +
-               std::to_string(integer) + ".";
-    writeWarning(lines, 5, boxWidth);
+    warnAboutValue("Integer expected, but floating-point number found.",
+                   "The value " + formatSignificant(real, width) + " was truncated to " +
+                       std::to_string(integer) + ".");
   }
   value = integer;
   if (integer < minimum)

@@ -68,6 +68,9 @@ public:
 
 private:
   int readRealUnchecked(double& value);
+  // WARNING box: the first line, where the value stands, the line as read, the last word, and
+  // the last line.
+  void warnAboutValue(const std::string& firstLine, const std::string& lastLine);
   void warnOutOfRange(bool tooLarge, const std::string& lastLine);
 };
 
