@@ -32,12 +32,9 @@ void SaturationSolver::splitWithKValues() {
   flash.rachfordRice(rr, false, tightTolerance, 0);
 
   if (rr.twoSided && !rr.trivial) {
-    const EOS_C_Parms& oc = *overall.cParms;
     const bool liquidLarger = s.liquid.record.fraction >= s.vapour.record.fraction;
     for (SolverPhase* phase : {&s.liquid, &s.vapour}) {
-      if (!phase->cParms) phase->cParms = eos.makeCParms(oc.tParms, s.errors);
-      PhaseRecord::copyRootsTo(phase->record, *phase->cParms);
-      eos.setPressure(*phase->cParms, *s.pressure);
+      flash.ensureRecord(*phase);
       eos.setComposition(*phase->cParms, phase->composition);
       const bool larger = (phase == &s.liquid) == liquidLarger;
       int c = 0, k = 0;

@@ -83,6 +83,8 @@ public:
   // The overall phase's root, from the root it had before; under a policy without two-phase
   // calculations the result is then the one-phase feed, and false says the split is done.
   bool beginSplit();
+  // A composition record of the solver's equation at its temperature record, at the pressure.
+  void ensureRecord(SolverPhase& phase);
   bool hasUsableKValues(double minSpread) const;
   // Trial vectors, each made at most once per solver (the vapour-pressure one again when the
   // temperature moved); false when the vector is unusable.
@@ -126,8 +128,6 @@ private:
   };
 
   double* take(std::size_t count);
-  // A composition record of the solver's equation at its temperature record, at the pressure.
-  void ensureRecord(SolverPhase& phase);
   // Raises each effective level whose policy is above 0 to 3.
   void raiseEffectiveLevels();
 
