@@ -83,14 +83,8 @@ void Modifier::readValue(Reader& reader, const std::string& targetText, const Un
         if (!isNumber) {
             variableName = word;
             variableIndex = fitter ? fitter->findVariable(variableName) : -1;
-            if (variableIndex < 0) {
-                std::string location[3];
-                int count = reader.describeLocation(location, 2, true, "Problem detected");
-                std::vector<std::string> lines{quoted(variableName) +
-                                               " not recognized as a variable."};
-                lines.insert(lines.end(), location, location + count);
-                reader.writeError(lines, Writer::boxWidth);
-            }
+            if (variableIndex < 0)
+                reader.reportProblemHere(quoted(variableName) + " not recognized as a variable.");
         }
     }
     if (isNumber) variableName = formatShown(value);
