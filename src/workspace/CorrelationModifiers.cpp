@@ -97,9 +97,9 @@ void readCoefficientTarget(Cmd& target, Reader& reader, std::string& word) {
   const std::string keyword = word;
   if (target.readSubKeyword(reader, word) <= 0) {
     const LineBudget thisLine(reader, 0);
-    std::string unknown;
-    if (reader.readWord(unknown) > 0) reader.reportUnknownKeyword(unknown);
-    else reader.reportUnknownKeyword(std::string());
+    std::string unknown;  // stays empty when there is no word
+    reader.readWord(unknown);
+    reader.reportUnknownKeyword(unknown);
     return;
   }
   const LineBudget thisLine(reader, 0);
