@@ -77,12 +77,19 @@ bool TwoPhaseFlash::stabilityTest(SolverPhase& testedPhase, SolverPhase& secondP
     sT = t[imax] - t[imin];
     if (sv) {
       jmin = jmax = 0;
+      double lowest = t[0] - sv[0], highest = lowest;
       for (int i = 1; i < n; ++i) {
         const double di = t[i] - sv[i];
-        if (di < t[jmin] - sv[jmin]) jmin = i;
-        if (di > t[jmax] - sv[jmax]) jmax = i;
+        if (di < lowest) {
+          jmin = i;
+          lowest = di;
+        }
+        if (di > highest) {
+          jmax = i;
+          highest = di;
+        }
       }
-      sS = (t[jmax] - sv[jmax]) - (t[jmin] - sv[jmin]);
+      sS = highest - lowest;
       if (allowSwap && sS < sT) {
         std::swap(tested, second);
         for (int i = 0; i < n; ++i) {
