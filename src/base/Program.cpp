@@ -45,12 +45,6 @@ constexpr std::size_t memoryReserveSize = 8192;
 constexpr int bannerPageWidth = 80;
 constexpr int bannerMargin = 3;
 
-std::string secondsText(double seconds) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", seconds);
-  return text;
-}
-
 [[noreturn]] void refuseFile(const std::string& fileName) {
   Writer consoleWriter(&Program::errorCounts, Program::console, nullptr);
   consoleWriter.writeFatalError({"Could not open file \"" + fileName + "\"."});
@@ -220,7 +214,7 @@ void Program::shutDown() {
   if (instanceCount == 0) return;
   if (--instanceCount != 0) return;
 
-  std::string timeText = "Total execution time: " + secondsText(elapsedSeconds()) + " seconds.";
+  std::string timeText = "Total execution time: " + elapsedSecondsText() + " seconds.";
   Writer closing(&errorCounts, console, standardOutput);
   closing.reportTermination();
   closing.all.writeBanner(timeText, nullptr, 0, '=');
@@ -258,6 +252,12 @@ void Program::resumeClock() {
 
 double Program::elapsedSeconds() {
   return static_cast<double>(std::clock() - startTick) / CLOCKS_PER_SEC;
+}
+
+std::string Program::elapsedSecondsText() {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", elapsedSeconds());
+  return text;
 }
 
 namespace {

@@ -47,6 +47,8 @@ public:
   static void resumeClock();
   // Processor time since the run clock started [s].
   static double elapsedSeconds();
+  // The same with two decimals, as the timing lines of the report show it.
+  static std::string elapsedSecondsText();
 
   // Last-resort handlers: a FATAL ERROR box on the console and the standard output file, which
   // throws FatalError.

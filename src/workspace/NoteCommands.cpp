@@ -1,7 +1,6 @@
 // NOTE and COMM copy the user's lines into the report in a frame of '*'; TIM shows the
 // processor time used so far.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,10 +61,8 @@ template <>
 void UserCmd<EOSLab, Timing_Data>::execute(Writer& writer) {
   Command::execute(writer);
   if (!writer.all.isActive()) return;
-  char seconds[64];
-  std::snprintf(seconds, sizeof seconds, "%.2f", Program::elapsedSeconds());
-  writer.all.writeBanner("Execution time so far: " + std::string(seconds) + " seconds.", nullptr, 0,
-                         '=');
+  writer.all.writeBanner("Execution time so far: " + Program::elapsedSecondsText() + " seconds.",
+                         nullptr, 0, '=');
 }
 
 namespace {
