@@ -108,13 +108,20 @@ void readCoefficientTarget(Cmd& target, Reader& reader, std::string& word) {
   target.data.modifier->readValue(reader, keyword + " " + word, nullptr);
 }
 
+// Announces the change and makes it; false, after the message, when the result is undefined.
+template <class Cmd>
+bool applyTo(Cmd& target, Writer& writer, double& value) {
+  Modifier* modifier = target.data.modifier.get();
+  modifier->apply(writer);
+  if (modifier->operate(value)) return true;
+  modifier->reportUndefined(writer, target.owner->originText("Problem for ", "."), 1);
+  return false;
+}
+
 template <class Cmd>
 void applyToCoefficient(Cmd& target, Writer& writer, std::vector<double>& coefficients) {
-  Modifier* modifier = target.data.modifier.get();
-  if (!modifier || target.data.slot < 0) return;
-  modifier->apply(writer);
-  if (!modifier->operate(coefficients[static_cast<std::size_t>(target.data.slot)]))
-    modifier->reportUndefined(writer, target.owner->originText("Problem for ", "."), 1);
+  if (!target.data.modifier || target.data.slot < 0) return;
+  applyTo(target, writer, coefficients[static_cast<std::size_t>(target.data.slot)]);
 }
 
 // A target whose only argument is its value.
@@ -201,10 +208,7 @@ void UserCmd<ModifyCommand, JacobyMod_Data>::reset(Writer&) {
 }
 template <>
 void UserCmd<ModifyCommand, JacobyMod_Data>::execute(Writer& writer) {
-  Modifier* modifier = data.modifier.get();
-  modifier->apply(writer);
-  if (!modifier->operate(jacobyFactor))
-    modifier->reportUndefined(writer, owner->originText("Problem for ", "."), 1);
+  applyTo(*this, writer, jacobyFactor);
   soreideCorrelation().setJacoby(jacobyFactor);
 }
 
@@ -220,11 +224,8 @@ void UserCmd<ModifyCommand, TwuMod_Data>::reset(Writer&) {
 }
 template <>
 void UserCmd<ModifyCommand, TwuMod_Data>::execute(Writer& writer) {
-  Modifier* modifier = data.modifier.get();
-  modifier->apply(writer);
   double d = twuDampingFactor;
-  if (!modifier->operate(d))
-    modifier->reportUndefined(writer, owner->originText("Problem for ", "."), 1);
+  applyTo(*this, writer, d);
   twuDampingFactor = std::clamp(d, -1.0, 1.0);
 }
 
@@ -240,14 +241,9 @@ void UserCmd<ModifyCommand, OrrickMod_Data>::reset(Writer&) {
 }
 template <>
 void UserCmd<ModifyCommand, OrrickMod_Data>::execute(Writer& writer) {
-  Modifier* modifier = data.modifier.get();
-  modifier->apply(writer);
   Quantity T = viscosityCharacterizationTemperature;
-  if (!modifier->operate(T.value)) {
-    modifier->reportUndefined(writer, owner->originText("Problem for ", "."), 1);
-    return;
-  }
-  if (!T.unit) T.unit = const_cast<Units*>(modifier->unit);
+  if (!applyTo(*this, writer, T.value)) return;
+  if (!T.unit) T.unit = const_cast<Units*>(data.modifier->unit);
   viscosityCharacterizationTemperature = T;
 }
 
