@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 
@@ -116,6 +118,31 @@ TEST(TwoPhaseFlash, OnePhaseStatesAgreeWithTheTextbookCubic) {
   }
 }
 
+// A one-phase answer after a split leaves K = 1, so the cell's record of where the smallest and
+// largest K-values stand must go back to its empty form (last index, first index), not keep the
+// split's: a later K-value start reads it.
+TEST(TwoPhaseFlash, AOnePhaseResultAfterASplitForgetsTheKValueExtremes) {
+  // Heaviest first, so that the split's extremes are not the empty form by chance.
+  FluidSpec fluidSpec = volatileOil();
+  std::reverse(fluidSpec.components.begin(), fluidSpec.components.end());
+  std::reverse(fluidSpec.z.begin(), fluidSpec.z.end());
+  std::reverse(fluidSpec.kij.begin(), fluidSpec.kij.end());
+  for (auto& row : fluidSpec.kij) std::reverse(row.begin(), row.end());
+  FlashCell c(fluidSpec);
+  c.flash(360, 150e5);
+  ASSERT_EQ(c.cell.phaseState, 2);
+  const auto [smallest, largest] = std::minmax_element(c.cell.K.begin(), c.cell.K.begin() + c.cell.n);
+  EXPECT_EQ(c.cell.minKIndex, smallest - c.cell.K.begin());
+  EXPECT_EQ(c.cell.maxKIndex, largest - c.cell.K.begin());
+  ASSERT_TRUE(c.cell.minKIndex != c.cell.n - 1 || c.cell.maxKIndex != 0)
+      << "the split must leave extremes that differ from the empty form";
+
+  c.flash(330, 600e5);
+  ASSERT_EQ(c.cell.phaseState, 0);
+  EXPECT_EQ(c.cell.minKIndex, c.cell.n - 1);
+  EXPECT_EQ(c.cell.maxKIndex, 0);
+}
+
 TEST(TwoPhaseFlash, NoTwoPhaseCalculationGivesOnePhaseWithUnitKValues) {
   const FluidSpec fluidSpec = volatileOil();
   FlashCell c(fluidSpec);
@@ -213,7 +240,12 @@ TEST(TwoPhaseFlash, AThirdPhaseIsIndicatedWhereTheTextbookFindsAPhaseUnstable) {
 }
 
 TEST(TwoPhaseFlash, RestoringASnapshotRebuildsKValuesAndKeepsItsPhases) {
-  const FluidSpec fluidSpec = volatileOil();
+  // Heaviest first, so that the split's extremes are not the empty form by chance.
+  FluidSpec fluidSpec = volatileOil();
+  std::reverse(fluidSpec.components.begin(), fluidSpec.components.end());
+  std::reverse(fluidSpec.z.begin(), fluidSpec.z.end());
+  std::reverse(fluidSpec.kij.begin(), fluidSpec.kij.end());
+  for (auto& row : fluidSpec.kij) std::reverse(row.begin(), row.end());
   FlashCell c(fluidSpec);
   c.flash(360, 150e5);
   ASSERT_EQ(c.cell.phaseState, 2);
