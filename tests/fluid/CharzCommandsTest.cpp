@@ -14,6 +14,7 @@
 #include "fluid/Charzation.h"
 #include "fluid/GammaParms.h"
 #include "input/InputHarness.h"
+#include "support/DeckRun.h"
 #include "support/SampleFluids.h"
 
 namespace {
@@ -46,25 +47,9 @@ struct CharzRun {
 
 const std::string threeComponents = "CHAR OIL\n" + mlvtest::threeComponentTable + "\nEND\n";
 
-// The lines of a text.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      out.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) out.push_back(line);
-  return out;
-}
-
 // The lines that follow the banner line holding the title, up to the next blank line.
 std::vector<std::string> boxAfter(const std::string& text, const std::string& title) {
-  std::vector<std::string> all = linesOf(text), box;
+  std::vector<std::string> all = mlvtest::lines(text), box;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].find(title) == std::string::npos) continue;
     for (std::size_t j = i + 1; j < all.size() && !all[j].empty(); ++j) box.push_back(all[j]);

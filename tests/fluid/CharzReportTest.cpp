@@ -12,6 +12,7 @@
 #include "input/InputHarness.h"
 #include "report/PlotSettings.h"
 #include "support/SampleFluids.h"
+#include "support/DeckRun.h"
 
 namespace {
 
@@ -28,16 +29,9 @@ std::string reportOf(const std::string& deck) {
   return input.outputText.str();
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 // The lines of text from the one equal to first, count of them.
 std::vector<std::string> linesFrom(const std::string& text, const std::string& first, std::size_t count) {
-  std::vector<std::string> all = linesOf(text);
+  std::vector<std::string> all = mlvtest::lines(text);
   for (std::size_t i = 0; i < all.size(); ++i)
     if (all[i] == first)
       return std::vector<std::string>(all.begin() + static_cast<long>(i),
@@ -138,7 +132,7 @@ TEST(CharzReport, LaTeXBIPTableIsSplitByColumnsAndPages) {
     bool written = false;
     const std::string tex = latexOf(c, written);
     EXPECT_EQ(occurrences(tex, "\\starttable"), 3);
-    const std::vector<std::string> lines = linesOf(tex);
+    const std::vector<std::string> lines = mlvtest::lines(tex);
     std::vector<int> rowsPerPart;
     for (const std::string& line : lines) {
       if (line == "\\midrule") rowsPerPart.push_back(0);

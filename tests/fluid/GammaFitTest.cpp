@@ -18,6 +18,7 @@
 #include "fluid/GammaParms.h"
 #include "fluid/Tank.h"
 #include "input/InputHarness.h"
+#include "support/DeckRun.h"
 
 namespace {
 
@@ -152,23 +153,8 @@ struct FitRun {
 // The bound below the first fraction's MW needs a range wider than the default multipliers.
 const std::string wideBound = "GAMMA\n  BOUND 95 80 100\n";
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      out.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) out.push_back(line);
-  return out;
-}
-
 bool hasLine(const std::string& text, const std::string& line) {
-  for (const std::string& l : linesOf(text))
+  for (const std::string& l : mlvtest::lines(text))
     if (l == line) return true;
   return false;
 }
@@ -379,7 +365,7 @@ TEST(GammaFit, ReadingErrors) {
   for (const Case& c : cases) {
     FitRun run(generatedRows(), c.deck);
     EXPECT_EQ(run.input->counts.errors, 1) << c.deck;
-    const std::vector<std::string> lines = linesOf(run.readingConsole);
+    const std::vector<std::string> lines = mlvtest::lines(run.readingConsole);
     bool found = false;
     for (std::size_t i = 0; i + c.box.size() <= lines.size() && !found; ++i)
       found = std::equal(c.box.begin(), c.box.end(), lines.begin() + static_cast<long>(i));
@@ -407,7 +393,7 @@ TEST(GammaFit, ChangedObservationCountStopsTheRunCleanly) {
       "Problem for keyword \"MOD\" (line 2, column 3, standard input).",
       "The MW ordering of components was altered through regression,",
       "illegally altering the number of Gamma fractions to be modeled."};
-  const std::vector<std::string> lines = linesOf(run.console());
+  const std::vector<std::string> lines = mlvtest::lines(run.console());
   bool found = false;
   for (std::size_t i = 0; i + expected.size() <= lines.size() && !found; ++i)
     found = std::equal(expected.begin(), expected.end(), lines.begin() + static_cast<long>(i));
@@ -493,7 +479,7 @@ TEST(GammaFit, MixtureMissingInALaterEvaluationStopsTheRunCleanly) {
   run.evaluate();
   testMixture = nullptr;
   EXPECT_THROW(run.evaluate(), FatalError);
-  const std::vector<std::string> lines = linesOf(run.console());
+  const std::vector<std::string> lines = mlvtest::lines(run.console());
   const std::vector<std::string> expected = {
       "######  FATAL ERROR: Unable to perform Gamma fitting of OIL  ######",
       "Problem for keyword \"FIT\" (line 3, column 3, standard input).",
