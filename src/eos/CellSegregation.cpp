@@ -54,9 +54,11 @@ private:
   std::int32_t thirdPhaseLevel;
 };
 
-// ln(P/Psat), kept finite when the search left no usable pressure.
-double logRatio(double P, double Psat) {
-  if (!(Psat > 0) || !std::isfinite(Psat)) return EOSolver::maxLnK;
+// ln(P/Psat) at a point with a saturation pressure. A point without one is as far from a contact
+// as the function goes: the pressure a failed search leaves is no saturation pressure, and
+// driving toward it would report a contact where the fluid has none.
+double logRatio(bool found, double P, double Psat) {
+  if (!found || !(Psat > 0) || !std::isfinite(Psat)) return EOSolver::maxLnK;
   return std::clamp(std::log(P / Psat), EOSolver::minLnK, EOSolver::maxLnK);
 }
 
@@ -153,7 +155,7 @@ bool PVTCell::findGasOilContact(double damping) {
     found = quietSaturation(-1);
     Psat = pressure.value;
   }
-  double f = sign * logRatio(Pref, Psat);
+  double f = sign * logRatio(found, Pref, Psat);
   if (std::fabs(f) <= saturatedTolerance) return true;
   if (found) f *= phaseDistance();
   if (state0 == 1)
@@ -223,7 +225,7 @@ bool PVTCell::findGasOilContact(double damping) {
       found = quietSaturation(sign);
       Psat = pressure.value;
     }
-    double g = sign * logRatio(current.P, Psat);
+    double g = sign * logRatio(found, current.P, Psat);
     if (std::fabs(g) <= saturatedTolerance) return true;
     const bool oneOrMore = current.state >= 1 && gasNow;
     if (found) {
