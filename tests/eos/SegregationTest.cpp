@@ -332,36 +332,44 @@ TEST(Segregation, ZeroReferencePressure) {
   EXPECT_TRUE(hasText(d.texts(), "The reference pressure was nonphysical"));
 }
 
-// The oil and the condensate walked in 100 m steps over 2 km up and down from several pressures:
-// every step travels its whole change, the depth follows exactly, nothing is NaN.
+// The oil and the condensate walked in 100 m steps over 2 km up and down from several pressures,
+// with full and half grading, crossing contacts or stopping at them: every step travels its
+// whole change (or, stopping, part of it), the depth follows exactly, nothing is NaN.
 TEST(SegregationSweep, WalksStayFiniteAndKeepTheirDepth) {
   struct Case {
     const char* name;
     FluidSpec spec;
   };
   const Case cases[] = {{"oil", volatileOil()}, {"condensate", gasCondensate()}};
-  for (const Case& k : cases) {
-    for (double P : {12e6, 20e6, 35e6, 50e6}) {
-      for (double step : {100.0, -100.0}) {
-        SCOPED_TRACE(testing::Message() << k.name << " P " << P << " step " << step);
-        FlashCell c(k.spec);
-        place(c, oilT, P, 4000);
-        for (int i = 1; i <= 20; ++i) {
-          double moved = step;
-          c.cell.segregate(&moved, false, c.cell.INIT2, 1);
-          ASSERT_EQ(moved, step);
-          ASSERT_EQ(c.cell.depth.value, 4000 - step * i);
-          ASSERT_TRUE(std::isfinite(c.cell.pressure.value) && c.cell.pressure.value > 0);
-          double sum = 0;
-          for (double z : feedOf(c)) {
-            ASSERT_TRUE(std::isfinite(z) && z >= 0);
-            sum += z;
+  for (const Case& k : cases)
+    for (double P : {12e6, 20e6, 35e6, 50e6})
+      for (double step : {100.0, -100.0})
+        for (double damping : {1.0, 0.5})
+          for (bool stop : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.name << " P " << P << " step " << step
+                                            << " damping " << damping << " stop " << stop);
+            FlashCell c(k.spec);
+            place(c, oilT, P, 4000);
+            double depth = 4000;
+            for (int i = 1; i <= 20; ++i) {
+              double moved = step;
+              c.cell.segregate(&moved, stop, c.cell.INIT2, damping);
+              if (stop)
+                ASSERT_TRUE(moved * step >= 0 && std::fabs(moved) <= std::fabs(step)) << moved;
+              else
+                ASSERT_EQ(moved, step);
+              depth -= moved;
+              ASSERT_EQ(c.cell.depth.value, depth);
+              ASSERT_TRUE(std::isfinite(c.cell.pressure.value) && c.cell.pressure.value > 0);
+              double sum = 0;
+              for (double z : feedOf(c)) {
+                ASSERT_TRUE(std::isfinite(z) && z >= 0);
+                sum += z;
+              }
+              ASSERT_NEAR(sum, 1, 1e-12);
+              ASSERT_TRUE(std::isfinite(c.cell.liquid.fraction) &&
+                          std::isfinite(c.cell.vapour.fraction));
+              ASSERT_TRUE(c.texts().empty()) << c.texts().front();
+            }
           }
-          ASSERT_NEAR(sum, 1, 1e-12);
-          ASSERT_TRUE(std::isfinite(c.cell.liquid.fraction) &&
-                      std::isfinite(c.cell.vapour.fraction));
-        }
-      }
-    }
-  }
 }
