@@ -14,7 +14,8 @@
 namespace {
 
 const char* const nonphysicalReference = "The reference pressure was nonphysical";
-const char* const noContact = "No gas-oil contact could be found from the given reference conditions";
+const char* const noContact =
+    "No gas-oil contact could be found from the given reference conditions";
 const char* const segregationStalled =
     "The segregation could not continue past a gas-oil contact";
 
@@ -271,7 +272,8 @@ bool PVTCell::findGasOilContact(double damping) {
   if (damping != 1) {
     std::ostringstream text;
     text << "The compositional damping factor (" << damping << ") was probably too "
-         << (damping < 1 ? "small" : "large") << "\nto predict a gas-oil contact for the given sample";
+         << (damping < 1 ? "small" : "large")
+         << "\nto predict a gas-oil contact for the given sample";
     errorList->addWarning(text.str());
   }
   restore(current);

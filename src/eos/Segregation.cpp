@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 
 #include "base/LinearAlgebra.h"
 #include "base/Messages.h"
@@ -35,7 +36,6 @@ constexpr int substitutionsBeforeAcceleration = 4;
 constexpr double accelerationCap = 100000;  // largest acceleration factor
 constexpr double spreadGrowthFactor = 5;    // accelerated spread growth, as multiple of spread
 constexpr double spreadGrowthCap = 20;
-constexpr double ln2 = 0.6931471805599453;
 
 const char* const outOfBounds = "K-Values went out of bounds during segregation calculations";
 const char* const pressureOutOfBounds =
@@ -266,7 +266,8 @@ void EOSolver::solveSegregation(SolverPhase& reference, double* pInOut, double* 
       X[i] -= shift;
       c0 += zref[i] * X[i];
       const double u = d * X[i];
-      z[i] = std::fabs(u) < ln2 ? zref[i] + zref[i] * std::expm1(u) : zref[i] * std::exp(u);
+      z[i] = std::fabs(u) < std::numbers::ln2 ? zref[i] + zref[i] * std::expm1(u)
+                                              : zref[i] * std::exp(u);
       S += z[i];
       D += z[i] - zref[i];
     }

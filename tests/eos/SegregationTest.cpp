@@ -18,7 +18,9 @@ using namespace segtest;
 
 namespace {
 
-std::vector<double> feedOf(const FlashCell& c) { return {c.feed->moles, c.feed->moles + c.feed->count}; }
+std::vector<double> feedOf(const FlashCell& c) {
+  return {c.feed->moles, c.feed->moles + c.feed->count};
+}
 
 bool hasText(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -229,7 +231,8 @@ TEST(Segregation, MoveAtAPhaseBoundary) {
     FluidSpec saturated = binary();
     saturated.z = feedOf(c);
     const double P = c.cell.pressure.value;
-    const SatPoint sat = textbookSaturation(saturated, oilT, 0.9 * P, wilson(saturated, oilT, P), true);
+    const SatPoint sat =
+        textbookSaturation(saturated, oilT, 0.9 * P, wilson(saturated, oilT, P), true);
     EXPECT_NEAR(sat.P, P, 1e-6 * P);
   }
   {
@@ -314,7 +317,8 @@ TEST(Segregation, OverflowingStartIsRefusedAtOnce) {
   s.solveSegregation(reference, &p, X.data(), std::log(30e6), 1);
   EXPECT_EQ(s.segregationEvaluations, 0);
   EXPECT_EQ(c.texts(),
-            std::vector<std::string>{"K-Values went out of bounds during segregation calculations"});
+            std::vector<std::string>{
+                "K-Values went out of bounds during segregation calculations"});
 }
 
 // A move from a cell without pressure does not start: nothing travelled, depth kept.
