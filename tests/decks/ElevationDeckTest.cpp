@@ -132,3 +132,31 @@ TEST(ElevationDeck, ZeroPressure) {
             std::string::npos)
       << run.report;
 }
+
+// A supercritical gas has no contact within 100 km below: the search says so, names the damping
+// as the likely cause, and the report shows where it gave up.
+TEST(ElevationDeck, NoContact) {
+  const DeckRun run(
+      "CHAR GAS\n"
+      "  COMP  MW      Tc K     Pc bar   AF\n"
+      "  N2    28.014  126.2    33.98    0.0377\n"
+      "  C1    16.043  190.56   45.99    0.011\n"
+      "END\n"
+      "MIX FEED 0.3 0.7\n"
+      "TEMP 300 K\n"
+      "PRES 10 bar\n"
+      "DEPTH 1000 m\n"
+      "GOC DAMP 0.5\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(hasLine(run.report, "Gas-Oil Contact Calculation 1 (Depth = 101000 m, damping 0.5)"))
+      << run.report;
+  EXPECT_NE(run.report.find("######  WARNING: Uncertain results from gas-oil contact calculation "
+                            "1  ######\n"
+                            "Problem for keyword \"GOC\" (line 10, column 1, file \"deck.dat\").\n"
+                            "No gas-oil contact could be found from the given reference "
+                            "conditions.\n"
+                            "The compositional damping factor (0.5) was probably too small\n"
+                            "to predict a gas-oil contact for the given sample.\n"),
+            std::string::npos)
+      << run.report;
+}
