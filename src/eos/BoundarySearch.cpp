@@ -67,6 +67,10 @@ EOSolver& SearchSolver::current() {
   s.overall.record = cell.overall;
   s.liquid.record = cell.liquid;
   s.vapour.record = cell.vapour;
+  // The phases' composition records hold the temperature they were made at, and an entry only
+  // makes them when they are missing.
+  s.liquid.cParms = PtrTo<EOS_C_Parms>();
+  s.vapour.cParms = PtrTo<EOS_C_Parms>();
   return s;
 }
 
