@@ -74,7 +74,10 @@ EOSolver& SearchSolver::current() {
   return s;
 }
 
-void SearchSolver::flash() { current().flash(); }
+void SearchSolver::flash() {
+  ++searchFlashes;
+  current().flash();
+}
 
 bool SearchSolver::saturationPressure(int kind) { return current().saturationPressure(kind); }
 

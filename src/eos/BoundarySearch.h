@@ -67,6 +67,10 @@ private:
   int saved;
 };
 
+// Flashes the searches have run through their solvers since the program started, for the
+// benchmarks' flashes per boundary.
+inline long long searchFlashes = 0;
+
 // One solver for a whole search. Before each entry it takes the cell's phase records, as a
 // solver made afresh would, and it is remade should the cell's vectors have moved.
 class SearchSolver {
