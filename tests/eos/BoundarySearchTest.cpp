@@ -255,3 +255,104 @@ TEST(BracketBoundary, ReportsTheKindOfBoundary) {
     EXPECT_TRUE(contains(f.texts(), "No boundary could be found"));
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+
+// Along the bubble curve of a binary from 300 K toward 500 K: wherever the continuation stops,
+// both sides are bubble points of the textbook solver, and the two end flags say so.
+TEST(ContinueBoundary, LandsOnTextbookBubblePoints) {
+  const FluidSpec fluid = leanBinary();
+  FlashCell f(fluid);
+  f.cell.temperature.value = 500;
+  f.cell.pressure.value = 50 * bar;
+  ASSERT_TRUE(f.cell.saturationPressure(+1));
+  TPzSet target(f.cell);
+  f.cell.temperature.value = 300;
+  f.cell.pressure.value = 50 * bar;
+  ASSERT_TRUE(f.cell.saturationPressure(+1));
+  f.cell.thirdPhaseLevel = 2;
+  bool nearFound = true, farFound = true;
+  double a = 0, b = 1;
+  ASSERT_TRUE(f.cell.continueBoundary(target, &nearFound, &farFound, Quantity{}, +1, &a, &b))
+      << ::testing::PrintToString(f.texts());
+  EXPECT_TRUE(nearFound);
+  EXPECT_TRUE(farFound);
+  EXPECT_GT(f.cell.temperature.value, 300);
+  EXPECT_LE(f.cell.temperature.value, target.temperature.value);
+  EXPECT_TRUE(0 < a && a <= b && b <= 1) << a << " " << b;
+  EXPECT_EQ(f.cell.vapour.fraction, 0);
+  EXPECT_NEAR(f.cell.pressure.value /
+                  textbookBubble(fluid, f.cell.temperature.value, f.cell.pressure.value),
+              1, 1e-7);
+  EXPECT_NEAR(target.pressure.value /
+                  textbookBubble(fluid, target.temperature.value, target.pressure.value),
+              1, 1e-7);
+  EXPECT_EQ(f.cell.thirdPhaseLevel, 2);
+}
+
+// When a walk finds no boundary the two walking searches say so, with the conditions in the
+// cell's units, and leave the cell, the target and the fractions as they were.
+TEST(WalkingSearches, NoBoundaryLeavesEverythingAsItWas) {
+  {
+    FlashCell f(volatileOil());
+    f.cell.temperature.unit = unitNamed("C");
+    f.cell.pressure.unit = unitNamed("bar");
+    f.flash(300, 100 * bar);
+    const TPzSet target(f.cell);
+    f.flash(300, 300 * bar);
+    f.cell.thirdPhaseLevel = 3;
+    TPzSet far(target);
+    double farTemperature = 310;
+    EXPECT_FALSE(f.cell.saturationTemperatureBetween(far, &farTemperature));
+    EXPECT_TRUE(contains(f.texts(), "No saturation temperature found between 21.9716 C and "
+                                    "31.809 C at 173.205 bar"))
+        << ::testing::PrintToString(f.texts());
+    EXPECT_EQ(f.cell.temperature.value, 300);
+    EXPECT_EQ(f.cell.pressure.value, 300 * bar);
+    EXPECT_EQ(far.pressure.value, target.pressure.value);
+    EXPECT_EQ(far.phaseState, target.phaseState);
+    EXPECT_EQ(f.cell.thirdPhaseLevel, 3);
+  }
+  {
+    const FluidSpec oil = volatileOil();
+    FlashCell f(oil);
+    f.cell.temperature.unit = unitNamed("C");
+    f.cell.pressure.unit = unitNamed("bar");
+    f.flash(360, 100 * bar);
+    const TPzSet target(f.cell);
+    f.flash(360, 300 * bar);
+    Tank A(*f.feed), B(*f.feed);
+    TPzSet far(target);
+    double a = 0.25, b = 0.5;
+    EXPECT_FALSE(f.cell.saturatedComposition(far, A, B, &a, &b));
+    EXPECT_TRUE(contains(f.texts(), "No saturated composition found at 86.85 C and 173.205 bar"))
+        << ::testing::PrintToString(f.texts());
+    EXPECT_EQ(a, 0.25);
+    EXPECT_EQ(b, 0.5);
+    EXPECT_EQ(f.cell.pressure.value, 300 * bar);
+    EXPECT_EQ(far.pressure.value, target.pressure.value);
+    EXPECT_EQ(f.cell.thirdPhaseLevel, 1);
+  }
+}
+
+// A level-3 problem during a search: the search fails and the third-phase level is still the
+// entry one.
+TEST(WalkingSearches, FatalProblemRestoresTheThirdPhaseLevel) {
+  FlashCell f(binary());
+  f.flash(350, 300 * bar);
+  f.cell.thirdPhaseLevel = 2;
+  TPzSet far(f.cell), bound(f.cell);
+  far.feed.clear();  // an empty bounding stream is fatal
+  EXPECT_EQ(f.cell.findBoundary(far, bound, nullptr, nullptr), 0);
+  EXPECT_TRUE(contains(f.texts(), "The bounding stream was empty (or never defined properly)"))
+      << ::testing::PrintToString(f.texts());
+  EXPECT_EQ(f.cell.thirdPhaseLevel, 2);
+  TPzSet target(far);
+  EXPECT_EQ(f.cell.bracketBoundary(target, nullptr, nullptr), 0);
+  double farTemperature = 400;
+  EXPECT_FALSE(f.cell.saturationTemperatureBetween(target, &farTemperature));
+  bool nearFound = true, farFound = true;
+  EXPECT_FALSE(f.cell.continueBoundary(target, &nearFound, &farFound, Quantity{}, 1, nullptr,
+                                       nullptr));
+  EXPECT_EQ(f.cell.thirdPhaseLevel, 2);
+}
