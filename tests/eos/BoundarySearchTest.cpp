@@ -290,6 +290,73 @@ TEST(ContinueBoundary, LandsOnTextbookBubblePoints) {
   EXPECT_EQ(f.cell.thirdPhaseLevel, 2);
 }
 
+// Methane and propane half and half, two-phase at 250 K and a few tens of bar.
+FluidSpec lightBinary() {
+  return {{makeComponent(methane), makeComponent(propane)}, {0.5, 0.5}, {}};
+}
+
+// From the dew point at 30 bar toward a two-phase state at 35 bar with most of it liquid: the
+// search keeps the dew point at 35 bar, where the textbook stability test of the feed changes
+// sign across the temperature found.
+TEST(WalkingSearches, SaturationTemperatureBetweenFindsADewPoint) {
+  const FluidSpec fluid = lightBinary();
+  FlashCell f(fluid);
+  f.flash(250, 35 * bar);
+  TPzSet target(f.cell);
+  ASSERT_LT(target.vapour.fraction, 0.49);
+  f.flash(250, 30 * bar);
+  TPzSet hot = farEnd(f, 350, 30 * bar);
+  ASSERT_EQ(f.cell.bracketBoundary(hot, nullptr, nullptr), 2);
+  f.cell.thirdPhaseLevel = 2;
+  double farTemperature = 400;
+  ASSERT_TRUE(f.cell.saturationTemperatureBetween(target, &farTemperature))
+      << ::testing::PrintToString(f.texts());
+  EXPECT_GE(f.cell.phaseState, 2);
+  EXPECT_NEAR(f.cell.pressure.value / (35 * bar), 1, 1e-7);
+  const double T = f.cell.temperature.value, P = f.cell.pressure.value;
+  EXPECT_TRUE(textbookUnstable(fluid, fluid.z, T * (1 - 1e-7), P));
+  EXPECT_FALSE(textbookUnstable(fluid, fluid.z, T * (1 + 1e-7), P));
+  EXPECT_EQ(f.cell.thirdPhaseLevel, 2);
+}
+
+// Along mixtures of a propane-rich liquid (A) and a methane-rich gas (B) at 250 K, from the
+// dew-side saturated mixture at 30 bar toward a two-phase state at 28 bar: the search keeps the
+// saturated mixture at 28 bar, where the textbook stability test changes sign across its
+// mixing fraction.
+TEST(WalkingSearches, SaturatedCompositionFindsTheDewSideMixture) {
+  const FluidSpec fluid = lightBinary();
+  const std::vector<double> za{0.2, 0.8}, zb{0.9, 0.1};
+  FlashCell f(fluid);
+  Tank A(*f.feed), B(*f.feed);
+  A.setMoles(za.data(), 1);
+  B.setMoles(zb.data(), 1);
+  f.flash(250, 28 * bar);
+  TPzSet target(f.cell);
+  f.setFeed(za);
+  f.flash(250, 30 * bar);
+  // The walk from A toward B: into the two-phase region, then out of it on the dew side.
+  int kind = 0;
+  for (int walk = 0; walk < 4 && kind != 2; ++walk) {
+    TPzSet toB(f.cell);
+    toB.feed = B;
+    kind = f.cell.bracketBoundary(toB, nullptr, nullptr);
+    ASSERT_NE(kind, 0);
+    if (kind != 2) f.cell.restoreState(toB);
+  }
+  double fracA = 0.5, fracB = 1;
+  ASSERT_TRUE(f.cell.saturatedComposition(target, A, B, &fracA, &fracB))
+      << ::testing::PrintToString(f.texts());
+  EXPECT_NEAR(f.cell.pressure.value / (28 * bar), 1, 1e-7);
+  EXPECT_GE(f.cell.phaseState, 2);
+  EXPECT_TRUE(0 < fracA && fracA <= fracB && fracB <= 1) << fracA << " " << fracB;
+  // The mixing fraction of the cell's feed, from its methane.
+  const double x = (f.feed->moles[0] - za[0]) / (zb[0] - za[0]);
+  auto mixture = [&](double y) { return mixed(za, zb, y); };
+  const double P = f.cell.pressure.value;
+  EXPECT_TRUE(textbookUnstable(fluid, mixture(x - 1e-7), 250, P));
+  EXPECT_FALSE(textbookUnstable(fluid, mixture(x + 1e-7), 250, P));
+}
+
 // When a walk finds no boundary the two walking searches say so, with the conditions in the
 // cell's units, and leave the cell, the target and the fractions as they were.
 TEST(WalkingSearches, NoBoundaryLeavesEverythingAsItWas) {
