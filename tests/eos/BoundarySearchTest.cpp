@@ -183,6 +183,75 @@ TEST(FindBoundary, NoBoundaryTowardTheCellItself) {
 
 // ---------------------------------------------------------------------------------------------
 
+// What counts as a change of phase behaviour between a snapshot and the cell, case by case:
+// the snapshot is the cell's two-phase state with one thing altered.
+TEST(Classifiers, ChangesOfPhaseBehaviour) {
+  FlashCell f(binary());
+  f.flash(350, 100 * bar);
+  ASSERT_EQ(f.cell.phaseState, 2);
+  const TPzSet same(f.cell);
+  const double spread = 0.02;  // above the K-value tolerance of the same branch
+  struct Case {
+    const char* name;
+    int cellState, snapState;
+    int snapRootCode;     // overall, the cell's being -1
+    double lnKShift;      // added to the snapshot's largest ln K
+    int cellKind, snapKind;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"same two-phase state", 2, 2, -1, 0, 0, 0, false},
+      {"K-values moved", 2, 2, -1, spread, 0, 0, true},
+      {"third phase indicated", 2, 3, -1, 0, 0, 0, true},
+      {"another third-phase kind", 3, 3, -1, 0, 1, 3, true},
+      {"one phase, same kind", 0, 0, -1, spread, 0, 0, false},
+      {"one phase, liquid-like to vapour-like", 0, 0, 1, 0, 0, 0, true},
+      {"one phase against a negative flash", 0, 1, 1, spread, 0, 0, false},
+      {"two phases against one, same K-values", 2, 0, 1, 0, 0, 0, false},
+      {"two phases against one, K-values moved", 2, 0, -1, spread, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.cell.phaseState = c.cellState;
+    f.cell.thirdPhaseKind = c.cellKind;
+    f.cell.overall.rootCode = -1;
+    TPzSet snap(same);
+    snap.phaseState = c.snapState;
+    snap.thirdPhaseKind = c.snapKind;
+    snap.overall.rootCode = c.snapRootCode;
+    snap.lnK[static_cast<std::size_t>(snap.maxKIndex)] += c.lnKShift;
+    EXPECT_EQ(f.cell.hasChangedFrom(snap), c.changed);
+  }
+  f.cell.phaseState = 2;
+  f.cell.overall.rootCode = same.overall.rootCode;
+
+  // A continuation stops on another class, on a vapour fraction crossing one half, and on a
+  // pressure moved by more than a factor of 4; a factor of 3 goes on.
+  TPzSet snap(same);
+  EXPECT_FALSE(f.cell.stopsContinuation(snap, 0, 0));
+  EXPECT_TRUE(f.cell.stopsContinuation(snap, 0, 1));
+  snap.pressure.value = 3 * f.cell.pressure.value;
+  EXPECT_FALSE(f.cell.stopsContinuation(snap, 0, 0));
+  snap.pressure.value = 5 * f.cell.pressure.value;
+  EXPECT_TRUE(f.cell.stopsContinuation(snap, 0, 0));
+  snap = same;
+  const double vapourFraction = f.cell.vapour.fraction;
+  f.cell.vapour.fraction = 0.7;
+  snap.vapour.fraction = 0.3;
+  EXPECT_TRUE(f.cell.stopsContinuation(snap, 0, 0));
+  snap.vapour.fraction = 0.55;
+  EXPECT_FALSE(f.cell.stopsContinuation(snap, 0, 0));
+  f.cell.vapour.fraction = vapourFraction;
+
+  // Any one of the six identity codes changing sign is a flip.
+  snap = same;
+  EXPECT_FALSE(f.cell.hasFlippedPhases(snap));
+  snap.liquid.phaseClass = -snap.liquid.phaseClass;
+  EXPECT_TRUE(f.cell.hasFlippedPhases(snap));
+}
+
+// ---------------------------------------------------------------------------------------------
+
 // At a pressure taken from the textbook bubble curve the secant returns that curve's
 // temperature; a cell pressure of 0 fails at once; a saturation pressure that comes out
 // the same at every temperature (a pair that stays two-phase up to the search limit) ends at
