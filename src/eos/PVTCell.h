@@ -105,6 +105,55 @@ public:
   // from the snapshot's ln K without stability tests, then reloads the snapshot exactly.
   PVTCell& restoreState(const TPzSet& snapshot);
 
+  // Boundary and saturation searches between the cell (the near end) and a snapshot (the far
+  // end) that may differ in temperature, pressure and feed. Temperatures and pressures are
+  // bisected by their geometric means, feeds by mixing the two ends half and half; the far
+  // feed is cleaned as the "bounding" stream. Third-phase messages are off while a search runs
+  // and the cell's level is back at its entry value whichever way the search ends. Every search
+  // is bounded; reaching a bound is a warning and a failure.
+
+  // Any of the six phase-identity codes (root code and phase class of the three records) has
+  // changed sign against the snapshot.
+  bool hasFlippedPhases(const TPzSet& snapshot) const;
+  // Another phase state, third-phase kind, overall root sign or K-value spread than the
+  // snapshot's.
+  bool hasChangedFrom(const TPzSet& snapshot) const;
+  // Whether the cell still lies on the same phase branch as each of the two ends.
+  void compareBranches(const TPzSet& nearEnd, const TPzSet& farEnd, bool& sameAsNear,
+                       bool& sameAsFar) const;
+  // True when a continuation must stop between the snapshot and the cell: the classes of the
+  // last search's ends differ, the phase behaviour changed, or the pressure moved too far.
+  bool stopsContinuation(const TPzSet& snapshot, int classNear, int classFar) const;
+
+  // The temperature at which the saturation pressure (kind >= 0) or the dew-point pressure
+  // (kind < 0) equals the cell's pressure: a secant on 1/T against ln Psat.
+  bool saturationTemperature(int kind);
+  // Bisects between the cell and far. 1: a boundary is bracketed, the cell holding its near
+  // side and bound its far side, fracNear and fracFar (when given) their positions from the
+  // cell (0) to far (1); 0: none found, or a calculation failed. far becomes the flashed far end.
+  int findBoundary(TPzSet& far, TPzSet& bound, double* fracNear, double* fracFar);
+  // Walks from the cell toward target, boundary by boundary, to the first one of interest:
+  // 2 two-phase to one phase, 1 one phase to two-phase, -1 a liquid-like to vapour-like change
+  // of one phase, 0 none before target (the cell back at its entry state, fractions 0 and 1).
+  // target becomes the far side of the last bracket; fractions are measured from the cell.
+  int bracketBoundary(TPzSet& target, double* fracA, double* fracB);
+  // Follows the saturation curve of the kind (+1, -1) from the cell toward the target's
+  // temperature and feed. nearFound and farFound say whether a saturation pressure exists at
+  // either end (null: it does) and are updated; a negative pressureGuess [Pa] starts each
+  // search from the pressure of an end that has one. fracA and fracB (in and out, null
+  // allowed) position the near and far sides found.
+  bool continueBoundary(TPzSet& target, bool* nearFound, bool* farFound,
+                        const Quantity& pressureGuess, int kind, double* fracA, double* fracB);
+  // Along the path from the cell to the target's pressure and feed, the temperature at which
+  // the fluid leaves the two-phase region, searched in a window around the cell's temperature
+  // that widens toward farTemperature [K] (null: the target's temperature).
+  bool saturationTemperatureBetween(TPzSet& target, double* farTemperature);
+  // Along the path from the cell's temperature and pressure to the target's, the mixing
+  // fraction of streamB in streamA at which the mixture is saturated; fracA and fracB come in
+  // as a bracket and go out as the near and far saturated fractions.
+  bool saturatedComposition(TPzSet& target, Tank& streamA, Tank& streamB, double* fracA,
+                            double* fracB);
+
   // The flash report: title underlined with ruleChar, conditions, component table and phase
   // properties. showFeedAmount 0 prints 1 for the overall relative moles.
   void printFlash(OutputSet& out, const std::string& title, int showFeedAmount,
