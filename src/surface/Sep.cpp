@@ -76,10 +76,14 @@ double complementScale(int from, int to, double x) {
       return std::fabs(y) >= std::numbers::ln2 ? std::log1p(-std::exp(y)) : std::log(-std::expm1(y));
     return -std::expm1(y);
   }
-  const double L = from == inverseScale ? 1 / std::max(x, 1.0) : x;
-  if (to == inverseScale) return 1 / std::max(1 - L, smallest);
-  if (to == logScale) return L > 0.5 ? std::log(std::max(1 - L, smallest)) : std::log1p(-std::max(L, 0.0));
-  return 1 - L;
+  // From an inverse value v the complement is (v - 1) / v, which keeps the digits that
+  // 1 - 1 / v would cancel when v is close to 1.
+  const double v = std::max(x, 1.0);
+  const double L = from == inverseScale ? 1 / v : x;
+  const double c = from == inverseScale ? (v - 1) / v : 1 - L;
+  if (to == inverseScale) return 1 / std::max(c, smallest);
+  if (to == logScale) return L > 0.5 ? std::log(std::max(c, smallest)) : std::log1p(-std::max(L, 0.0));
+  return c;
 }
 
 // ---------------------------------------------------------------------------------------------
