@@ -366,7 +366,7 @@ void Sep::define(Writer& writer, PVTCell* cell) {
         charz && !charz->name.empty() ? "the \"" + charz->name + "\" characterization"
                                       : "the current characterization";
     writer.writeError(std::vector<std::string>{
-        "Separator \"" + name + "\" does not fit the current fluid characterization.",
+        "Separator \"" + name + "\" does not fit its fluid characterization.",
         "Its table was read for " + std::to_string(tableComponents) + " components, but " +
             characterization + " has " + std::to_string(ncomp) + ".",
         "Every separation with it will be refused."});
