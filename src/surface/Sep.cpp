@@ -52,6 +52,16 @@ void appendName(std::ostream& out, const Charzation* charz, const PtrTo<Lump con
 
 }  // namespace
 
+std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
+                                        const std::string& last) {
+  std::vector<std::string> lines{first};
+  std::string location[3];
+  const int n = reader.describeLocation(location, 3, true, "Problem detected");
+  lines.insert(lines.end(), location, location + n);
+  lines.push_back(last);
+  return lines;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scales
 
@@ -246,12 +256,10 @@ void Sep::readVariable(Reader& reader, int basis) {
     workKey.push_back(convertScale(1, variable.scale, value));
     return;
   }
-  std::vector<std::string> lines{"Illegal interpolation variable for separator \"" + name + "\"."};
-  std::string location[3];
-  const int n = reader.describeLocation(location, 3, true, "Problem detected");
-  lines.insert(lines.end(), location, location + n);
-  lines.push_back("New interpolation variables cannot be defined after the first table entry.");
-  reader.writeError(lines, Writer::boxWidth);
+  reader.writeError(
+      locatedProblem(reader, "Illegal interpolation variable for separator \"" + name + "\".",
+                     "New interpolation variables cannot be defined after the first table entry."),
+      Writer::boxWidth);
 }
 
 namespace {
@@ -280,31 +288,26 @@ void Sep::readKValues(Reader& reader) {
   readValues(reader, workValues.data(), ncomp, smallest, largest);
 }
 
-void Sep::readOilFactors(Reader& reader) {
-  const auto n = static_cast<std::size_t>(ncomp);
-  preparePending(reader, workValues, table, 2 * n, missing, 2 * n,
-                 "Oil factors not allowed for separator \"" + name + "\".");
-  if (valueScale == 0) {
-    valueScale = defaultScale;
-    // Every stored pair must still sum to 1 in the newly fixed scale.
-    for (auto& entry : table)
-      for (std::size_t i = 0; i < n; ++i)
-        entry.second[i] = complementScale(gasScale, valueScale, entry.second[n + i]);
-  }
-  readValues(reader, workValues.data(), ncomp, 0, 1);
-}
+void Sep::readOilFactors(Reader& reader) { readFactors(reader, 0); }
 
-void Sep::readGasFactors(Reader& reader) {
+void Sep::readGasFactors(Reader& reader) { readFactors(reader, 1); }
+
+void Sep::readFactors(Reader& reader, int half) {
   const auto n = static_cast<std::size_t>(ncomp);
   preparePending(reader, workValues, table, 2 * n, missing, 2 * n,
-                 "Gas factors not allowed for separator \"" + name + "\".");
-  if (gasScale == 0) {
-    gasScale = defaultScale;
+                 std::string(half == 0 ? "Oil" : "Gas") + " factors not allowed for separator \"" +
+                     name + "\".");
+  int& scale = half == 0 ? valueScale : gasScale;
+  if (scale == 0) {
+    scale = defaultScale;
+    // Every stored pair must still sum to 1 in the newly fixed scale.
+    const int otherScale = half == 0 ? gasScale : valueScale;
+    const std::size_t own = half == 0 ? 0 : n, other = n - own;
     for (auto& entry : table)
       for (std::size_t i = 0; i < n; ++i)
-        entry.second[n + i] = complementScale(valueScale, gasScale, entry.second[i]);
+        entry.second[own + i] = complementScale(otherScale, scale, entry.second[other + i]);
   }
-  readValues(reader, workValues.data() + n, ncomp, 0, 1);
+  readValues(reader, workValues.data() + (half == 0 ? 0 : n), ncomp, 0, 1);
 }
 
 void Sep::readScale(Reader& reader) {

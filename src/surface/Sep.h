@@ -26,6 +26,11 @@ class Reader;
 class Tank;
 class Writer;
 
+// The lines of a box about the word just read: first, where it stands (line, column, the line
+// as read and the word), and last.
+std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
+                                        const std::string& last);
+
 // x, given in scale from, in scale to.
 double convertScale(int from, int to, double x);
 // 1 - L, L the linear value of x (given in scale from), in scale to; values near 0 and near 1
@@ -85,6 +90,8 @@ public:
   void readOilFactors(Reader& reader);
   void readGasFactors(Reader& reader);
   void readScale(Reader& reader);
+  // Oil factors (half 0) or gas factors (half 1) of the pending entry.
+  void readFactors(Reader& reader, int half);
   // Stores the pending values under the current key, converted to their scales.
   void finishEntry();
 

@@ -27,12 +27,10 @@ void reportUndefinedApplication(Reader& reader, const std::string& kind, const s
 template <>
 void UserCmd<EOSLab, Sep_Data>::readArguments(Reader& reader, std::string& word) {
   if (!owner->setCurrentCharacterization(nullptr)) {
-    std::vector<std::string> lines{"Illegal \"" + word + "\" command."};
-    std::string location[3];
-    const int n = reader.describeLocation(location, 3, true, "Problem detected");
-    lines.insert(lines.end(), location, location + n);
-    lines.push_back("Separators cannot be defined without a prior fluid characterization.");
-    reader.writeFatalError(lines, Writer::boxWidth);
+    reader.writeFatalError(
+        locatedProblem(reader, "Illegal \"" + word + "\" command.",
+                       "Separators cannot be defined without a prior fluid characterization."),
+        Writer::boxWidth);
   }
   std::string name;
   {

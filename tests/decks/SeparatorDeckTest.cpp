@@ -16,18 +16,6 @@ namespace {
 
 const std::string oil = "CHAR OIL\n" + threeComponentTable + "END\nMIX FEED 0.5 0.2 0.3\n";
 
-// The count lines of the report from the first line equal to first.
-std::vector<std::string> block(const std::string& report, const std::string& first, int count,
-                               int n = 0) {
-  const std::vector<std::string> all = lines(report);
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (all[i] == first && n-- == 0) {
-      const std::size_t end = std::min(all.size(), i + static_cast<std::size_t>(count));
-      return {all.begin() + static_cast<long>(i), all.begin() + static_cast<long>(end)};
-    }
-  return {};
-}
-
 std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
