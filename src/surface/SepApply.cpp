@@ -121,8 +121,10 @@ DynPtr<ValArray<double>> Sep::interpolate(const EntryMap& table, const Key& key,
 
   const double x = key[d0];
   const double hi = upper->first[d0], lo = lower->first[d0];
+  // Keys too close for the reciprocal of their distance count as one.
+  const bool apart = hi != lo && std::isfinite(1 / (hi - lo));
   if (d0 + 1 >= key.size()) {
-    if (hi == lo) return copyOf(upper->second);
+    if (!apart) return copyOf(upper->second);
     DynPtr<ValArray<double>> result = copyOf(upper->second);
     *result *= x - lo;
     *result += *copyOf(lower->second) * (hi - x);
@@ -133,7 +135,7 @@ DynPtr<ValArray<double>> Sep::interpolate(const EntryMap& table, const Key& key,
   hiKey[d0] = hi;
   loKey[d0] = lo;
   DynPtr<ValArray<double>> result = interpolate(table, hiKey, d + 1);
-  if (hi == lo) return result;
+  if (!apart) return result;
   *result *= x - lo;
   *result += *interpolate(table, loKey, d + 1) * (hi - x);
   *result *= 1 / (hi - lo);

@@ -232,6 +232,13 @@ TEST(SepInterpolation, OneVariable) {
   }
 }
 
+// Keys a subnormal distance apart would make the reciprocal of that distance infinite.
+TEST(SepInterpolation, KeysTooCloseToDivideByTheirDistance) {
+  const Entries table = {{{1e-310}, {1.0, 2.0}}, {{2e-310}, {3.0, 4.0}}};
+  for (const Sep::Key& key : {Sep::Key{1.5e-310}, Sep::Key{1.2e-310}})
+    for (double v : interpolated(table, key)) EXPECT_TRUE(std::isfinite(v)) << v;
+}
+
 // A grid of two variables, the second coordinate's points differing between the groups of the
 // first, against bilinear interpolation written out here.
 TEST(SepInterpolation, TwoVariablesAgainstBilinear) {
