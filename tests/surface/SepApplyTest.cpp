@@ -230,3 +230,47 @@ TEST(SepApply, AForgottenCharacterizationIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Factor and K-value tables in every scale, with values at and near their bounds, over an oil
+// and a condensate: every split is finite and conserves each component.
+TEST(SepSweep, TableSplitsStayFiniteAndConserveTheFeed) {
+  const char* const scales[] = {"LIN", "LOG", "INV"};
+  const std::vector<std::vector<double>> factorSets = {
+      {0, 1, 0.5, 1e-12, 1 - 1e-12, 0.3, 0.7, 1e-99, 1},
+      {1, 1, 1, 1, 1, 1, 1, 1, 0},
+      {1e-6, 0.9999999, 0.25, 0.5, 0.75, 0.999, 0.001, 0.6, 0.4}};
+  const std::vector<std::vector<double>> kSets = {
+      {1e99, 1e-99, 2, 0.5, 1, 1, 3, 1e-5, 1e5}, {1e-99, 1e-99, 1e-99, 1e-99, 1e-99, 1e-99, 1e-99,
+                                                   1e-99, 1e-99}};
+  int splits = 0;
+  for (const auto& spec : {flashtest::volatileOil(), flashtest::gasCondensate()})
+    for (const char* scale : scales)
+      for (int kind = 0; kind < 3; ++kind)
+        for (std::size_t set = 0; set < (kind < 2 ? factorSets.size() : kSets.size()); ++set) {
+          const std::string values =
+              numbers(kind < 2 ? factorSets[set] : kSets[set]);
+          const std::string block = std::string("INTERP ") + scale + "\n" +
+                                    (kind == 0 ? "OIL" : kind == 1 ? "GAS" : "KVAL") + values +
+                                    "\nEND\n";
+          SCOPED_TRACE(block);
+          SepCell c(spec);
+          c.separator(block).apply(c.cell);
+          ++splits;
+          ASSERT_LT(c.errors->level, 3);
+          const double L = c.cell.liquid.fraction, V = c.cell.vapour.fraction;
+          ASSERT_TRUE(std::isfinite(L) && std::isfinite(V));
+          EXPECT_GE(L, 0);
+          EXPECT_GE(V, 0);
+          EXPECT_NEAR(L + V, 1, 1e-14);
+          const std::vector<double> x = c.moles(c.eql), y = c.moles(c.eqv);
+          for (std::size_t i = 0; i < x.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(c.cell.lnK[i]));
+            EXPECT_NEAR(L * x[i] + V * y[i], spec.z[i], 1e-12) << i;
+          }
+        }
+  EXPECT_EQ(splits, 2 * 3 * (2 * 3 + 2));
+}
+
+}  // namespace
