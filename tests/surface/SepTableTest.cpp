@@ -329,7 +329,8 @@ TEST(SepReport, ExactLines) {
   c.separator(
       "MOL C1 0.3\nMASS C20 PER MASS C1 1\nKVAL 9*2\nINTERP INV\nMOL C1 0.6\nKVAL 9*4\nEND\n",
       310.9277777777778, 5e5);
-  c.separator("GAS 0.25 0.5\nEND\n");
+  // One entry: no variable lines, though a variable was given; gas factors only: no oil lines.
+  c.separator("MOL C1 0.3\nGAS 0.25 0.5\nEND\n");
   const std::string text = c.streams.outputText.str();
   const std::string k1 = "K-Values =  2.00000e+00  2.00000e+00  2.00000e+00  2.00000e+00  2.00000e+00";
   const std::string k2 = "            2.00000e+00  2.00000e+00  2.00000e+00  2.00000e+00";
