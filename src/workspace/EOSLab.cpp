@@ -133,7 +133,8 @@ void EOSLab::reset() {
   storedPressures.clear();
   storedDepths.clear();
   mixtures.clear();
-  // The separator, process and collector registries are cleared here once they exist.
+  separators.clear();
+  // The process and collector registries are cleared here once they exist.
   FEED = defineMixture("FEED");
   EQL = defineMixture("EQL&");
   EQV = defineMixture("EQV&");
@@ -192,6 +193,15 @@ PtrTo<Tank> EOSLab::defineMixture(const std::string& name) {
 PtrTo<Tank> EOSLab::findMixture(const std::string& name) const {
   auto found = mixtures.find(name);
   return found == mixtures.end() ? PtrTo<Tank>() : found->second;
+}
+
+void EOSLab::addSeparator(const std::string& name, Sep* sep) {
+  if (sep) separators[name] = sep;
+}
+
+Sep* EOSLab::findSeparator(const std::string& name) const {
+  auto found = separators.find(name);
+  return found == separators.end() ? nullptr : found->second;
 }
 
 namespace {
