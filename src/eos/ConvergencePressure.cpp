@@ -24,8 +24,12 @@ constexpr int halvingLimit = 100;
 constexpr double distanceGrowth = 1.0625;
 // The equilibrium phases count as converged when no |ln K| exceeds this. The flash takes a split
 // whose ln K spread is below its start-test spread for the trivial solution, so the march ends
-// inside this band; a larger ln K at its end means that it stopped short.
-constexpr double convergedLnK = 0.01;
+// just above that spread, and every |ln K| is at most the spread; a larger ln K at its end means
+// that the march stopped short.
+constexpr double convergedLnK = 2 * flashlimits::startSpread;
+// An amount of a component the feed lacks this far above the trace floor in either phase: the
+// Rachford-Rice root sits on that component's pole.
+constexpr double absentShare = 0x1p-256;
 
 }  // namespace
 
@@ -154,6 +158,13 @@ bool EOSolver::convergencePressure() {
     vapour.record.fraction = savedV;
     eos->setPressure(*overall.cParms, P);
     flash.splitPhases();
+    // Deep in the negative-flash region the feed's tie line can lie beyond the pole of a
+    // component the feed lacks; the split then puts that component into both phases and is not
+    // the feed's tie line, so the march counts the pressure as one without a split.
+    for (int i = 0; i < n; ++i)
+      if (overall.composition[i] <= traceFloor &&
+          (nfl->moles[i] > absentShare || nfv->moles[i] > absentShare))
+        return 0.0;
     return solver.phaseDistance();
   };
 
@@ -173,7 +184,7 @@ bool EOSolver::convergencePressure() {
       dt = flashAt(trial);
     }
     if (bounded) break;
-    lastFlashAtLast = false;
+      lastFlashAtLast = false;
     double next = trial;
     if (dt > 0) {
       std::copy(lnK, lnK + n, savedLnK.begin());

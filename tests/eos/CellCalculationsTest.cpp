@@ -131,8 +131,10 @@ namespace {
 // interval between its poles, so that the amounts may leave [0, 1]) and on ln K_k = s for the
 // component k whose |ln K| is largest, with unknowns ln K and ln P. s starts at the split of the
 // textbook flash at P0 and shrinks by a fifth per step; the pressure where |s| has fallen to
-// 1e-4 is the convergence pressure (the tie line vanishes as s^2 there). Marching in the
-// pressure instead fails where the pressure hardly moves along the tie line, short of its end.
+// 1e-4 is the convergence pressure (the pressure approaches the end of the tie line as s^2).
+// Marching in the pressure and bisecting where the flash finds no tie line stops short: near
+// the end the pressure hardly moves along the tie line and Newton's method in the pressure
+// loses it there.
 double textbookConvergencePressure(const flashtest::FluidSpec& fluidSpec, double T, double P0) {
   using namespace flashtest;
   const textbook::Model m = textbook::model(Kind::PR79);
@@ -168,7 +170,7 @@ double textbookConvergencePressure(const flashtest::FluidSpec& fluidSpec, double
     return true;
   };
   const std::size_t N = n + 1;
-  std::vector<double> F(N), Fh(N), Fl(N), h(N);
+  std::vector<double> F(N), Fh(N), Fl(N);
   std::vector<std::vector<double>> J(N, std::vector<double>(N + 1));
   while (std::fabs(target) > 1e-4) {
     const double ratio = std::max(0.8, 1e-4 / std::fabs(target));
@@ -208,7 +210,19 @@ double textbookConvergencePressure(const flashtest::FluidSpec& fluidSpec, double
         for (std::size_t q = c + 1; q < N; ++q) v -= J[c][q] * J[q][N];
         J[c][N] = v / J[c][c];
       }
-      for (std::size_t i = 0; i < N; ++i) u[i] += J[i][N];
+      // The step, halved until the residual falls.
+      std::vector<double> next(N);
+      bool better = false;
+      for (int halving = 0; halving < 40 && !better; ++halving) {
+        const double f = std::ldexp(1.0, -halving);
+        for (std::size_t i = 0; i < N; ++i) next[i] = u[i] + f * J[i][N];
+        double after = 0;
+        better = residual(next, Fh);
+        for (const double v : Fh) after = std::max(after, std::fabs(v));
+        better = better && after < worst;
+      }
+      if (!better) return 0;
+      u = next;
     }
     if (!converged) return 0;
   }
@@ -259,6 +273,47 @@ TEST(ConvergencePressure, AgreesWithTextbookTieLineFromEveryStart) {
       for (const double lnK : f.cell.lnK) largest = std::max(largest, std::fabs(lnK));
       EXPECT_LT(largest, 0.01);
       EXPECT_GT(largest, 0);  // still the split, not the collapsed feed
+    }
+  }
+}
+
+// A component that the feed lacks still has a K-value, and so a pole of Rachford-Rice. At 350 K
+// the oil's tie line stays inside the pole of its missing nitrogen, and the march ends where it
+// ends without nitrogen in the characterisation. At 300 K the tie line runs past that pole before
+// it vanishes, where the split would put nitrogen into both phases: the march stops at the last
+// true tie line and says that the phases did not converge, rather than giving the pressure of
+// that other split. Without nitrogen in the characterisation the same oil converges at 300 K.
+TEST(ConvergencePressure, FeedLackingItsLightestComponent) {
+  using namespace flashtest;
+  FluidSpec lacking = volatileOil();
+  lacking.z[0] = 0;
+  FluidSpec without = lacking;
+  without.components.erase(without.components.begin());
+  without.z.erase(without.z.begin());
+
+  for (const double T : {350.0, 300.0}) {
+    SCOPED_TRACE(T);
+    FlashCell eight(without);
+    eight.cell.temperature.value = T;
+    eight.cell.pressure.value = 10e5;
+    ASSERT_TRUE(eight.cell.convergencePressure()) << ::testing::PrintToString(eight.texts());
+
+    FlashCell nine(lacking);
+    nine.cell.temperature.value = T;
+    nine.cell.pressure.value = 10e5;
+    const bool converged = nine.cell.convergencePressure();
+    EXPECT_LE(std::max(nine.x()[0], nine.y()[0]), 1e-100);
+    if (T == 350) {
+      EXPECT_TRUE(converged);
+      EXPECT_NEAR(nine.cell.pressure.value / eight.cell.pressure.value, 1, 1e-5);
+    } else {
+      EXPECT_FALSE(converged);
+      const std::vector<std::string> texts = nine.texts();
+      ASSERT_FALSE(texts.empty());
+      EXPECT_EQ(texts.back(),
+                "A convergence pressure (if one exists) could not be found\n"
+                "because the equilibrium phases did not converge");
+      EXPECT_LT(nine.cell.pressure.value, eight.cell.pressure.value);
     }
   }
 }
