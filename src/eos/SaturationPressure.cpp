@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/LinearAlgebra.h"
 #include "base/Messages.h"
@@ -596,12 +597,23 @@ double SaturationSolver::findTwoPhasePressure(int kind) {
   const int n = s.n;
   const double lo = std::log(scanLowestPressure), hi = SolverLimits::logMaxPressure;
   const int points = static_cast<int>(std::ceil((hi - lo) / std::log(scanRatio)));
-  EOSolver::WorkMark mark(s);
-  double* lnK = mark.take(n);
-  std::copy(s.lnK, s.lnK + n, lnK);
-  const SolverPhase vapour = s.vapour;
-  const double liquidFraction = s.liquid.record.fraction;
-  const double vapourFraction = s.vapour.record.fraction;
+  // What the scan's stability tests change, put back when it finds nothing: ln K, both phases
+  // with their vectors and composition records, and the effective stability levels.
+  const std::size_t count = static_cast<std::size_t>(n);
+  std::vector<double> saved(5 * count);
+  std::copy(s.lnK, s.lnK + n, saved.data());
+  SolverPhase liquid, vapour;
+  liquid.composition = saved.data() + count;
+  liquid.lnPhi = saved.data() + 2 * count;
+  vapour.composition = saved.data() + 3 * count;
+  vapour.lnPhi = saved.data() + 4 * count;
+  for (SolverPhase* copy : {&liquid, &vapour}) {
+    copy->eos = s.eos;
+    copy->n = n;
+  }
+  liquid = s.liquid;
+  vapour = s.vapour;
+  const std::int32_t test1 = s.effectiveTest1, test2 = s.effectiveTest2;
   StabList list(n, trialbits::feedLiquidMask, trialbits::feedVapourMask);
   double found = 0;
   // From the low end for the dew point, from the high end for the saturation pressure, so that
@@ -617,10 +629,11 @@ double SaturationSolver::findTwoPhasePressure(int kind) {
     if (flash.testStability(list, &tpd, &spread) && tpd < 0) found = P;
   }
   if (found == 0) {
-    std::copy(lnK, lnK + n, s.lnK);
+    std::copy(saved.data(), saved.data() + n, s.lnK);
+    s.liquid = liquid;
     s.vapour = vapour;
-    s.liquid.record.fraction = liquidFraction;
-    s.vapour.record.fraction = vapourFraction;
+    s.effectiveTest1 = test1;
+    s.effectiveTest2 = test2;
   }
   return found;
 }
