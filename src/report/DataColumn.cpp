@@ -5,6 +5,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "base/NumberText.h"
 #include "input/Reader.h"
 #include "report/UnitView.h"
 
@@ -106,7 +107,7 @@ void DataColumn<T>::writeCell(std::size_t row, std::ostream& out) const {
     if (!printable(value) || !std::isfinite(shown))
       out << "";  // a failed calculation
     else
-      out << shown;
+      out << unsignedZero(shown, out);
   } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::string>) {
     out << cells[row];
   } else if constexpr (std::is_same_v<T, UserWord>) {

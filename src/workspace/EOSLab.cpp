@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/File.h"
+#include "base/NumberText.h"
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
@@ -27,7 +28,7 @@ void writeNote(OutputSet& set, const std::string& text) { set.writeNote({text}, 
 
 std::string fourDigits(double x) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.4g", x);
+  std::snprintf(text, sizeof text, "%.4g", unsignedZero(x, false, 4));
   return text;
 }
 

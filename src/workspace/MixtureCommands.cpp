@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Fitter.h"
+#include "base/NumberText.h"
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "fluid/Charzation.h"
@@ -66,14 +67,14 @@ bool isTotalBasis(int basis) {
 std::string fixed(double value, int width, int decimals) {
   if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
   char text[400];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, unsignedZero(value, true, decimals));
   return text;
 }
 
 std::string scientific(double value, int width, int digits) {
   if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
   char text[64];
-  std::snprintf(text, sizeof text, "%*.*e", width, digits, value);
+  std::snprintf(text, sizeof text, "%*.*e", width, digits, unsignedZero(value, false, digits));
   return text;
 }
 
