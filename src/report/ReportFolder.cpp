@@ -487,14 +487,14 @@ std::string latexNumber(const std::string& text) {
 }
 
 std::string latexTablePartHead(const std::string& caption, const std::string& label,
-                               const std::string& layout) {
+                               const std::string& layout, const std::string& definitions) {
   std::string head = "\\starttable\n";
   if (!label.empty())
     head += "\\ContinuedFloat*\n\\caption{" + caption + "}\n\\label{" + label + "}\n";
   else
     head += "\\ContinuedFloat\n\\caption[]{" + caption + " (cont.)}\n";
-  return head + "\\preptable\n\\def;{\\kern\\digitwidth}\n\\begin{tabular}{" + layout +
-         "}\n\\toprule";
+  return head + "\\preptable\n\\def;{\\kern\\digitwidth}\n" + definitions +
+         "\\begin{tabular}{" + layout + "}\n\\toprule";
 }
 
 std::string uniqueName(const std::string& text) {

@@ -53,6 +53,8 @@ std::string latexNumber(const std::string& text);
 std::string uniqueName(const std::string& text);
 // The opening of one part of a LaTeX table, down to its top rule: the first part, given its
 // label, carries the caption; a later part, given an empty label, the caption marked "(cont.)".
-// caption is LaTeX text already; layout is the tabular column specification.
+// caption is LaTeX text already; layout is the tabular column specification; definitions (lines
+// ending in a line feed) go just before the tabular.
 std::string latexTablePartHead(const std::string& caption, const std::string& label,
-                               const std::string& layout);
+                               const std::string& layout,
+                               const std::string& definitions = std::string());

@@ -9,6 +9,7 @@
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "input/Keyword.h"
+#include "report/PlotLabels.h"
 #include "report/PlotSettings.h"
 #include "report/ReportFolder.h"
 #include "report/Table.h"
@@ -18,33 +19,6 @@ namespace {
 
 // One line; blank lines a block left pending come first, so blocks stay apart.
 void putLine(OutputSet& out, const std::string& text) { out.writeLines(&text, 1, 0, 0); }
-
-std::string axisLabel(const AnyColumn& column) {
-  std::string label = column.heading->firstName();
-  if (column.units && column.units->name() && *column.units->name())
-    label += std::string(" (") + column.units->name() + ")";
-  return "\"" + gnuplotText(label) + "\"";
-}
-
-std::string keywordPart(const AnyColumn& column) {
-  const char* keyword = column.heading->firstKeyword();
-  return plotFileName(keyword ? keyword : "");
-}
-
-// gnuplot ignores "reverse" on an axis that is not autoscaled, so a depth axis with an explicit
-// range gets that range high-to-low.
-std::string reversedRange(const std::string& range) {
-  const std::size_t colon = range.find(':');
-  if (range.size() < 3 || range.front() != '[' || range.back() != ']' ||
-      colon == std::string::npos)
-    return range;
-  return "[" + range.substr(colon + 1, range.size() - colon - 2) + ":" +
-         range.substr(1, colon - 1) + "]";
-}
-
-std::string withCommaWhenItHasOne(const std::string& name) {
-  return name.find(',') != std::string::npos ? name + "," : name;
-}
 
 }  // namespace
 
@@ -108,36 +82,34 @@ void Table::writeGnuplot(const std::string& title, int plotNumber, Writer& w) {
       const std::size_t xNumber = numberOf(xAxis);
       if (xNumber == 0) continue;
       const AnyColumn& x = *columns[static_cast<std::size_t>(xAxis.column)];
-      putLine(out, "set xlabel " + axisLabel(x));
+      putLine(out, "set xlabel " + gnuplotAxisLabel(x));
       if (xAxis.logarithmic) putLine(out, "set logscale x");
       for (const PlotAxis& yAxis : line.y) {
         const std::size_t yNumber = numberOf(yAxis);
         if (yNumber == 0) continue;
         const AnyColumn& y = *columns[static_cast<std::size_t>(yAxis.column)];
         const bool depth = keywordCompare(y.heading->firstKeyword(), "DEPTH") == 0;
-        putLine(out, "set ylabel " + axisLabel(y));
+        putLine(out, "set ylabel " + gnuplotAxisLabel(y));
         if (depth) putLine(out, "set yrange [] reverse");
         if (yAxis.logarithmic) putLine(out, "set logscale y");
 
         std::string figure = stem;
         if (plotSettings.groupMode == PlotSettings::groupIndividual || plotSettings.latex) {
-          figure = uniqueName(stem + "_" + keywordPart(y) + "_vs_" + keywordPart(x));
+          figure = uniqueName(stem + "_" + plotKeywordPart(y) + "_vs_" + plotKeywordPart(x));
           putLine(out, "set output \"" + gnuplotText(figure) + ".pdf\"");
         }
 
         const std::string xRange = xAxis.logarithmic ? "[*:*]" : x.plotRange(plotSettings.xScale);
         std::string yRange = yAxis.logarithmic ? "[*:*]" : y.plotRange(plotSettings.yScale);
-        if (depth && yRange != "[*:*]") yRange = reversedRange(yRange);
+        if (depth && yRange != "[*:*]") yRange = reversedPlotRange(yRange);
         putLine(out, "plot " + xRange + yRange + " $Expt using " + std::to_string(xNumber) +
                       ":" + std::to_string(yNumber) + " with points notitle");
         if (yAxis.logarithmic) putLine(out, "unset logscale y");
         if (depth) putLine(out, "set yrange [] noreverse");
 
         if (figures.isActive()) {
-          // The control space after "vs." is LaTeX of ours; only the names and title are escaped.
           const std::string caption =
-              latexText(withCommaWhenItHasOne(y.heading->firstName())) + " vs.\\ " +
-              latexText(withCommaWhenItHasOne(x.heading->firstName()) + " for " + title + ".");
+              figureCaption(y.heading->firstName(), x.heading->firstName(), title);
           putLine(figures, "\\newfig{" + figure + "}{" + caption + "}");
         }
       }
