@@ -1,5 +1,7 @@
 #include "report/PlotLabels.h"
 
+#include <cctype>
+
 #include "report/AnyColHead.h"
 #include "report/AnyColumn.h"
 #include "report/ReportFolder.h"
@@ -13,7 +15,14 @@ std::string gnuplotAxisLabel(const AnyColumn& column) {
 
 std::string plotKeywordPart(const AnyColumn& column) {
   const char* keyword = column.heading->firstKeyword();
-  return plotFileName(keyword ? keyword : "");
+  std::string part = plotFileName(keyword ? keyword : "");
+  // Keywords made from component names carry what the input allows in a word, and a figure name
+  // reaches LaTeX and the shell: "%" would end a LaTeX line, "#" start a parameter.
+  for (char& c : part)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '+' && c != '-' &&
+        c != '_')
+      c = '-';
+  return part;
 }
 
 std::string reversedPlotRange(const std::string& range) {

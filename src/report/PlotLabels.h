@@ -7,7 +7,8 @@ class AnyColumn;
 
 // The column's first display name with " (unit)" as a gnuplot double-quoted string.
 std::string gnuplotAxisLabel(const AnyColumn& column);
-// The column's first keyword as a part of a figure file name.
+// The column's first keyword as a part of a figure file name: letters, digits and . + - _ only,
+// every other character "-".
 std::string plotKeywordPart(const AnyColumn& column);
 // "[a:b]" as "[b:a]": gnuplot ignores "reverse" on an axis that is not autoscaled, so a depth
 // axis with an explicit range gets that range high-to-low.
