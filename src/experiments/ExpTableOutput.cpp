@@ -13,7 +13,7 @@
 #include "experiments/ExpTable.h"
 #include "experiments/ExptQuantities.h"
 #include "input/Keyword.h"
-#include "report/PlotLabels.h"
+#include "report/PlotCommands.h"
 #include "report/PlotSettings.h"
 #include "report/ReportFolder.h"
 #include "report/UnitView.h"
@@ -302,58 +302,19 @@ void ExpTable::writeGnuplot(const std::string& title, int plotNumber, Writer& w)
   const std::string end = "END";
   out.writeLines(&end, 1, 0, 1);
 
-  // An axis on a column that is not in the block would stop gnuplot, and with it every later
-  // plot of the run: such axes are left out.
-  auto numberOf = [&](const PlotAxis& axis) -> std::size_t {
-    if (axis.column < 0 || static_cast<std::size_t>(axis.column) >= columns.size()) return 0;
-    return number[static_cast<std::size_t>(axis.column)];
-  };
-  auto calculatedNumber = [&](const PlotAxis& axis, std::size_t measured) {
-    return isCompared(*columns[static_cast<std::size_t>(axis.column)]) ? measured + 1 : measured;
-  };
-
-  for (const PlotLine& line : plotLines) {
-    for (const PlotAxis& xAxis : line.x) {
-      const std::size_t xd = numberOf(xAxis);
-      if (xd == 0) continue;
-      const AnyColumn& x = *columns[static_cast<std::size_t>(xAxis.column)];
-      putLine(out, "set xlabel " + gnuplotAxisLabel(x));
-      if (xAxis.logarithmic) putLine(out, "set logscale x");
-      for (const PlotAxis& yAxis : line.y) {
-        const std::size_t yd = numberOf(yAxis);
-        if (yd == 0) continue;
-        const AnyColumn& y = *columns[static_cast<std::size_t>(yAxis.column)];
-        const bool depth = keywordCompare(y.heading->firstKeyword(), "DEPTH") == 0;
-        putLine(out, "set ylabel " + gnuplotAxisLabel(y));
-        if (depth) putLine(out, "set yrange [] reverse");
-        if (yAxis.logarithmic) putLine(out, "set logscale y");
-
-        std::string figure = base;
-        if (plotSettings.groupMode == PlotSettings::groupIndividual || plotSettings.latex) {
-          figure = uniqueName(base + "_" + plotKeywordPart(y) + "_vs_" + plotKeywordPart(x));
-          putLine(out, "set output \"" + gnuplotText(figure) + ".pdf\"");
-        }
-
-        const std::string xRange = xAxis.logarithmic ? "[*:*]" : x.plotRange(plotSettings.xScale);
-        std::string yRange = yAxis.logarithmic ? "[*:*]" : y.plotRange(plotSettings.yScale);
-        if (depth && yRange != "[*:*]") yRange = reversedPlotRange(yRange);
-        putLine(out, "plot " + xRange + yRange + " $Expt using " + std::to_string(xd) + ":" +
-                         std::to_string(yd) + " with points title \"Expt\", $Expt using " +
-                         std::to_string(calculatedNumber(xAxis, xd)) + ":" +
-                         std::to_string(calculatedNumber(yAxis, yd)) +
-                         " with lines title \"Calc\"");
-        if (yAxis.logarithmic) putLine(out, "unset logscale y");
-        if (depth) putLine(out, "set yrange [] noreverse");
-
-        if (figures.isActive())
-          putLine(figures, "\\newfig{" + figure + "}{" +
-                               figureCaption(y.heading->firstName(), x.heading->firstName(),
-                                             title) +
-                               "}");
-      }
-      if (xAxis.logarithmic) putLine(out, "unset logscale x");
-    }
-  }
+  writePlotCommands(*this, number, base, title, out, figures,
+                    [this](const PlotAxis& x, std::size_t xd, const PlotAxis& y, std::size_t yd) {
+                      // The measured points, then the calculated values as a line.
+                      auto calculated = [this](const PlotAxis& axis, std::size_t measured) {
+                        return isCompared(*columns[static_cast<std::size_t>(axis.column)])
+                                   ? measured + 1
+                                   : measured;
+                      };
+                      return " $Expt using " + std::to_string(xd) + ":" + std::to_string(yd) +
+                             " with points title \"Expt\", $Expt using " +
+                             std::to_string(calculated(x, xd)) + ":" +
+                             std::to_string(calculated(y, yd)) + " with lines title \"Calc\"";
+                    });
   out.flush();
   figures.flush();
 }
@@ -373,14 +334,6 @@ std::size_t partRows(int paper) {
   return partRowsA4;
 }
 
-std::string joinedRow(const std::vector<std::string>& cells) {
-  std::string row;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) row += "\t& ";
-    row += cells[i];
-  }
-  return row + "\t\\tabularnewline";
-}
 
 // A number in the column's format, padded on the left to its width with digit-wide spaces.
 std::string latexCell(const AnyColumn& column, std::size_t row) {
@@ -489,10 +442,10 @@ void ExpTable::writeLaTeX(const std::vector<LaTeXLine>& lines, const std::string
       text.push_back(latexTablePartHead(latexText(captionInForce),
                                         captioned ? uniqueName(label) : std::string(), layout,
                                         definitions));
-      text.push_back(joinedRow(names));
-      if (hasUnits) text.push_back(joinedRow(units));
+      text.push_back(latexTableRow(names));
+      if (hasUnits) text.push_back(latexTableRow(units));
       for (const std::string& line : cmidrules) text.push_back(line);
-      text.push_back(joinedRow(subHeadings));
+      text.push_back(latexTableRow(subHeadings));
       text.push_back("\\midrule");
 
       const std::size_t last = std::min((j + 1) * perPart, n);
@@ -505,7 +458,7 @@ void ExpTable::writeLaTeX(const std::vector<LaTeXLine>& lines, const std::string
           else
             cells.push_back(latexCell(column, r));
         }
-        text.push_back(joinedRow(cells));
+        text.push_back(latexTableRow(cells));
       }
 
       if (anyStats && j + 1 == written) {

@@ -497,6 +497,15 @@ std::string latexTablePartHead(const std::string& caption, const std::string& la
          "\\begin{tabular}{" + layout + "}\n\\toprule";
 }
 
+std::string latexTableRow(const std::vector<std::string>& cells) {
+  std::string row;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) row += "\t& ";
+    row += cells[i];
+  }
+  return row + "\t\\tabularnewline";
+}
+
 std::string uniqueName(const std::string& text) {
   static std::multiset<std::string> asked;
   asked.insert(text);

@@ -11,6 +11,7 @@
 // functions escape those characters, and the build script quotes every name it writes.
 
 #include <string>
+#include <vector>
 
 class OutFile;
 class Writer;
@@ -58,3 +59,6 @@ std::string uniqueName(const std::string& text);
 std::string latexTablePartHead(const std::string& caption, const std::string& label,
                                const std::string& layout,
                                const std::string& definitions = std::string());
+// One row of a LaTeX table: the cells separated by a tab, "&" and a blank, then a tab and
+// "\\tabularnewline".
+std::string latexTableRow(const std::vector<std::string>& cells);

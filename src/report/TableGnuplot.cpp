@@ -9,7 +9,7 @@
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "input/Keyword.h"
-#include "report/PlotLabels.h"
+#include "report/PlotCommands.h"
 #include "report/PlotSettings.h"
 #include "report/ReportFolder.h"
 #include "report/Table.h"
@@ -70,52 +70,11 @@ void Table::writeGnuplot(const std::string& title, int plotNumber, Writer& w) {
   const std::string end = "END";
   out.writeLines(&end, 1, 0, 1);
 
-  // An axis on a column that is not in the block would stop gnuplot, and with it every later
-  // plot of the run: such axes are left out.
-  auto numberOf = [&](const PlotAxis& axis) -> std::size_t {
-    if (axis.column < 0 || static_cast<std::size_t>(axis.column) >= columns.size()) return 0;
-    return dataNumber[static_cast<std::size_t>(axis.column)];
-  };
-
-  for (const PlotLine& line : plotLines) {
-    for (const PlotAxis& xAxis : line.x) {
-      const std::size_t xNumber = numberOf(xAxis);
-      if (xNumber == 0) continue;
-      const AnyColumn& x = *columns[static_cast<std::size_t>(xAxis.column)];
-      putLine(out, "set xlabel " + gnuplotAxisLabel(x));
-      if (xAxis.logarithmic) putLine(out, "set logscale x");
-      for (const PlotAxis& yAxis : line.y) {
-        const std::size_t yNumber = numberOf(yAxis);
-        if (yNumber == 0) continue;
-        const AnyColumn& y = *columns[static_cast<std::size_t>(yAxis.column)];
-        const bool depth = keywordCompare(y.heading->firstKeyword(), "DEPTH") == 0;
-        putLine(out, "set ylabel " + gnuplotAxisLabel(y));
-        if (depth) putLine(out, "set yrange [] reverse");
-        if (yAxis.logarithmic) putLine(out, "set logscale y");
-
-        std::string figure = stem;
-        if (plotSettings.groupMode == PlotSettings::groupIndividual || plotSettings.latex) {
-          figure = uniqueName(stem + "_" + plotKeywordPart(y) + "_vs_" + plotKeywordPart(x));
-          putLine(out, "set output \"" + gnuplotText(figure) + ".pdf\"");
-        }
-
-        const std::string xRange = xAxis.logarithmic ? "[*:*]" : x.plotRange(plotSettings.xScale);
-        std::string yRange = yAxis.logarithmic ? "[*:*]" : y.plotRange(plotSettings.yScale);
-        if (depth && yRange != "[*:*]") yRange = reversedPlotRange(yRange);
-        putLine(out, "plot " + xRange + yRange + " $Expt using " + std::to_string(xNumber) +
-                      ":" + std::to_string(yNumber) + " with points notitle");
-        if (yAxis.logarithmic) putLine(out, "unset logscale y");
-        if (depth) putLine(out, "set yrange [] noreverse");
-
-        if (figures.isActive()) {
-          const std::string caption =
-              figureCaption(y.heading->firstName(), x.heading->firstName(), title);
-          putLine(figures, "\\newfig{" + figure + "}{" + caption + "}");
-        }
-      }
-      if (xAxis.logarithmic) putLine(out, "unset logscale x");
-    }
-  }
+  writePlotCommands(*this, dataNumber, stem, title, out, figures,
+                    [](const PlotAxis&, std::size_t xNumber, const PlotAxis&, std::size_t yNumber) {
+                      return " $Expt using " + std::to_string(xNumber) + ":" +
+                             std::to_string(yNumber) + " with points notitle";
+                    });
   out.flush();
   figures.flush();
 }
