@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iomanip>
 #include <set>
 #include <sstream>
 
@@ -245,15 +244,7 @@ void ExpTable::writeGnuplot(const std::string& title, int plotNumber, Writer& w)
   if (plotSettings.latex) openLaTeXFiles(w);
   OutputSet figures(plotSettings.latex ? Program::latexFigures : nullptr);
 
-  const std::string titleText = "set title \"" + gnuplotText(title) + "\"\nshow title";
-  out.writeLines(&titleText, 1, 1, 0);
-
-  std::ostringstream baseText;
-  baseText << plotSettings.figurePrefix << "Expt_" << std::setw(3) << std::setfill('0')
-           << plotNumber;
-  const std::string base = baseText.str();
-  if (plotSettings.groupMode == PlotSettings::groupExperiment && !plotSettings.latex)
-    putLine(out, "set output \"" + gnuplotText(base) + ".pdf\"");
+  const std::string base = startPlots(title, "Expt", plotNumber, out);
 
   std::vector<long> repeats;
   std::vector<Shown> chosen = chooseColumns(*this, &repeats);

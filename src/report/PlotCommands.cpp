@@ -1,6 +1,8 @@
 #include "report/PlotCommands.h"
 
 #include <cctype>
+#include <iomanip>
+#include <sstream>
 
 #include "base/Writer.h"
 #include "input/Keyword.h"
@@ -50,6 +52,18 @@ std::string withCommaWhenItHasOne(const std::string& name) {
 }
 
 }  // namespace
+
+std::string startPlots(const std::string& title, const std::string& kind, int plotNumber,
+                       OutputSet& out) {
+  const std::string titleText = "set title \"" + gnuplotText(title) + "\"\nshow title";
+  out.writeLines(&titleText, 1, 1, 0);
+  std::ostringstream stem;
+  stem << plotSettings.figurePrefix << kind << "_" << std::setw(3) << std::setfill('0')
+       << plotNumber;
+  if (plotSettings.groupMode == PlotSettings::groupExperiment && !plotSettings.latex)
+    putLine(out, "set output \"" + gnuplotText(stem.str()) + ".pdf\"");
+  return stem.str();
+}
 
 void writePlotCommands(const Table& table, const std::vector<std::size_t>& dataNumber,
                        const std::string& stem, const std::string& title, OutputSet& out,

@@ -13,6 +13,12 @@
 class OutputSet;
 class Table;
 
+// The title lines of a table's plots; returns the stem of its figure names: the figure prefix,
+// kind, "_" and the plot number in at least three digits. Every plot goes to stem.pdf when
+// plots are grouped by experiment and LaTeX is off.
+std::string startPlots(const std::string& title, const std::string& kind, int plotNumber,
+                       OutputSet& out);
+
 // What one plot draws after "plot [x range][y range]", such as
 // " $Expt using 1:2 with points notitle"; the numbers are the axes' columns in the data block.
 using PlotDrawing = std::function<std::string(const PlotAxis& x, std::size_t xNumber,

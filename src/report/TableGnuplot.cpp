@@ -30,15 +30,7 @@ void Table::writeGnuplot(const std::string& title, int plotNumber, Writer& w) {
   if (plotSettings.latex) openLaTeXFiles(w);
   OutputSet figures(plotSettings.latex ? Program::latexFigures : nullptr);
 
-  const std::string titleText = "set title \"" + gnuplotText(title) + "\"\nshow title";
-  out.writeLines(&titleText, 1, 1, 0);
-
-  std::ostringstream stemText;
-  stemText << plotSettings.figurePrefix << "Table_" << std::setw(3) << std::setfill('0')
-           << plotNumber;
-  const std::string stem = stemText.str();
-  if (plotSettings.groupMode == PlotSettings::groupExperiment && !plotSettings.latex)
-    putLine(out, "set output \"" + gnuplotText(stem) + ".pdf\"");
+  const std::string stem = startPlots(title, "Table", plotNumber, out);
 
   // A column of a key or plain quantity already in the block is not written twice; measured and
   // calculated columns always are.
