@@ -85,6 +85,9 @@ void ExpTable::computeErrors(Fitter* fitter, const double* rowWeights) {
     const double scale = largest > 0.0 ? 100.0 / largest : 100.0;
 
     double s1 = 0.0, s2 = 0.0, weightSum = 0.0, squaredWeightSum = 0.0;
+    double largestWeight = 0.0;
+    std::vector<double>& errors = errorBuffer;
+    errors.assign(n, 0.0);
     int count = 0;
     for (std::size_t r = 0; r < n; ++r) {
       if (values.isMissing(r)) continue;
@@ -102,12 +105,27 @@ void ExpTable::computeErrors(Fitter* fitter, const double* rowWeights) {
       else
         e = (k - m) * 100.0 / m;
       e = std::clamp(e, -EOSLab::errorCap, EOSLab::errorCap);
+      errors[r] = e;
       if (fitter) fitter->addResidual(e, std::fabs(s.columnWeight * w));
       s1 += e * std::fabs(w);
       s2 += (e * std::fabs(w)) * (e * std::fabs(w));
       weightSum += std::fabs(w);
       squaredWeightSum += w * w;
+      largestWeight = std::max(largestWeight, std::fabs(w));
       ++count;
+    }
+    if (!std::isfinite(s1) || !std::isfinite(s2) || !std::isfinite(weightSum) ||
+        !std::isfinite(squaredWeightSum)) {
+      // Huge weights overflow the sums; bias and RMS do not depend on the scale of the weights.
+      s1 = s2 = weightSum = squaredWeightSum = 0.0;
+      for (std::size_t r = 0; r < n; ++r) {
+        if (values.isMissing(r)) continue;
+        const double w = rowWeight(r) / largestWeight;
+        s1 += errors[r] * std::fabs(w);
+        s2 += (errors[r] * std::fabs(w)) * (errors[r] * std::fabs(w));
+        weightSum += std::fabs(w);
+        squaredWeightSum += w * w;
+      }
     }
     s.count = count;
     if (squaredWeightSum > 0.0) {

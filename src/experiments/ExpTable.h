@@ -67,4 +67,6 @@ public:
 
 private:
   void requireMeasuredRow(std::size_t i, const char* operation) const;
+
+  std::vector<double> errorBuffer;  // one column's percent errors while they are summed
 };
