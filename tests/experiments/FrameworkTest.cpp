@@ -99,7 +99,7 @@ TEST_F(ExptDeck, ComponentAndLumpColumnsAddressTheirEntries) {
   Charzation c = namedCharacterization(
       {"C1", "C2", "C3", "IC4", "NC4", "IC5", "NC5", "C6", "C7", "ABCDEFGHIJKL"});
   install(c);
-  lab.addLump(PtrTo<Lump const>(new Lump{"HEAVY", std::vector<double>(10, 0.1)}));
+  lab.addLump(DynPtr<Lump const>(new Lump{"HEAVY", std::vector<double>(10, 0.1)}));
   read("TESTEXP\nEND\n");
   EXPECT_EQ(experiment(0).addedColumnCount, 10 * 11 + 16);
 
@@ -148,7 +148,7 @@ TEST_F(ExptDeck, ComponentAndLumpColumnsAddressTheirEntries) {
 TEST_F(ExptDeck, ALumpDefinedAfterAnExperimentGetsItsColumnsInTheNextOne) {
   install(namedCharacterization({"C1", "C3"}));
   read("TESTEXP\nEND\n");
-  lab.addLump(PtrTo<Lump const>(new Lump{"HEAVY", {0.5, 0.5}}));
+  lab.addLump(DynPtr<Lump const>(new Lump{"HEAVY", {0.5, 0.5}}));
   read("TESTEXP\n"
        "  STG  MW-HEAVY  Z-HEAVY\n"
        "  1    120       0.3\n"
@@ -174,7 +174,7 @@ TEST_F(ExptDeck, WithoutACharacterizationAComponentHeadingIsUnknown) {
 // own columns; every evaluation (several under a free variable) registers them again.
 TEST_F(ExptDeck, DictionariesReadAlternatelyKeepTheirColumnsThroughEvaluations) {
   install(namedCharacterization({"C1", "C3"}));
-  lab.addLump(PtrTo<Lump const>(new Lump{"HEAVY", {0.5, 0.5}}));
+  lab.addLump(DynPtr<Lump const>(new Lump{"HEAVY", {0.5, 0.5}}));
   read("TESTEXP\n"
        "  STG  P     Z-C1\n"
        "       psia\n"
