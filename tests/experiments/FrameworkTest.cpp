@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ExptLab.h"
 #include "experiments/ExptCompCol.h"
 #include "experiments/ExptQuantities.h"
+#include "input/Reader.h"
 #include "report/DataColumn.h"
 
 using namespace expttest;
@@ -205,6 +207,31 @@ TEST_F(ExptDeck, DictionariesReadAlternatelyKeepTheirColumnsThroughEvaluations) 
   EXPECT_EQ(experiment(2).runs, 3);
   EXPECT_EQ(PVTzExpt::shared().experimentCount, 3);
   EXPECT_EQ(PVTzExpt::shared().componentColumnCursor, PVTzExpt::shared().componentColumns.size());
+}
+
+// A whole run with a free variable: the regression evaluates the deck several times before the
+// final evaluation, and every evaluation registers the columns again.
+TEST_F(ExptDeck, AFreeVariableRunsEveryEvaluationWithoutADuplicateKeyword) {
+  install(namedCharacterization({"C1", "C3"}));
+  std::stringbuf input("VAR X 1 0 2\n"
+                       "TESTEXP\n"
+                       "  STG  P     SATP  Z-C1\n"
+                       "       psia  psia\n"
+                       "  1    3000  2500  0.5\n"
+                       "END\n"
+                       "TESTSEG\n"
+                       "  STG  DEPTH  Z-C3\n"
+                       "       ft\n"
+                       "  1    5000   0.4\n"
+                       "END\n");
+  InFile primary(&input);
+  Reader reader(&primary, streams.writer);
+  lab.run(reader, streams.writer);
+  EXPECT_EQ(streams.counts.errors, 0) << report();
+  EXPECT_GT(experiment(0).runs, 1);
+  EXPECT_EQ(experiment(1).runs, experiment(0).runs);
+  EXPECT_EQ(report().find("Duplicate keyword"), std::string::npos) << report();
+  EXPECT_NE(report().find("Sat Pres (psia)"), std::string::npos) << report();
 }
 
 TEST_F(ExptDeck, ARunOutOfReadingOrderIsALogicError) {
