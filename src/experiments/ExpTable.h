@@ -55,9 +55,10 @@ public:
                   const std::string& nextCaption, int number, Writer& w) override;
 
   // The percent errors of every compared column, limited to the workspace's error cap (a failed
-  // calculation +cap, a missing one -cap), each added to the fitter (may be null) with its weight; rowWeights has one weight per measured row, null for weight 1 everywhere. A
-  // negative column or row weight (not both) compares that row relative to its own measured
-  // value instead of the column's largest.
+  // calculation +cap, a missing one -cap), each added to the fitter (may be null) with its
+  // weight; rowWeights has one weight per measured row, null for weight 1 everywhere. A negative
+  // column or row weight (not both) compares that row relative to its own measured value instead
+  // of the column's largest.
   virtual void computeErrors(Fitter* fitter, const double* rowWeights);
 
   // A column of doubles with a negative heading group.

@@ -166,7 +166,8 @@ void ExpTable::print(OutputSet& out, int gap, int margin, int centreWidth) {
     closing.append(chosen[i].field, '-');
   }
   const std::string rule = joinedFields(chosen, g, rules);
-  const long long excess = static_cast<long long>(centreWidth) - static_cast<long long>(rule.size());
+  const long long excess =
+      static_cast<long long>(centreWidth) - static_cast<long long>(rule.size());
   const std::string indent(excess > 0 ? static_cast<std::size_t>(excess / 2) : 0, ' ');
 
   std::vector<std::string> lines;
@@ -193,8 +194,9 @@ void ExpTable::print(OutputSet& out, int gap, int margin, int centreWidth) {
   };
   const bool anyCount = std::any_of(chosen.begin(), chosen.end(),
                                     [&](const Shown& s) { return statsOf(s).count > 0; });
-  const bool anyWeight = std::any_of(chosen.begin(), chosen.end(),
-                                     [&](const Shown& s) { return statsOf(s).columnWeight != 1.0; });
+  const bool anyWeight = std::any_of(chosen.begin(), chosen.end(), [&](const Shown& s) {
+    return statsOf(s).columnWeight != 1.0;
+  });
   if (anyCount) {
     struct StatsLine {
       const char* label;
@@ -396,7 +398,8 @@ void ExpTable::writeLaTeX(const std::vector<LaTeXLine>& lines, const std::string
       const std::string unitPart = unit.empty() ? "" : "(" + latexText(unit) + ")";
       if (compared) {
         layout += "rr";
-        names.push_back("\\Head{" + latexText(column.heading->nameFor(std::max<std::size_t>(v + 1, 10))) + "}");
+        const std::size_t nameWidth = std::max<std::size_t>(v + 1, 10);
+        names.push_back("\\Head{" + latexText(column.heading->nameFor(nameWidth)) + "}");
         units.push_back("\\Head{" + unitPart + "}");
         subHeadings.push_back("\\Center{Expt}\t& \\Center{Calc}");
         cmidrules.push_back("\\cmidrule(lr){" + std::to_string(position) + "-" +

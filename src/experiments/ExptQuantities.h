@@ -1,6 +1,6 @@
 #pragma once
 // The experiment quantity table: the fixed vocabulary of the simulated laboratory experiments,
-// 180 headings that name a quantity in a measured-data table of the input (by its keywords), in
+// headings that name a quantity in a measured-data table of the input (by its keywords), in
 // the printed measured-versus-calculated table (by its display names) and in the stage record
 // (by its field). Groups: 2 the stage, 1 the input conditions of a stage, 0 columns carried
 // along (stage weight, fluid names), -1 and -2 compared quantities.

@@ -21,7 +21,8 @@ struct ColumnTemplate {
   double upper;  // the lower limit is 0
 };
 
-// Templates 0 to 10 are made per component and per lump, 11 to 15 per lump only.
+// The first entryTemplateCount templates are made per component and per lump, the others per
+// lump only.
 constexpr int entryTemplateCount = 11;
 constexpr int templateCount = 16;
 

@@ -111,9 +111,9 @@ const std::vector<double> mwMeasured{12.34, 1234.5, 100.0};
 const std::vector<double> mwCalculated{12.5, 12345.67, missing};
 
 TEST(ExpTablePrint, ComparedColumnSideBySideWithItsStatistics) {
-  ExpTable table = madeTable(expansionDictionary(),
-                             {{"MW", nullptr, mwMeasured, mwCalculated, &ExptData::molecularWeight1}},
-                             3);
+  ExpTable table = madeTable(
+      expansionDictionary(),
+      {{"MW", nullptr, mwMeasured, mwCalculated, &ExptData::molecularWeight1}}, 3);
   double bias = 0.0, rms = 0.0;
   expectedStats(mwMeasured, mwCalculated, bias, rms);
   // The values are 8 wide: an 18-character block in a 20-character field. The label is wider
@@ -280,8 +280,10 @@ TEST(ExpTableGnuplot, ADepthAxisIsReversedForItsPlotOnly) {
       "unset logscale y\n";
   EXPECT_NE(script.find(expected), std::string::npos) << script;
   EXPECT_EQ(run.read("figures.tex"),
-            "\\newfig{Figures/Expt_003_DEPTH_vs_PRES_1}{Depth vs.\\ Pressure for Well, ``A.''}\n"
-            "\\newfig{Figures/Expt_003_PRES_vs_PRES_1}{Pressure vs.\\ Pressure for Well, ``A.''}\n");
+            "\\newfig{Figures/Expt_003_DEPTH_vs_PRES_1}"
+            "{Depth vs.\\ Pressure for Well, ``A.''}\n"
+            "\\newfig{Figures/Expt_003_PRES_vs_PRES_1}"
+            "{Pressure vs.\\ Pressure for Well, ``A.''}\n");
 }
 
 // ---- LaTeX -------------------------------------------------------------------------------------

@@ -117,10 +117,16 @@ TEST_F(ExptDeck, ComponentAndLumpColumnsAddressTheirEntries) {
       {"K-C3", &record.kValues[2], {"Equilibrium C3 K-Value", "C3 K-Value"}},
       {"YWT-C7", &record.gasMassFractions[8], {"Gas C7 Mass Fraction", "C7 ywt"}},
       // Nine characters are kept; the keyword accepts any longer spelling.
-      {"X-ABCDEFGHI", &record.liquidMoleFractions[9], {"Liquid ABCDEFGHI Mole Fraction", "ABCDEFGHI x"}},
-      {"X-ABCDEFGHIJKLMNOP", &record.liquidMoleFractions[9], {"Liquid ABCDEFGHI Mole Fraction", "ABCDEFGHI x"}},
+      {"X-ABCDEFGHI",
+       &record.liquidMoleFractions[9],
+       {"Liquid ABCDEFGHI Mole Fraction", "ABCDEFGHI x"}},
+      {"X-ABCDEFGHIJKLMNOP",
+       &record.liquidMoleFractions[9],
+       {"Liquid ABCDEFGHI Mole Fraction", "ABCDEFGHI x"}},
       {"Z-HEAVY", &record.moleFractions1[10], {"Overall HEAVY Mole Fraction", "HEAVY z"}},
-      {"ZWT2-HEAVY", &record.massFractions2[10], {"Overall HEAVY Mass Fraction, After Removal", "HEAVY zwt 2"}},
+      {"ZWT2-HEAVY",
+       &record.massFractions2[10],
+       {"Overall HEAVY Mass Fraction, After Removal", "HEAVY zwt 2"}},
       {"MW-HEAVY", &record.lumpMolecularWeights1[0], {"Overall HEAVY MW", "HEAVY MW"}},
       {"LMW-HEAVY", &record.liquidLumpMolecularWeights[0], {"Liquid HEAVY MW", "Liq HEAVY MW"}},
       {"GMW-HEAVY", &record.gasLumpMolecularWeights[0], {"Gas HEAVY MW", "Gas HEAVY MW"}},
@@ -193,12 +199,13 @@ TEST_F(ExptDeck, DictionariesReadAlternatelyKeepTheirColumnsThroughEvaluations) 
        "  1    3000  0.4\n"
        "END\n");
   EXPECT_EQ(streams.counts.errors, 0) << report();
-  for (int e = 0; e < 3; ++e) EXPECT_EQ(experiment(static_cast<std::size_t>(e)).addedColumnCount, 2 * 11 + 16) << e;
+  for (std::size_t e = 0; e < 3; ++e) EXPECT_EQ(experiment(e).addedColumnCount, 2 * 11 + 16) << e;
 
   const std::vector<std::string> expansion{"MI", "Z-C1", "Z-C3", "MW-HEAVY"};
   const std::vector<std::string> segregation{"DEPTH", "Z-C1", "Z-C3", "MW-HEAVY"};
   lab.addVariable("X", 1.0, 0.0, 2.0);
-  for (int mode : {Fitter::initialEvaluation, Fitter::jacobianEvaluation, Fitter::finalEvaluation}) {
+  for (int mode :
+       {Fitter::initialEvaluation, Fitter::jacobianEvaluation, Fitter::finalEvaluation}) {
     evaluate(mode);
     EXPECT_EQ(experiment(0).knownAtRun, expansion) << mode;
     EXPECT_EQ(experiment(1).knownAtRun, segregation) << mode;
