@@ -129,6 +129,17 @@ int Reader::readInteger(int& value, int minimum, int maximum) {
   return result;
 }
 
+int Reader::readRealRun(double& value, std::int64_t& count, double minimum, double maximum) {
+  count = 0;
+  const int result = readReal(value, minimum, maximum);
+  if (result <= 0) return result;
+  FileReader& file = *currentReader;
+  // After the first delivery the pending count is at most INT64_MAX - 1 either way.
+  count = 1 + (file.repeat < 0 ? -file.repeat : file.repeat);
+  file.repeat = 0;
+  return result;
+}
+
 int Reader::readReals(double* values, int count, double minimum, double maximum) {
   for (int i = 0; i < count; ++i) {
     const int result = readReal(values[i], minimum, maximum);

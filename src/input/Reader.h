@@ -35,6 +35,10 @@ public:
   int readReal(double& value, double minimum, double maximum);
   // A fractional value is truncated with a WARNING box, then clamped like readReal.
   int readInteger(int& value, int minimum, int maximum);
+  // readReal, then the rest of the value's repeat count (or of a run of empty fields) taken at
+  // once: count is how many times the value stands, at least 1 after a read. Lists of any length
+  // read through this, so that a count like 10^18 costs one read and never a value at a time.
+  int readRealRun(double& value, std::int64_t& count, double minimum, double maximum);
   // count when every value was read, i when value i was absent, ~i when the input ended there.
   int readReals(double* values, int count, double minimum, double maximum);
   void skipNumbers();
