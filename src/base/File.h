@@ -10,6 +10,13 @@
 #include <ostream>
 #include <string>
 
+// Where a file lives: two names reach the same file exactly when device and inode agree.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class File {
 public:
   File() = default;
@@ -36,6 +43,9 @@ public:
   void captureWorkingDirectory();
   // Creates the folder (0777 before umask) in the working directory; true when it exists after.
   bool makeDirectory(const std::string& folderName) const;
+  // The identity of the file the path names now (links followed); false when it cannot be
+  // inspected.
+  bool identify(FileIdentity& identity) const;
 
   // Desktop creator and type codes do not exist on this platform: nothing is read or set.
   std::uint32_t readCreatorCode() const;
@@ -76,6 +86,14 @@ public:
   bool open(const std::string& fileName, const std::string& directoryPart);
   void close();
   bool readsOwnBuffer() const { return rdbuf() == &fileBuffer; }
+
+  // The file read: its path for an own file, the file behind the standard input when that is
+  // where the stream reads; false for anything else.
+  bool identify(FileIdentity& identity) const;
+  // Every regular file opened for reading during the run, the standard input's file included
+  // once recorded, so that nothing written later replaces one of them.
+  static void recordRead(const FileIdentity& identity);
+  static bool wasRead(const FileIdentity& identity);
 
   std::uint32_t prompt = 0;  // interactive: "Enter the next line:" before each line
   char lineEnd = 0;          // the terminator met last, '\r' or '\n'; 0 before the first

@@ -466,7 +466,10 @@ void FileReader::unreadToken() {
 // InputStack
 
 InputStack::InputStack(InFile* primary, const Writer& writer) {
-  nodes.push_back(Node{nullptr, std::make_unique<FileReader>(primary, writer, &defines)});
+  Node node;
+  node.reader = std::make_unique<FileReader>(primary, writer, &defines);
+  node.identified = primary && primary->identify(node.identity);
+  nodes.push_back(std::move(node));
 }
 
 InputStack::~InputStack() {
@@ -474,14 +477,20 @@ InputStack::~InputStack() {
   }
 }
 
-bool InputStack::push(const std::string& fileName, const Writer& writer) {
+InputStack::PushResult InputStack::push(const std::string& fileName, const Writer& writer) {
   const InFile* below = top().source;
   auto file = below ? std::make_unique<InFile>(fileName, static_cast<const File&>(*below))
                     : std::make_unique<InFile>(fileName, std::string());
-  if (file->fail() || !file->fileIsOpen()) return false;
-  auto reader = std::make_unique<FileReader>(file.get(), writer, &defines);
-  nodes.push_back(Node{std::move(file), std::move(reader)});
-  return true;
+  if (file->fail() || !file->fileIsOpen()) return notOpened;
+  Node node;
+  node.identified = file->identify(node.identity);
+  if (node.identified)
+    for (const Node& open : nodes)
+      if (open.identified && open.identity == node.identity) return alreadyReading;
+  node.reader = std::make_unique<FileReader>(file.get(), writer, &defines);
+  node.file = std::move(file);
+  nodes.push_back(std::move(node));
+  return pushed;
 }
 
 bool InputStack::pop() {

@@ -157,9 +157,11 @@ public:
   InputStack& operator=(const InputStack&) = delete;
   ~InputStack();
 
-  // Opens the name relative to the directory of the file on top. False (nothing pushed) when it
-  // cannot be opened.
-  bool push(const std::string& fileName, const Writer& writer);
+  enum PushResult { pushed, notOpened, alreadyReading };
+  // Opens the name relative to the directory of the file on top. Nothing is pushed when it
+  // cannot be opened, nor when it is a file of the stack already (under any name or link):
+  // reading it again would include it without end.
+  PushResult push(const std::string& fileName, const Writer& writer);
   // False when only the primary input is left.
   bool pop();
   // Binds the upper-cased name to the value, replacing an earlier one without notice.
@@ -176,6 +178,8 @@ private:
   struct Node {
     std::unique_ptr<InFile> file;  // null for the primary input
     std::unique_ptr<FileReader> reader;
+    bool identified = false;
+    FileIdentity identity;
   };
   std::vector<Node> nodes;
 };
