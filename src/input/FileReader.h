@@ -21,6 +21,9 @@ using DefineMap = std::map<std::string, std::string>;
 class LineScanner {
 public:
   static constexpr std::int32_t defaultTabWidth = 100;
+  // The longest line that substitution may make [characters]: definitions that refer to each
+  // other can double a line with every pass.
+  static constexpr std::size_t maximumExpandedLength = std::size_t{1} << 20;
 
   explicit LineScanner(const DefineMap* definitions);
 
@@ -59,6 +62,9 @@ public:
   std::vector<std::uint32_t> startColumns;
   std::vector<std::uint32_t> endColumns;
   const DefineMap* defines;  // not owned
+  // The defined name whose value would have made the line longer than the maximum; the working
+  // line is then empty. Empty when the last line was substituted whole.
+  std::string overlongName;
 
 private:
   void mapColumns();
@@ -142,6 +148,8 @@ private:
   };
 
   bool isCommentLine() const;
+  // ERROR box: a definition made the line too long; the scanner dropped it.
+  void reportOverlongLine();
   bool parseNumber(const std::string& text);
 
   TokenState saved;
