@@ -321,6 +321,20 @@ void OutFile::close() {
   if (fileBuffer.is_open() && !fileBuffer.close()) setstate(std::ios::failbit);
 }
 
+bool OutFile::finish() {
+  sectionBreak(0);
+  flush();
+  // Closing gives the stream its own buffer back, which clears the state of failed writes.
+  const bool written = !bad();
+  close();
+  return written && !fail();
+}
+
+std::string File::fullPath() const {
+  if (path.empty() || path.front() == '/' || workingDirectory.empty()) return path;
+  return workingDirectory + (workingDirectory.back() == '/' ? "" : "/") + path;
+}
+
 bool OutFile::isOpen() const {
   if (!writesOwnBuffer()) return rdbuf() != nullptr;
   return fileBuffer.is_open();

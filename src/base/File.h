@@ -33,6 +33,8 @@ public:
   void parsePath(const std::string& fileName, const std::string& directoryPart);
   // The CD command: later relative names are looked for in the new directory.
   void changeDirectory(const std::string& newDirectory);
+  // The path with the working directory in front of a relative one, for messages.
+  std::string fullPath() const;
   // A sibling name with another extension, cased like the stem ("TEST.DAT", "bot" -> "TEST.BOT").
   std::string derivedName(const std::string& suffix) const;
   // The file's own folder becomes its working directory; path becomes the bare name.
@@ -117,6 +119,8 @@ public:
   bool attachBuffer(std::streambuf* other);
   // Writes pending blank lines first.
   void close();
+  // close; true when every write and the close itself succeeded.
+  bool finish();
 
   // Writes into another stream's buffer, or the own file is open.
   bool isOpen() const;
