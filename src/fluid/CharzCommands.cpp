@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iomanip>
-#include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -339,10 +338,7 @@ void UserCmd<Charz_User, Lump_Data>::readArguments(Reader& reader, std::string& 
   const int n = charz ? charz->count : 0;
   lump->weights.assign(static_cast<std::size_t>(n), 0.0);
 
-  // The place of the next factor without a target; it saturates, so a run of any count cannot
-  // overflow it.
-  constexpr std::int64_t lastPlace = std::numeric_limits<std::int64_t>::max() - 1;
-  std::int64_t running = 0;
+  std::int64_t running = 0;  // the place of the next factor without a target
   auto apply = [&](const LumpItem& item) {
     if (item.lump) {
       if (data.valid)
@@ -370,22 +366,20 @@ void UserCmd<Charz_User, Lump_Data>::readArguments(Reader& reader, std::string& 
     const int numberResult = reader.readRealRun(number, count, -DBL_MAX, DBL_MAX);
     if (numberResult < 0) break;
     if (numberResult > 0) {
-      for (std::int64_t k = 0; k < count; ++k) {
-        const bool pastTheEnd = item.hasFactor && !item.hasTarget() && running >= n;
-        if (item.hasFactor) {
-          apply(item);
-          item = LumpItem();
-        }
-        item.factor = number;
-        item.hasFactor = true;
-        if (pastTheEnd && k + 1 < count) {
-          // The rest of the run lands past the last component as well, where its first value
-          // was reported; only the last value stays, as it may still take a target.
-          const std::int64_t skipped = count - k - 1;
-          running = skipped > lastPlace - running ? lastPlace : running + skipped;
-          item.beyondReported = true;
-          break;
-        }
+      const std::int64_t passedOver = placeRun(
+          count,
+          [&] {
+            if (item.hasFactor) {
+              apply(item);
+              item = LumpItem();
+            }
+            item.factor = number;
+            item.hasFactor = true;
+          },
+          [&] { return item.hasFactor && !item.hasTarget() && running >= n; });
+      if (passedOver > 0) {
+        running = advancePlace(running, passedOver);
+        item.beyondReported = true;
       }
       continue;
     }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -292,10 +291,7 @@ void MixCommand::readArguments(Reader& reader, std::string&) {
   const Charzation* charz = owner->current;
   const int componentCount = charz ? charz->count : 0;
   std::int32_t lastBasis = MixIngredient::tank;
-  // The place of the next amount without a name; it saturates, so a run of any count cannot
-  // overflow it.
-  constexpr std::int64_t lastPlace = std::numeric_limits<std::int64_t>::max() - 1;
-  std::int64_t nextComponent = 0;
+  std::int64_t nextComponent = 0;  // the place of the next amount without a name
   PendingIngredient pending;
 
   auto complete = [&]() {
@@ -325,19 +321,19 @@ void MixCommand::readArguments(Reader& reader, std::string&) {
     double amount = 1.0;
     std::int64_t count = 0;
     if (reader.readRealRun(amount, count, -DBL_MAX, DBL_MAX) > 0) {
-      for (std::int64_t k = 0; k < count; ++k) {
-        const bool pastTheEnd = pending.hasNumber && !pending.hasName && nextComponent >= componentCount;
-        if (pending.hasNumber) complete();
-        pending.ingredient.amount = amount;
-        pending.hasNumber = true;
-        if (pastTheEnd && k + 1 < count) {
-          // The rest of the run lands past the last component as well, where its first amount
-          // was reported; only the last amount stays, as it may still take a name or a basis.
-          const std::int64_t skipped = count - k - 1;
-          nextComponent = skipped > lastPlace - nextComponent ? lastPlace : nextComponent + skipped;
-          pending.beyondReported = true;
-          break;
-        }
+      const std::int64_t passedOver = placeRun(
+          count,
+          [&] {
+            if (pending.hasNumber) complete();
+            pending.ingredient.amount = amount;
+            pending.hasNumber = true;
+          },
+          [&] {
+            return pending.hasNumber && !pending.hasName && nextComponent >= componentCount;
+          });
+      if (passedOver > 0) {
+        nextComponent = advancePlace(nextComponent, passedOver);
+        pending.beyondReported = true;
       }
       continue;
     }
