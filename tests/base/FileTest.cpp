@@ -167,8 +167,8 @@ TEST_F(WorkingDirectory, IdentityFollowsLinksAndFilesReadAreRemembered) {
   EXPECT_FALSE(File("missing.inc", "").identify(none));
   EXPECT_FALSE(File("sub", "").identify(none));  // a folder is no file to read or replace
 
-  // Opening for reading is what records a file.
-  EXPECT_FALSE(InFile::wasRead(b));
+  // Opening for reading records a file. (Whether it was known before cannot be asked: an inode
+  // of a file that an earlier test read and removed may be in use again.)
   InFile read("b.inc", "");
   ASSERT_FALSE(read.fail());
   EXPECT_TRUE(InFile::wasRead(b));
