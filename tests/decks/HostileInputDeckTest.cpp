@@ -209,8 +209,8 @@ TEST(HostileInputDeck, DefinitionsCannotBlowALineUp) {
   expectBounded(run.result, "definitions");
 }
 
-// A value that overflows on its conversion to internal units is an input error pointing at the
-// value; it never reaches a calculation.
+// A value that overflows on its conversion to internal units, in a command or a modifier, is an
+// input error pointing at the value; it never reaches a calculation.
 TEST(HostileInputDeck, ValuesBeyondTheInternalRangeAreNeverUsed) {
   struct Case {
     std::string command;
@@ -222,6 +222,7 @@ TEST(HostileInputDeck, ValuesBeyondTheInternalRangeAreNeverUsed) {
       {"FLASH 300 K 1e308 psia", 13, "Input value too large", "1e+308 psia"},
       {"FLASH 300 K psia -1e308", 18, "Input value too small", "-1e+308 psia"},
       {"PRES 2e305 psia", 6, "Input value too large", "2e+305 psia"},
+      {"REP PRES BY 1e308 psia", 13, "Input value too large", "1e+308 psia"},
   };
   for (const Case& c : cases) {
     TempDir dir;
