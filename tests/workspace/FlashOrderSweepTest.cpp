@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -27,21 +28,8 @@ using namespace wstest;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MLV_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MLV_SANITIZED 1
-#endif
-#endif
-
-// As fine as the grid the dependence on order was found on; coarser under the sanitizers, which
-// make each flash many times slower.
-#ifdef MLV_SANITIZED
-constexpr int gridSteps = 24;
-#else
+// As fine as the grid the dependence on order was found on.
 constexpr int gridSteps = 60;
-#endif
 constexpr double Tlow = 200, Thigh = 700;  // [K]
 constexpr double Plow = 1e5, Phigh = 50e6;  // [Pa]
 
@@ -57,6 +45,8 @@ struct Policy {
   const char* name;
   bool negativeFlashIsOnePhase;
 };
+
+void PrintTo(const Policy& policy, std::ostream* out) { *out << policy.deck; }
 
 int compared(int phaseState, const Policy& policy) {
   return phaseState == 1 && policy.negativeFlashIsOnePhase ? 0 : phaseState;
@@ -125,9 +115,13 @@ TEST_P(FlashOrderSweep, PhaseStateIsThatOfAFreshCell) {
                                     << before.T << " K, P " << before.P << " Pa");
     EXPECT_EQ(compared(found.phaseState, policy), compared(expected.phaseState, policy));
     if (found.phaseState == expected.phaseState) {
-      EXPECT_NEAR(found.L, expected.L, valueTolerance);
-      EXPECT_NEAR(found.zLiquid, expected.zLiquid, valueTolerance);
-      EXPECT_NEAR(found.zVapour, expected.zVapour, valueTolerance);
+      // A negative flash's fraction can lie far outside [0, 1]: relative there.
+      const auto near = [&](double a, double b) {
+        return std::abs(a - b) <= valueTolerance * std::max({std::abs(a), std::abs(b), 1.0});
+      };
+      EXPECT_PRED2(near, found.L, expected.L);
+      EXPECT_PRED2(near, found.zLiquid, expected.zLiquid);
+      EXPECT_PRED2(near, found.zVapour, expected.zVapour);
     }
     if (expected.phaseState >= 2) ++twoPhase;
     before = point;
