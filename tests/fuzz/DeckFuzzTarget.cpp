@@ -42,7 +42,8 @@ protected:
 // the first run.
 struct ProcessDefaults {
   ProcessDefaults() {
-    for (Units* const* u = allUnits; *u; ++u) unitConversions.push_back({(*u)->factor, (*u)->offset});
+    for (Units* const* u = allUnits; *u; ++u)
+      unitConversions.push_back({(*u)->factor, (*u)->offset});
     lbc.assign(lbcCoefficients, lbcCoefficients + lbcCoefficientCount);
   }
 
@@ -98,9 +99,12 @@ void endRunByException() {
 
 struct Host {
   Host() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "marlovent-fuzz-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "marlovent-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     folder = pattern;
+    std::error_code ignored;
+    home = std::filesystem::current_path(ignored);
     deck = (folder / "deck.dat").string();
     // The console and the report of a run that finds a terminal there go elsewhere: a terminal
     // on standard output would take the console and close standard error, the fuzzer's.
@@ -112,7 +116,7 @@ struct Host {
   }
   ~Host() {
     std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+    std::filesystem::current_path(home, ignored);
     std::filesystem::remove_all(folder, ignored);
   }
 
@@ -126,7 +130,15 @@ struct Host {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
+  // The fuzzer reads its inputs and writes its findings by names relative to the folder it
+  // started in; every run moves the process, so the host moves it back.
+  void finish() const {
+    std::error_code ignored;
+    std::filesystem::current_path(home, ignored);
+  }
+
   DiscardBuffer discard;
+  std::filesystem::path home;
   std::filesystem::path folder;
   std::string deck;
   ProcessDefaults defaults;
@@ -145,5 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     application.run(3, argv);
   }
   host.defaults.restore();
+  host.finish();
   return 0;
 }

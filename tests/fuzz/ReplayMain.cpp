@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 int main(int argc, char** argv) {
   std::vector<std::filesystem::path> inputs;
   for (int i = 1; i < argc; ++i) {
-    // Absolute: every run moves the process into the target's scratch folder.
-    const std::filesystem::path named = std::filesystem::absolute(argv[i]);
+    const std::filesystem::path named(argv[i]);
     if (std::filesystem::is_directory(named)) {
       std::vector<std::filesystem::path> files;
       for (const auto& entry : std::filesystem::directory_iterator(named))
