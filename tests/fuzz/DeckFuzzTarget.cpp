@@ -25,7 +25,11 @@
 #include "base/Program.h"
 #include "base/Units.h"
 #include "fluid/Compnent.h"
+#include "fluid/GammaFitCommands.h"
+#include "fluid/GammaParms.h"
 #include "fluid/MW_SG_Correlation.h"
+#include "fluid/Tank.h"
+#include "fluid/TwuCorrelation.h"
 #include "fluid/Viscometer.h"
 #include "report/PlotSettings.h"
 
@@ -63,6 +67,10 @@ struct ProcessDefaults {
     soreideCorrelation().coefficients = soreideCoefficients;
     mwOverSGCorrelation().coefficients = mwOverSGCoefficients;
     jacobyFactor = jacoby;
+    twuDampingFactor = twuDamping;
+    conserveMass = conservation;
+    gammaParms = gamma;
+    gammaFitCount = gammaFits;
     std::copy(lbc.begin(), lbc.end(), lbcCoefficients);
     viscosityCharacterizationTemperature = viscosityTemperature;
     plotSettings = plots;
@@ -82,6 +90,10 @@ struct ProcessDefaults {
   std::vector<double> soreideCoefficients = soreideCorrelation().coefficients;
   std::vector<double> mwOverSGCoefficients = mwOverSGCorrelation().coefficients;
   double jacoby = jacobyFactor;
+  double twuDamping = twuDampingFactor;
+  unsigned char conservation = conserveMass;
+  GammaParms gamma = gammaParms;
+  int gammaFits = gammaFitCount;
   std::vector<double> lbc;
   Quantity viscosityTemperature = viscosityCharacterizationTemperature;
   PlotSettings plots = plotSettings;
