@@ -3,7 +3,8 @@
 #   scripts/fuzz.sh SECONDS [more libFuzzer options, e.g. -jobs=4]
 # Builds the instrumented target (preset fuzz, clang++), starts from the seed corpus and the
 # inputs found before (build/fuzz/corpus), and writes any crashing, leaking or hanging input to
-# build/fuzz/findings/ (with -jobs, the logs go to build/fuzz/fuzz-N.log). Exit status 0 when the time ran out without a finding.
+# build/fuzz/findings/ (with -jobs, the logs go to build/fuzz/fuzz-N.log). Exit status 0 when
+# the time ran out without a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $# -lt 1 || ! "$1" =~ ^[0-9]+$ ]]; then
