@@ -1,7 +1,5 @@
 #include "workspace/ProblemScope.h"
 
-#include <cstdlib>
-
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "input/Key_User.h"
@@ -23,12 +21,11 @@ ProblemScope::ProblemScope(const Command& calculation, EOSLab& lab, Writer& out,
   workspace->problemMessages.clear();
 }
 
-ProblemScope::~ProblemScope() {
+ProblemScope::~ProblemScope() noexcept(false) {
   try {
     report();
   } catch (...) {
-    Program::shutDown();
-    std::exit(1);
+    Program::endRunFromDestructor();
   }
   if (level > 0 && writer->outputOnly.isActive()) writer->outputOnly.requestBlankLines(2);
 }
