@@ -23,7 +23,7 @@ std::unique_ptr<Charzation> makeFluid(int n) {
   for (int i = 0; i < n; ++i) {
     const double f = n > 1 ? double(i) / (n - 1) : 0;
     Compnent c;
-    c.name.assign("C" + std::to_string(i + 1));
+    c.name.assign(std::string("C").append(std::to_string(i + 1)));
     c.mw = 16 + 500 * f;
     c.tc = 190 + 700 * f;
     c.pc = 4.6e6 - 3.4e6 * f;
@@ -77,7 +77,6 @@ void ZFactor(benchmark::State& state) {
     s.eos->solveZFactor(*s.record, &code, &cls, code);
     benchmark::DoNotOptimize(s.eos->getZFactor(*s.record));
   }
-  state.SetComplexityN(state.range(0));
 }
 
 void LnPhi(benchmark::State& state) {
@@ -92,7 +91,6 @@ void LnPhi(benchmark::State& state) {
     s.eos->addVolumeShiftTerm(*s.record, s.lnPhi.data(), 1);
     benchmark::DoNotOptimize(s.lnPhi.data());
   }
-  state.SetComplexityN(state.range(0));
 }
 
 void LnPhiWithDerivatives(benchmark::State& state) {
@@ -108,7 +106,6 @@ void LnPhiWithDerivatives(benchmark::State& state) {
     s.eos->computeDLnPhiDN(*s.record, s.dN.data());
     benchmark::DoNotOptimize(s.dN.data());
   }
-  state.SetComplexityN(state.range(0));
 }
 
 // A temperature record: made once per temperature and cached, but every new temperature of a
@@ -120,12 +117,11 @@ void TemperatureRecord(benchmark::State& state) {
     auto record = s.eos->makeTParms(s.fluid.get(), T += 0.01);
     benchmark::DoNotOptimize(record.get());
   }
-  state.SetComplexityN(state.range(0));
 }
 
 }  // namespace
 
-BENCHMARK(ZFactor)->Arg(10)->Arg(20)->Arg(30)->Complexity(benchmark::oNSquared);
-BENCHMARK(LnPhi)->Arg(10)->Arg(20)->Arg(30)->Complexity(benchmark::oNSquared);
-BENCHMARK(LnPhiWithDerivatives)->Arg(10)->Arg(20)->Arg(30)->Complexity(benchmark::oNSquared);
-BENCHMARK(TemperatureRecord)->Arg(10)->Arg(20)->Arg(30)->Complexity(benchmark::oNSquared);
+BENCHMARK(ZFactor)->Arg(10)->Arg(20)->Arg(30);
+BENCHMARK(LnPhi)->Arg(10)->Arg(20)->Arg(30);
+BENCHMARK(LnPhiWithDerivatives)->Arg(10)->Arg(20)->Arg(30);
+BENCHMARK(TemperatureRecord)->Arg(10)->Arg(20)->Arg(30);

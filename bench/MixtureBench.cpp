@@ -20,7 +20,7 @@ Charzation makeFluid() {
   Charzation c("BENCH", componentCount);
   for (int i = 0; i < componentCount; ++i) {
     Compnent k;
-    k.name.assign("C" + std::to_string(i + 1));
+    k.name.assign(std::string("C").append(std::to_string(i + 1)));
     k.mw = 16 + 14 * i;
     k.tc = 190 + 25 * i;
     k.pc = 4.6e6 - 1.5e5 * i;

@@ -23,7 +23,7 @@ std::string axisLabel(const AnyColumn& column) {
   std::string label = column.heading->firstName();
   if (column.units && column.units->name() && *column.units->name())
     label += std::string(" (") + column.units->name() + ")";
-  return "\"" + gnuplotText(label) + "\"";
+  return std::string("\"").append(gnuplotText(label)).append("\"");
 }
 
 std::string keywordPart(const AnyColumn& column) {
@@ -38,8 +38,9 @@ std::string reversedRange(const std::string& range) {
   if (range.size() < 3 || range.front() != '[' || range.back() != ']' ||
       colon == std::string::npos)
     return range;
-  return "[" + range.substr(colon + 1, range.size() - colon - 2) + ":" +
-         range.substr(1, colon - 1) + "]";
+  std::string reversed("[");
+  reversed.append(range, colon + 1, range.size() - colon - 2).append(":");
+  return reversed.append(range, 1, colon - 1).append("]");
 }
 
 std::string withCommaWhenItHasOne(const std::string& name) {

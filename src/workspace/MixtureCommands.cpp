@@ -103,7 +103,8 @@ std::string latexFraction(double v) {
   if (!std::isfinite(v)) {
     text = ";;;;;;;;;";
   } else if (magnitude >= latexFractionCeiling || (v != 0 && magnitude < fractionFloor)) {
-    text = (v > 0 ? ";" : "") + scientific(v, 0, magnitude >= latexFractionCeiling ? 5 : 2);
+    if (v > 0) text = ";";
+    text += scientific(v, 0, magnitude >= latexFractionCeiling ? 5 : 2);
   } else {
     text = fixed(v, 0, 6);
     if (text.size() < 9) text.insert(0, 9 - text.size(), ';');

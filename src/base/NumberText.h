@@ -1,0 +1,18 @@
+#pragma once
+// Numbers as the report prints them, appended to a line without a stream: the characters of the
+// printf conversion each form names (C locale, correctly rounded), right-aligned in a field of at
+// least width characters. A value that prints as zero has no sign ("0.0000e+00" for -0.0 and
+// for a negative value that rounds to zero), so no report shows a negative zero.
+
+#include <string>
+#include <string_view>
+
+// "%*.*f"
+void appendFixed(std::string& line, double value, int width, int decimals);
+// "%*.*e"
+void appendScientific(std::string& line, double value, int width, int decimals);
+// "%*.*g", the form of a stream without fixed or scientific set
+void appendGeneral(std::string& line, double value, int width, int precision);
+// The text in a field of at least width characters: blanks after it when leftAligned, else
+// before it.
+void appendAligned(std::string& line, std::string_view text, int width, bool leftAligned);
