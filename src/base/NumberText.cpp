@@ -41,7 +41,10 @@ constexpr double exactIntegerLimit = 4503599627370496.0;  // 2^52
 // Relative distance from a halfway point under which a product's rounding error could decide
 // the rounding: several times the double's unit roundoff.
 constexpr double tieMargin = 1e-15;
-constexpr int fastDigitsLimit = 17;
+constexpr int fastDigitsLimit = 15;
+constexpr double log10Of2 = 0.30102999566398120;
+// The fast forms are written backwards into a buffer of this size, blanks of the field included.
+constexpr int fastTextSize = 64;
 
 // |value| * 10^shift rounded to the nearest integer, when one multiplication or division by an
 // exact power of ten decides the rounding as the exact decimal expansion would; false when the
@@ -51,16 +54,29 @@ bool scaledInteger(double magnitude, int shift, std::uint64_t& digits) {
   const double scaled =
       shift >= 0 ? magnitude * powersOfTen[shift] : magnitude / powersOfTen[-shift];
   if (!(scaled < exactIntegerLimit)) return false;
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;
-  if (std::fabs(fraction - 0.5) <= tieMargin * (scaled + 1)) return false;
-  digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  const auto whole = static_cast<std::uint64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  const double fromHalf = fraction - 0.5;
+  if ((fromHalf < 0 ? -fromHalf : fromHalf) <= tieMargin * (scaled + 1)) return false;
+  digits = whole + (fromHalf > 0 ? 1 : 0);
   return true;
 }
 
-// Writes the decimal digits of n, at least minimum of them, ending at end; returns the start.
-char* writeDigits(char* end, std::uint64_t n, int minimum) {
-  char* p = end;
+// "00" to "99", so that digits go out in pairs.
+constexpr char digitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
+    "949596979899";
+
+// Writes the decimal digits of n, at least minimum of them, backwards from p; returns the first.
+char* writeDigits(char* p, std::uint64_t n, int minimum) {
+  while (n >= 100) {
+    const auto pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    *--p = digitPairs[pair + 1];
+    *--p = digitPairs[pair];
+    minimum -= 2;
+  }
   do {
     *--p = static_cast<char>('0' + n % 10);
     n /= 10;
@@ -69,79 +85,84 @@ char* writeDigits(char* end, std::uint64_t n, int minimum) {
   return p;
 }
 
-// "%.*f" without the exact expansion, for the common magnitudes; the text's length, or 0 when
-// the exact path must decide.
-std::size_t fastFixed(char* out, double value, int decimals) {
-  if (decimals > fastDigitsLimit || !std::isfinite(value)) return 0;
-  std::uint64_t digits = 0;
-  if (!scaledInteger(std::fabs(value), decimals, digits)) return 0;
-  char buffer[32];
-  char* const end = buffer + sizeof buffer;
-  char* start = writeDigits(end, digits, decimals + 1);
-  char* p = out;
-  if (std::signbit(value) && digits != 0) *p++ = '-';
-  const std::ptrdiff_t wholeDigits = (end - start) - decimals;
-  p = std::copy(start, start + wholeDigits, p);
-  if (decimals > 0) {
-    *p++ = '.';
-    p = std::copy(start + wholeDigits, end, p);
-  }
-  return static_cast<std::size_t>(p - out);
+// The sign (none on a zero) and the blanks that right-align the text from start to end in
+// width; appended to the line at once.
+void appendField(std::string& line, char* start, const char* end, bool negative, int width) {
+  if (negative) *--start = '-';
+  const char* const bufferStart = end - fastTextSize;
+  while (end - start < width && start > bufferStart) *--start = ' ';
+  const auto length = static_cast<std::size_t>(end - start);
+  if (static_cast<std::size_t>(width > 0 ? width : 0) > length)
+    line.append(static_cast<std::size_t>(width) - length, ' ');
+  line.append(start, length);
 }
 
-// "%.*e" without the exact expansion, for the common magnitudes; the text's length, or 0 when
-// the exact path must decide.
-std::size_t fastScientific(char* out, double value, int decimals) {
-  if (decimals > fastDigitsLimit || !std::isfinite(value)) return 0;
+// "%*.*f" without the exact expansion, for the common magnitudes; false when the exact path
+// must decide.
+bool appendFastFixed(std::string& line, double value, int width, int decimals) {
+  if (decimals > fastDigitsLimit || !std::isfinite(value)) return false;
+  std::uint64_t digits = 0;
+  if (!scaledInteger(std::fabs(value), decimals, digits)) return false;
+  char buffer[fastTextSize];
+  char* const end = buffer + fastTextSize;
+  char* p = writeDigits(end, digits, decimals + 1);
+  if (decimals > 0) {
+    // The whole part moves one place left to make room for the point.
+    char* const point = end - decimals - 1;
+    for (char* q = p - 1; q < point; ++q) q[0] = q[1];
+    *point = '.';
+    --p;
+  }
+  appendField(line, p, end, std::signbit(value) && digits != 0, width);
+  return true;
+}
+
+// "%*.*e" without the exact expansion, for the common magnitudes; false when the exact path
+// must decide.
+bool appendFastScientific(std::string& line, double value, int width, int decimals) {
+  if (decimals > fastDigitsLimit || !std::isfinite(value)) return false;
   const double magnitude = std::fabs(value);
   int exponent = 0;
   std::uint64_t digits = 0;
   if (magnitude != 0) {
-    exponent = static_cast<int>(std::floor(std::log10(magnitude)));
-    if (!scaledInteger(magnitude, decimals - exponent, digits)) return 0;
-    // The estimate of the exponent may be one off, and rounding may carry into a new digit.
-    const std::uint64_t lowest = static_cast<std::uint64_t>(powersOfTen[decimals]);
-    if (digits < lowest) {
-      --exponent;
-      if (!scaledInteger(magnitude, decimals - exponent, digits)) return 0;
+    int binaryExponent = 0;
+    std::frexp(magnitude, &binaryExponent);
+    // Within one of the decimal exponent; the checks below settle it.
+    exponent = static_cast<int>(std::lround((binaryExponent - 1) * log10Of2 - 0.5));
+    const auto lowest = static_cast<std::uint64_t>(powersOfTen[decimals]);
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 3 || !scaledInteger(magnitude, decimals - exponent, digits)) return false;
+      if (digits < lowest)
+        --exponent;
+      else if (digits >= lowest * 10)
+        ++exponent;
+      else
+        break;
     }
-    if (digits >= lowest * 10) {
-      ++exponent;
-      if (!scaledInteger(magnitude, decimals - exponent, digits)) return 0;
-    }
-    if (digits < lowest || digits >= lowest * 10) return 0;
   }
-  char buffer[32];
-  char* const end = buffer + sizeof buffer;
-  char* start = writeDigits(end, digits, decimals + 1);
-  char* p = out;
-  if (std::signbit(value) && digits != 0) *p++ = '-';
-  *p++ = *start++;
+  char buffer[fastTextSize];
+  char* const end = buffer + fastTextSize;
+  char* p = writeDigits(end, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent), 2);
+  *--p = exponent < 0 ? '-' : '+';
+  *--p = 'e';
+  p = writeDigits(p, digits, decimals + 1);
   if (decimals > 0) {
-    *p++ = '.';
-    p = std::copy(start, end, p);
+    p[-1] = p[0];
+    p[0] = '.';
+    --p;
   }
-  *p++ = 'e';
-  *p++ = exponent < 0 ? '-' : '+';
-  char exponentBuffer[8];
-  char* const exponentEnd = exponentBuffer + sizeof exponentBuffer;
-  const char* exponentStart =
-      writeDigits(exponentEnd, static_cast<std::uint64_t>(std::abs(exponent)), 2);
-  p = std::copy(exponentStart, static_cast<const char*>(exponentEnd), p);
-  return static_cast<std::size_t>(p - out);
+  appendField(line, p, end, std::signbit(value) && digits != 0, width);
+  return true;
 }
 
 void appendNumber(std::string& line, double value, int width, int precision,
                   std::chars_format form) {
   precision = std::max(precision, 0);
-  char buffer[shortTextSize];
-  std::size_t fastLength = 0;
-  if (form == std::chars_format::fixed) fastLength = fastFixed(buffer, value, precision);
-  if (form == std::chars_format::scientific) fastLength = fastScientific(buffer, value, precision);
-  if (fastLength > 0) {
-    appendAligned(line, std::string_view(buffer, fastLength), width, false);
+  if (form == std::chars_format::fixed && appendFastFixed(line, value, width, precision)) return;
+  if (form == std::chars_format::scientific &&
+      appendFastScientific(line, value, width, precision))
     return;
-  }
+  char buffer[shortTextSize];
   const auto [end, error] = std::to_chars(buffer, buffer + shortTextSize, value, form, precision);
   if (error == std::errc()) {
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
