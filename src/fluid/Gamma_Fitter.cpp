@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/Messages.h"
+#include "base/NumberText.h"
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "fluid/Charzation.h"
@@ -25,22 +26,23 @@ constexpr double largestBoundMultiplier = 0.9999999999999991;
 // Square root of the smallest normal double: the floor of amounts inside logarithms.
 constexpr double tinyAmount = 1.4916681462400413e-154;
 
-// Fixed notation with the point always shown; a value that is no number prints blank.
+// A value that is no number prints blank.
 std::string fixed(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
-  std::ostringstream out;
-  out << std::fixed << std::showpoint << std::setprecision(decimals) << std::setw(width) << value;
-  return out.str();
+  std::string text;
+  if (!std::isfinite(value))
+    text.assign(static_cast<std::size_t>(width), ' ');
+  else
+    appendFixed(text, value, width, decimals);
+  return text;
 }
 
 std::string scientific(double value, int width) {
-  std::ostringstream out;
-  if (!std::isfinite(value)) {
-    out << std::setw(width) << "NaN";
-    return out.str();
-  }
-  out << std::scientific << std::setprecision(4) << std::setw(width) << value;
-  return out.str();
+  std::string text;
+  if (!std::isfinite(value))
+    appendAligned(text, "NaN", width, false);
+  else
+    appendScientific(text, value, width, 4);
+  return text;
 }
 
 std::string leftName(const std::string& name) {

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/Fitter.h"
+#include "base/NumberText.h"
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "fluid/Charzation.h"
@@ -64,16 +64,20 @@ bool isTotalBasis(int basis) {
 
 // A blank field in place of a value that is not finite, so none reaches the report.
 std::string fixed(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
-  char text[400];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  std::string text;
+  if (!std::isfinite(value))
+    text.assign(static_cast<std::size_t>(width), ' ');
+  else
+    appendFixed(text, value, width, decimals);
   return text;
 }
 
 std::string scientific(double value, int width, int digits) {
-  if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.*e", width, digits, value);
+  std::string text;
+  if (!std::isfinite(value))
+    text.assign(static_cast<std::size_t>(width), ' ');
+  else
+    appendScientific(text, value, width, digits);
   return text;
 }
 
