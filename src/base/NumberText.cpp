@@ -194,6 +194,28 @@ void appendGeneral(std::string& line, double value, int width, int precision) {
   appendNumber(line, value, width, std::max(precision, 1), std::chars_format::general);
 }
 
+namespace {
+
+std::string field(void (*form)(std::string&, double, int, int), double value, int width,
+                  int decimals) {
+  std::string text;
+  if (std::isfinite(value))
+    form(text, value, width, decimals);
+  else
+    text.assign(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string fixedField(double value, int width, int decimals) {
+  return field(appendFixed, value, width, decimals);
+}
+
+std::string scientificField(double value, int width, int decimals) {
+  return field(appendScientific, value, width, decimals);
+}
+
 void appendAligned(std::string& line, std::string_view text, int width, bool leftAligned) {
   const std::size_t fill =
       width > 0 && static_cast<std::size_t>(width) > text.size()

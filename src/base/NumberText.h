@@ -13,6 +13,11 @@ void appendFixed(std::string& line, double value, int width, int decimals);
 void appendScientific(std::string& line, double value, int width, int decimals);
 // "%*.*g", the form of a stream without fixed or scientific set
 void appendGeneral(std::string& line, double value, int width, int precision);
+// The fixed and scientific forms as a text of their own; a value that is not finite gives a blank
+// field of width characters, so that none reaches a report.
+std::string fixedField(double value, int width, int decimals);
+std::string scientificField(double value, int width, int decimals);
+
 // The text in a field of at least width characters: blanks after it when leftAligned, else
 // before it.
 void appendAligned(std::string& line, std::string_view text, int width, bool leftAligned);

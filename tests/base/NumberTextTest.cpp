@@ -135,6 +135,16 @@ TEST(NumberText, ZeroPrintsWithoutSign) {
   for (const Case& c : cases) EXPECT_EQ(fastText(c.value, c.form, c.width, c.precision), c.text);
 }
 
+// The table forms: a value that is no number leaves its field blank, never "nan" or "inf".
+TEST(NumberText, FieldsOfValuesThatAreNoNumberAreBlank) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(fixedField(nan, 8, 2), "        ");
+  EXPECT_EQ(scientificField(-inf, 6, 2), "      ");
+  EXPECT_EQ(fixedField(-0.0, 6, 2), "  0.00");
+  EXPECT_EQ(scientificField(1234.5, 0, 2), "1.23e+03");
+}
+
 TEST(NumberText, AlignsTextInItsField) {
   std::string line = "N2";
   appendAligned(line, "ab", 5, true);
