@@ -31,13 +31,13 @@ int printLong(char* out, std::size_t size, double value, int precision, std::cha
   }
 }
 
-// Exact powers of ten: every one up to 1e22 is a double.
+// The powers of ten that a double holds exactly.
 constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int largestExactPower = 22;
 // Integers below this are exact, and so is a scaled value's fraction.
-constexpr double exactIntegerLimit = 4503599627370496.0;  // 2^52
+constexpr double exactIntegerLimit = 0x1p52;
 // Relative distance from a halfway point under which a product's rounding error could decide
 // the rounding: several times the double's unit roundoff.
 constexpr double tieMargin = 1e-15;
