@@ -1,6 +1,7 @@
 #include "base/NumberText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -42,7 +43,7 @@ constexpr double exactIntegerLimit = 0x1p52;
 // the rounding: several times the double's unit roundoff.
 constexpr double tieMargin = 1e-15;
 constexpr int fastDigitsLimit = 15;
-constexpr double log10Of2 = 0.30102999566398120;
+constexpr int log10Of2In18Bits = 78913;  // log10 2 as a fraction of 2^18, rounded down
 // The fast forms are written backwards into a buffer of this size, blanks of the field included.
 constexpr int fastTextSize = 64;
 
@@ -69,20 +70,29 @@ constexpr char digitPairs[] =
     "949596979899";
 
 // Writes the decimal digits of n, at least minimum of them, backwards from p; returns the first.
-char* writeDigits(char* p, std::uint64_t n, int minimum) {
-  while (n >= 100) {
-    const auto pair = static_cast<std::size_t>(n % 100) * 2;
-    n /= 100;
+// Most report numbers fit 32 bits, whose divisions by constants are cheaper.
+template <class Unsigned>
+char* writeDigitsOf(char* p, Unsigned n, int minimum) {
+  char* const leading = p - minimum;
+  while (n >= 100U) {
+    const auto pair = static_cast<std::size_t>(n % 100U) * 2;
+    n /= 100U;
     *--p = digitPairs[pair + 1];
     *--p = digitPairs[pair];
-    minimum -= 2;
   }
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-    --minimum;
-  } while (n != 0 || minimum > 0);
+  if (n >= 10U) {
+    *--p = digitPairs[2 * n + 1];
+    *--p = digitPairs[2 * n];
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  while (p > leading) *--p = '0';
   return p;
+}
+
+char* writeDigits(char* p, std::uint64_t n, int minimum) {
+  if (n <= UINT32_MAX) return writeDigitsOf(p, static_cast<std::uint32_t>(n), minimum);
+  return writeDigitsOf(p, n, minimum);
 }
 
 // The sign (none on a zero) and the blanks that right-align the text from start to end in
@@ -125,10 +135,10 @@ bool appendFastScientific(std::string& line, double value, int width, int decima
   int exponent = 0;
   std::uint64_t digits = 0;
   if (magnitude != 0) {
-    int binaryExponent = 0;
-    std::frexp(magnitude, &binaryExponent);
-    // Within one of the decimal exponent; the checks below settle it.
-    exponent = static_cast<int>(std::lround((binaryExponent - 1) * log10Of2 - 0.5));
+    // magnitude lies in [2^e, 2^(e+1)) for a normal number; floor(e log10 2) is within one of
+    // the decimal exponent, and the checks below settle it (a subnormal fails them).
+    const int e = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    exponent = (e * log10Of2In18Bits) >> 18;
     const auto lowest = static_cast<std::uint64_t>(powersOfTen[decimals]);
     for (int attempt = 0;; ++attempt) {
       if (attempt == 3 || !scaledInteger(magnitude, decimals - exponent, digits)) return false;
