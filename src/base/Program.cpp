@@ -85,7 +85,10 @@ Program::Program() {
   if (!console) {
     // This may run during static initialisation, before the standard streams exist.
     std::ios_base::Init streamsReady;
-    std::setvbuf(stderr, nullptr, _IOLBF, consoleBufferSize);
+    // A line at a time at a terminal, to show progress; in blocks into a file or a pipe, where a
+    // write for every line of the notes would cost more than the calculations they announce.
+    std::setvbuf(stderr, nullptr, ::isatty(STDERR_FILENO) == 1 ? _IOLBF : _IOFBF,
+                 consoleBufferSize);
     console = new OutFile(std::cerr.rdbuf());
   }
   if (!memoryReserve) memoryReserve = new char[memoryReserveSize];

@@ -11,8 +11,9 @@ ProblemScope::ProblemScope(const Command& calculation, EOSLab& lab, Writer& out,
     : writer(&out), workspace(&lab), command(&calculation), title(heading), name(subject),
       level(loudness) {
   if (number > 0) {
-    title += " " + std::to_string(number);
-    name += " " + std::to_string(number);
+    const std::string numberText = std::to_string(number);
+    title.append(" ").append(numberText);
+    name.append(" ").append(numberText);
   }
   if (level > 0 && writer->consoleOnly.isActive()) {
     writer->consoleOnly.writeNote({title}, Writer::boxWidth);
