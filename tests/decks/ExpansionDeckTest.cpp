@@ -32,6 +32,17 @@ TEST(ExpansionDeck, ANonPositiveBasisIsAnInputError) {
       << run.report;
 }
 
+// The number after the weight is no option: it goes back to the reader, which meets it after
+// the experiment.
+TEST(ExpansionDeck, TheNumberAfterTheWeightIsGivenBack) {
+  const DeckRun run(oil + "PRES 300 bar\nCCE\n  DEWP WEIGHT 0.5 5000 psia\nEND\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(contains(run.report, "ERROR: Keyword \"5000\" not recognized in current context"))
+      << run.report;
+  EXPECT_TRUE(contains(run.report, "Problem detected at column 19 of line 11 of the file"))
+      << run.report;
+}
+
 TEST(ExpansionDeck, BasisLines) {
   const DeckRun run(oil + "PRES 300 bar\nCCE\nEND\nCCE\n  BAS 100 cm3\nEND\n");
   EXPECT_EQ(run.status, 0) << run.report;

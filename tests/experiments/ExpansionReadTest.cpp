@@ -1,0 +1,99 @@
+// What the expansion experiment reads from its block, the injection of a swelling test, and the
+// stage fluids stored in a collector.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "ExpansionLab.h"
+#include "surface/Collector.h"
+
+using namespace expatest;
+
+namespace {
+
+struct ExpansionRead : ExpansionLab {
+  ExpansionRead() {
+    fluid(flashtest::volatileOil());
+    read(mixLine("FEED", flashtest::volatileOil().z) + "TEMP 373.15 K\nPRES 300 bar\n");
+  }
+};
+
+TEST_F(ExpansionRead, SaturationOptionsAndBasis) {
+  auto& plain = experiment<PVTzEXPA>("  SATP\nEND\n");
+  EXPECT_EQ(plain.saturationKind, 1);
+  EXPECT_FALSE(plain.measuredSaturationPressure.isSet());
+  EXPECT_EQ(plain.saturationWeight, 1.0);
+  // The default basis: 1 mol.
+  EXPECT_EQ(plain.basisKind, 0);
+  EXPECT_DOUBLE_EQ(plain.basis.value, 1e-3);
+
+  auto& full = experiment<PVTzEXPA>("  PSAT 3000 psia WT 2 GUESS 4000 psia\n  BAS 100 cm3\nEND\n");
+  EXPECT_EQ(full.saturationKind, 1);
+  EXPECT_DOUBLE_EQ(full.measuredSaturationPressure.value, 3000 * 6894.757293168361);
+  EXPECT_EQ(full.saturationWeight, 2.0);
+  EXPECT_DOUBLE_EQ(full.guessPressure.value, 4000 * 6894.757293168361);
+  EXPECT_EQ(full.basisKind, 2);
+  EXPECT_DOUBLE_EQ(full.basis.value, 1e-4);
+
+  // The number after the weight ends the options and is given back to the reader (the deck
+  // tests show where it goes).
+  auto& dew = experiment<PVTzEXPA>("  DEWP WEIGHT 0.5 5000 psia\nEND\n");
+  EXPECT_EQ(dew.saturationKind, 3);
+  EXPECT_EQ(dew.saturationWeight, 0.5);
+  EXPECT_FALSE(dew.measuredSaturationPressure.isSet());
+}
+
+// Inside the block SATP, PSAT, BUBP, PBUB, DEWP and PDEW are the saturation sub-keywords, so a
+// heading line cannot begin with them.
+TEST_F(ExpansionRead, AHeadingLineCannotBeginWithASaturationKeyword) {
+  for (const char* word : {"SATP", "PSAT", "BUBP", "PBUB", "DEWP", "PDEW"}) {
+    SCOPED_TRACE(word);
+    auto& e = experiment<PVTzEXPA>(std::string("  ") + word + "  P\n  bar   bar\n  150   300\nEND\n");
+    EXPECT_GT(e.saturationKind, 0);
+    EXPECT_EQ(e.data.columnByName(word), nullptr);
+  }
+  // Behind another heading they are columns.
+  auto& e = experiment<PVTzEXPA>("  P     SATP\n  bar   bar\n  300   150\nEND\n");
+  EXPECT_EQ(e.saturationKind, 0);
+  EXPECT_NE(e.data.columnByName("SATP"), nullptr);
+}
+
+// Injection is cumulative: 0, 0.2, 0.1, 0.5 relative moles inject 0.2, nothing, then 0.3 more.
+TEST_F(ExpansionRead, CumulativeInjection) {
+  read(mixLine("INJ", {0.01, 0.02, 0.9, 0.05, 0.02, 0, 0, 0, 0}));
+  auto& swelling = experiment<PVTzEXPA>("  RMI\n  0\n  0.2\n  0.1\n  0.5\nEND\n");
+  auto& half = experiment<PVTzEXPA>("  MFI\n  0.5\nEND\n");
+  evaluate();
+  ASSERT_EQ(swelling.records.size(), 4u) << report();
+  const double expected[] = {0, 0.2, 0.2, 0.5};
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_DOUBLE_EQ(swelling.records[k].injectedRelativeMoles, expected[k]) << k;
+    EXPECT_DOUBLE_EQ(swelling.records[k].moles1, 1e-3 * (1 + expected[k])) << k;
+  }
+  // A mole fraction of 0.5 adds as many moles as the basis.
+  ASSERT_EQ(half.records.size(), 1u);
+  EXPECT_DOUBLE_EQ(half.records[0].moles1, 2 * half.referenceMoles);
+  EXPECT_DOUBLE_EQ(half.records[0].injectantMoleFraction, 0.5);
+}
+
+// The vapour of stage 10 of the second experiment, stored in a collector.
+TEST_F(ExpansionRead, StageFluidsInACollector) {
+  read("COLL Gas\nEND\n");
+  experiment<PVTzEXPA>("END\n");
+  std::string rows;
+  for (int bar = 290; bar >= 20; bar -= 30) rows += "  " + std::to_string(bar) + "\n";
+  rows.back() = ' ';
+  rows += "  Gas\n";
+  auto& cce = experiment<PVTzEXPA>("  P    EQV\n  bar\n" + rows + "END\n");
+  evaluate();
+  ASSERT_EQ(cce.records.size(), 10u) << report();
+  Collector* gas = lab.findCollector("GAS");
+  ASSERT_NE(gas, nullptr);
+  ASSERT_EQ(gas->snapshots.size(), 1u) << report();
+  EXPECT_EQ(gas->snapshots[0]->feed.name, "EQV_Expt_002_Stg_010");
+  EXPECT_EQ(gas->snapshots[0]->vapour.fraction, 1.0);
+}
+
+}  // namespace
