@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <sstream>
 #include <vector>
 
 #include "base/Fitter.h"
 #include "base/Messages.h"
 #include "base/Writer.h"
+#include "eos/BoundarySearch.h"
 #include "eos/PVTCell.h"
 #include "experiments/ExpTable.h"
 #include "experiments/PVTzEXPA.h"
@@ -25,12 +25,6 @@ constexpr double smallestComplement = 0x1p-104;
 bool has(double index) { return index >= 0; }
 
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
-
-std::string shownQuantity(const Quantity& q) {
-  std::ostringstream text;
-  text << q.shown() << ' ' << (q.unit ? q.unit->name() : "");
-  return text.str();
-}
 
 // The single-phase fluid is labelled liquid or vapour by the last split state.
 void labelOnePhase(PVTCell& cell, double vapourLike) {
@@ -258,7 +252,7 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
   stagePressure = cell.pressure;
   if (!(P0.value > 0)) {
     // The basis volume would divide by this pressure.
-    problems.addFatal("The initial pressure (" + shownQuantity(P0) + ") was nonphysical");
+    problems.addFatal("The initial pressure (" + boundary::shownWithUnit(P0) + ") was nonphysical");
     return;
   }
   if (problems.level > 2) return;
@@ -268,8 +262,8 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
   problems.clear();
 
   if (out.isActive()) {
-    const std::string line = "Basis: " + shownQuantity(basis) + " at " + shownQuantity(T0) +
-                             " and " + shownQuantity(P0);
+    const std::string line = "Basis: " + boundary::shownWithUnit(basis) + " at " + boundary::shownWithUnit(T0) +
+                             " and " + boundary::shownWithUnit(P0);
     out.writeLines(&line, 1, 1, 1);
   }
   if (saturationKind > 0) {
@@ -307,13 +301,13 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
       cell.setTemperature(Quantity{record.temperature, T0.unit});
       if (!(cell.temperature.value > 0))
         problems.addFatal("The stage " + std::to_string(s) + " temperature (" +
-                          shownQuantity(cell.temperature) + ") was nonphysical");
+                          boundary::shownWithUnit(cell.temperature) + ") was nonphysical");
     }
     if (record.pressure != missing) {
       cell.setPressure(Quantity{record.pressure, stagePressure.unit});
       if (!(cell.pressure.value > 0))
         problems.addFatal("The stage " + std::to_string(s) + " pressure (" +
-                          shownQuantity(cell.pressure) + ") was nonphysical");
+                          boundary::shownWithUnit(cell.pressure) + ") was nonphysical");
     }
     if (problems.level > 2) return;
 

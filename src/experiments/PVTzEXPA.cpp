@@ -3,12 +3,12 @@
 #include "experiments/PVTzEXPA.h"
 
 #include <cstdio>
-#include <sstream>
 #include <vector>
 
 #include "base/Messages.h"
 #include "base/PtrTo.h"
 #include "base/Writer.h"
+#include "eos/BoundarySearch.h"
 #include "eos/PVTCell.h"
 #include "fluid/Tank.h"
 #include "input/Reader.h"
@@ -50,13 +50,6 @@ const PVTzEXPA::NameSet& PVTzEXPA::reservedNames() {
 
 namespace {
 
-// A quantity as the reports show it: the value in its unit, a blank and the unit's name.
-std::string shownQuantity(const Quantity& q) {
-  std::ostringstream text;
-  text << q.shown() << ' ' << (q.unit ? q.unit->name() : "");
-  return text.str();
-}
-
 // The six stored-fluid names of a row, with the kind each receives and whether a collector may
 // take it.
 struct StoredName {
@@ -81,7 +74,7 @@ void PVTzEXPA::setBasis(Reader& reader) {
     basis = q;
   }
   if (basis.value > 0) return;
-  std::vector<std::string> lines{"Illegal experiment basis (" + shownQuantity(basis) + ")."};
+  std::vector<std::string> lines{"Illegal experiment basis (" + boundary::shownWithUnit(basis) + ")."};
   std::string location[3];
   const int n = reader.describeLocation(location, 2, true, "Problem detected");
   lines.insert(lines.end(), location, location + n);
