@@ -12,6 +12,7 @@
 #include "eos/PVTCell.h"
 #include "experiments/ExpTable.h"
 #include "experiments/PVTzEXPA.h"
+#include "report/DataColHead.h"
 #include "fluid/Tank.h"
 #include "workspace/EOSLab.h"
 #include "workspace/ProblemScope.h"
@@ -354,6 +355,13 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
     computeRemovalFractions(record);
     recordAfterRemoval(owner, record, columnIndex, false);
     computeSaturationAfterRemoval(owner, record, columnIndex);
+
+    // A phase of nothing (a zero molecular weight or volume) leaves a ratio that is no number:
+    // the table shows it as a failed value.
+    for (const auto& column : data.columns)
+      if (const auto* heading = dynamic_cast<const DataColHead<double>*>(column->heading))
+        if (double* field = heading->fieldPtr(record); field && !std::isfinite(*field))
+          *field = DBL_MAX;
 
     currentMoles = record.moles2;
     carriedMoles = record.removedMoles;

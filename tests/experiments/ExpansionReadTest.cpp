@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ExpansionLab.h"
+#include "eos/PVTCell.h"
+#include "fluid/Tank.h"
 #include "surface/Collector.h"
 
 using namespace expatest;
@@ -76,6 +78,20 @@ TEST_F(ExpansionRead, CumulativeInjection) {
   ASSERT_EQ(half.records.size(), 1u);
   EXPECT_DOUBLE_EQ(half.records[0].moles1, 2 * half.referenceMoles);
   EXPECT_DOUBLE_EQ(half.records[0].injectantMoleFraction, 0.5);
+}
+
+// A reserved name is reported and neither declared nor filled: FEED would otherwise receive the
+// cell's own feed.
+TEST_F(ExpansionRead, ReservedNamesAreNeitherDeclaredNorFilled) {
+  auto& e = experiment<PVTzEXPA>("  P     EQL     EQV\n  bar\n  300   TANK1   FEEDX\nEND\n");
+  EXPECT_TRUE(lab.findMixture("TANK1").isNull());
+  EXPECT_FALSE(lab.findMixture("FEEDX").isNull());
+  Tank fluid(*lab.cell->feed);
+  e.storeStageFluid(1, "TANK1", fluid, &lab, -1);
+  e.storeStageFluid(1, "FEED", *lab.cell->eqv, &lab, -1);
+  EXPECT_TRUE(lab.findMixture("TANK1").isNull());
+  EXPECT_EQ(lab.FEED->totalMoles, fluid.totalMoles);
+  EXPECT_EQ(lab.FEED->moles[2], fluid.moles[2]);
 }
 
 // The vapour of stage 10 of the second experiment, stored in a collector.

@@ -198,7 +198,7 @@ TEST_F(ReferenceDeck, OilDifferentialLiberation) {
 
   const double vRef = initialVolume(oil, oil.z);
   std::vector<double> z = oil.z;
-  double n = 1e-3, removed = 0;
+  double n = 1e-3, removed = 0, removedMass = 0;
   for (std::size_t k = 0; k < P.size(); ++k) {
     SCOPED_TRACE("stage " + std::to_string(k + 1));
     const ExptData& r = dl.records[k];
@@ -207,7 +207,9 @@ TEST_F(ReferenceDeck, OilDifferentialLiberation) {
     const double liquid = n * (1 - s.V), gas = n * s.V;
     const double vL = s.zL * s.vStar;
     removed += gas;
+    removedMass += gas * s.MV;
     EXPECT_REF(r.removedMoles, removed);
+    EXPECT_REF(r.removedMass, removedMass);
     EXPECT_REF(r.moles2, liquid);
     EXPECT_REF(r.relativeVolume2, liquid * vL / vRef);
     EXPECT_REF(r.cumulativeGor2, removed / (liquid * vL));
