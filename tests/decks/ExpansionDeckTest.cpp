@@ -3,6 +3,7 @@
 // texts and exit status.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,28 @@ TEST(ExpansionDeck, AOnePhaseOilIsLabelledLiquid) {
   ASSERT_EQ(table.size(), 7u) << run.report;
   EXPECT_EQ(table[3], "  1      300.00             0.0      0.0010000");
   EXPECT_EQ(table[5], "RMS % Err:                                              9999.00");
+}
+
+// The viscosities come from the workspace's viscosity model when their columns exist: the
+// liquid's above the gas's, the whole fluid's between them.
+TEST(ExpansionDeck, ViscositiesOfTheStage) {
+  const DeckRun run(oil +
+                    "PRES 100 bar\n"
+                    "CCE\n"
+                    "  P     VIS   LVIS  GVIS\n"
+                    "  bar   cp    cp    cp\n"
+                    "  100\n"
+                    "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  const std::size_t at = run.report.find("\n  1      100.00");
+  ASSERT_NE(at, std::string::npos) << run.report;
+  std::istringstream row(run.report.substr(at + 1, run.report.find('\n', at + 1) - at - 1));
+  int stage = 0;
+  double pressure = 0, whole = 0, liquid = 0, gas = 0;
+  ASSERT_TRUE(row >> stage >> pressure >> whole >> liquid >> gas) << run.report;
+  EXPECT_GT(gas, 0.0);
+  EXPECT_GT(liquid, whole);
+  EXPECT_GT(whole, gas);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,38 @@ TEST_F(ExpansionRead, ReservedNamesAreNeitherDeclaredNorFilled) {
   EXPECT_TRUE(lab.findMixture("TANK1").isNull());
   EXPECT_EQ(lab.FEED->totalMoles, fluid.totalMoles);
   EXPECT_EQ(lab.FEED->moles[2], fluid.moles[2]);
+}
+
+// Lump entries are the weighted sums of their components, computed for their columns only.
+TEST_F(ExpansionRead, LumpEntries) {
+  read("LUMP HEAVY NC10 C20\n");
+  auto& plain = experiment<PVTzEXPA>("  P\n  bar\n  100\nEND\n");
+  auto& e = experiment<PVTzEXPA>(
+      "  P     K-HEAVY  Z-HEAVY  X-HEAVY  Y-HEAVY  MW-HEAVY\n"
+      "  bar\n"
+      "  100\n"
+      "END\n");
+  evaluate();
+  ASSERT_EQ(e.records.size(), 1u) << report();
+  const ExptData& r = e.records[0];
+  ASSERT_GT(r.gasMoleFraction1, 0.0);
+  ASSERT_GT(r.liquidMoleFraction1, 0.0);
+  const std::size_t nc = 9, heavy = nc;  // the lump's entry follows the components
+  const double x = r.liquidMoleFractions[7] + r.liquidMoleFractions[8];
+  const double y = r.gasMoleFractions[7] + r.gasMoleFractions[8];
+  const double z = r.moleFractions1[7] + r.moleFractions1[8];
+  const flashtest::FluidSpec oil = flashtest::volatileOil();
+  const double mw = (r.moleFractions1[7] * oil.components[7].mw +
+                     r.moleFractions1[8] * oil.components[8].mw) / z;
+  EXPECT_NEAR(r.liquidMoleFractions[heavy], x, 1e-15);
+  EXPECT_NEAR(r.gasMoleFractions[heavy], y, 1e-15);
+  EXPECT_NEAR(r.moleFractions1[heavy], z, 1e-15);
+  EXPECT_NEAR(r.kValues[heavy], y / x, 1e-12 * y / x);
+  EXPECT_NEAR(r.lumpMolecularWeights1[0], mw, 1e-12 * mw);
+  // Without their columns nothing is computed.
+  ASSERT_EQ(plain.records.size(), 1u);
+  EXPECT_EQ(plain.records[0].kValues[heavy], -DBL_MAX);
+  EXPECT_EQ(plain.records[0].lumpMolecularWeights1[0], -DBL_MAX);
 }
 
 // The vapour of stage 10 of the second experiment, stored in a collector.
