@@ -263,8 +263,8 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
   problems.clear();
 
   if (out.isActive()) {
-    const std::string line = "Basis: " + boundary::shownWithUnit(basis) + " at " + boundary::shownWithUnit(T0) +
-                             " and " + boundary::shownWithUnit(P0);
+    const std::string line = "Basis: " + boundary::shownWithUnit(basis) + " at " +
+                             boundary::shownWithUnit(T0) + " and " + boundary::shownWithUnit(P0);
     out.writeLines(&line, 1, 1, 1);
   }
   if (saturationKind > 0) {

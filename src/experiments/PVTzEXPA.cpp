@@ -74,7 +74,8 @@ void PVTzEXPA::setBasis(Reader& reader) {
     basis = q;
   }
   if (basis.value > 0) return;
-  std::vector<std::string> lines{"Illegal experiment basis (" + boundary::shownWithUnit(basis) + ")."};
+  std::vector<std::string> lines{"Illegal experiment basis (" + boundary::shownWithUnit(basis) +
+                                 ")."};
   std::string location[3];
   const int n = reader.describeLocation(location, 2, true, "Problem detected");
   lines.insert(lines.end(), location, location + n);
@@ -179,7 +180,8 @@ void PVTzEXPA::storeStageFluid(int stage, const std::string& name, Tank& fluid, 
       char numbers[48];
       std::snprintf(numbers, sizeof numbers, "_Expt_%03d_Stg_%03d", shared().experimentCount,
                     stage);
-      collector->store(*owner->cell, kind, Collector::collectionTypeNames[kind] + std::string(numbers));
+      collector->store(*owner->cell, kind,
+                       Collector::collectionTypeNames[kind] + std::string(numbers));
       return;
     }
   PtrTo<Tank> mixture = owner->defineMixture(name);

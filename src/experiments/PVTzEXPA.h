@@ -52,8 +52,9 @@ public:
   // One stored-fluid name of a row, checked while the input is read: a collector's
   // characterisation, a reserved name, a repeat within the row; a valid name not naming a
   // collector is declared as a workspace mixture.
-  virtual void storeFluid(int stage, const std::string& name, EOSLab* owner, const NameSet& reserved,
-                          NameSet& rowNames, ErrorList& problems, bool collectorAllowed);
+  virtual void storeFluid(int stage, const std::string& name, EOSLab* owner,
+                          const NameSet& reserved, NameSet& rowNames, ErrorList& problems,
+                          bool collectorAllowed);
   // At run time: the fluid into the collector of that name (kind 0 EQL, 1 NFL, 2 EQV, 3 NFV) or
   // into the mixture of that name (also for kind -1, the cell's feed). Reserved names were
   // refused while reading and are never filled.

@@ -26,10 +26,10 @@ TEST(ExpansionDeck, ANonPositiveBasisIsAnInputError) {
   const DeckRun run(oil + "PRES 300 bar\nCCE\n  BAS 0 g\nEND\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(block(run.report, "######  ERROR: Illegal experiment basis (0 g)  ######", 4),
-            (std::vector<std::string>{"######  ERROR: Illegal experiment basis (0 g)  ######",
-                                      "Problem detected at column 9 of line 11 of the file \"deck.dat\".",
-                                      "Most recent line: \"  BAS 0 g\".",
-                                      "Basis amount must be positive."}))
+            (std::vector<std::string>{
+                "######  ERROR: Illegal experiment basis (0 g)  ######",
+                "Problem detected at column 9 of line 11 of the file \"deck.dat\".",
+                "Most recent line: \"  BAS 0 g\".", "Basis amount must be positive."}))
       << run.report;
 }
 
@@ -109,7 +109,8 @@ TEST(ExpansionDeck, ANonPhysicalStagePressureAbandonsTheExperiment) {
 TEST(ExpansionDeck, SaturationComparisonWithoutRows) {
   const DeckRun run(oil + "PRES 300 bar\nCCE\n  SATP 150 bar WT 2\nEND\n");
   EXPECT_EQ(run.status, 0) << run.report;
-  const std::vector<std::string> lines = block(run.report, "Experiment 1: Expansion Without Fluid Removal", 8);
+  const std::vector<std::string> lines =
+      block(run.report, "Experiment 1: Expansion Without Fluid Removal", 8);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "Experiment 1: Expansion Without Fluid Removal",
                        "=============================================",
@@ -135,7 +136,8 @@ TEST(ExpansionDeck, AOnePhaseOilIsLabelledLiquid) {
                     "  300            0.001\n"
                     "END\n");
   EXPECT_EQ(run.status, 0) << run.report;
-  const std::vector<std::string> table = block(run.report, "          Pres      GOR (sm3/m3)         OGR (m3/sm3)", 7);
+  const std::vector<std::string> table =
+      block(run.report, "          Pres      GOR (sm3/m3)         OGR (m3/sm3)", 7);
   ASSERT_EQ(table.size(), 7u) << run.report;
   EXPECT_EQ(table[3], "  1      300.00             0.0      0.0010000");
   EXPECT_EQ(table[5], "RMS % Err:                                              9999.00");

@@ -53,7 +53,8 @@ TEST_F(ExpansionRead, SaturationOptionsAndBasis) {
 TEST_F(ExpansionRead, AHeadingLineCannotBeginWithASaturationKeyword) {
   for (const char* word : {"SATP", "PSAT", "BUBP", "PBUB", "DEWP", "PDEW"}) {
     SCOPED_TRACE(word);
-    auto& e = experiment<PVTzEXPA>(std::string("  ") + word + "  P\n  bar   bar\n  150   300\nEND\n");
+    auto& e =
+        experiment<PVTzEXPA>(std::string("  ") + word + "  P\n  bar   bar\n  150   300\nEND\n");
     EXPECT_GT(e.saturationKind, 0);
     EXPECT_EQ(e.data.columnByName(word), nullptr);
   }

@@ -241,7 +241,8 @@ TEST_F(ReferenceDeck, OilSwellingWithALeanGas) {
     const ExptData& r = swelling.records[k];
     const double c = injected[k];
     FluidSpec swollen = oil;
-    for (std::size_t i = 0; i < oil.z.size(); ++i) swollen.z[i] = (oil.z[i] + c * lean[i]) / (1 + c);
+    for (std::size_t i = 0; i < oil.z.size(); ++i)
+      swollen.z[i] = (oil.z[i] + c * lean[i]) / (1 + c);
     const SatPoint bubble = textbookSaturation(swollen, T, guess, wilson(swollen, T, guess), true);
     ASSERT_TRUE(bubble.converged);
     guess = bubble.P;

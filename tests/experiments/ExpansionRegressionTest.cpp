@@ -58,7 +58,8 @@ TEST_F(ExpansionRegression, RecoversTheParametersTheDataWasMadeWith) {
   std::vector<ExptData> cce, cvd;
   {
     ExpansionLab& made = *this;
-    made.read(characterization("VAR TCM " + number(trueTcm) + "\nVAR KIJ " + number(trueKij) + "\n") +
+    made.read(characterization("VAR TCM " + number(trueTcm) + "\nVAR KIJ " + number(trueKij) +
+                               "\n") +
               "PRES 350 bar\n");
     std::string rows;
     for (double P : ccePressures) rows += "  " + number(P) + "\n";
