@@ -135,7 +135,8 @@ void EOSLab::reset() {
   storedDepths.clear();
   mixtures.clear();
   separators.clear();
-  // The process and collector registries are cleared here once they exist.
+  collectors.clear();
+  // The process registry is cleared here once it exists.
   FEED = defineMixture("FEED");
   EQL = defineMixture("EQL&");
   EQV = defineMixture("EQV&");
@@ -203,6 +204,15 @@ void EOSLab::addSeparator(const std::string& name, Sep* sep) {
 Sep* EOSLab::findSeparator(const std::string& name) const {
   auto found = separators.find(name);
   return found == separators.end() ? nullptr : found->second;
+}
+
+void EOSLab::addCollector(const std::string& name, Collector* collector) {
+  if (collector) collectors[name] = collector;
+}
+
+Collector* EOSLab::findCollector(const std::string& name) const {
+  auto found = collectors.find(name);
+  return found == collectors.end() ? nullptr : found->second;
 }
 
 namespace {
