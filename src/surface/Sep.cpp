@@ -11,6 +11,7 @@
 
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
+#include "fluid/Tank.h"
 #include "input/Reader.h"
 
 namespace {
@@ -51,6 +52,22 @@ void appendName(std::ostream& out, const Charzation* charz, const PtrTo<Lump con
 }
 
 }  // namespace
+
+std::string describeConversionFailure(const Tank& tank, const std::string& subject,
+                                      const Charzation& target, const std::string& reason) {
+  std::string text;
+  return UnconvertedTank::describe(text, tank, subject, target, reason);
+}
+
+std::string missingMWReason(const Charzation& target, int index) {
+  return "the missing molecular weight of component \"" + target.components[index].name.name() +
+         "\"";
+}
+
+std::string Sep::badLumpMessage(const BadLump& bad) const {
+  return "Lumped fraction \"" + bad.name + "\" of separator \"" + name +
+         "\" does not match the components of the feed stream";
+}
 
 std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
                                         const std::string& last) {

@@ -31,6 +31,12 @@ class Writer;
 std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
                                         const std::string& last);
 
+// The level-3 message of a mixture that cannot be converted to target: UnconvertedTank's text
+// with the subject; missingMWReason is the reason of a BadMW from such a conversion.
+std::string describeConversionFailure(const Tank& tank, const std::string& subject,
+                                      const Charzation& target, const std::string& reason);
+std::string missingMWReason(const Charzation& target, int index);
+
 // x, given in scale from, in scale to.
 double convertScale(int from, int to, double x);
 // 1 - L, L the linear value of x (given in scale from), in scale to; values near 0 and near 1
@@ -115,6 +121,8 @@ public:
   // the split cannot be made (a level-3 problem) the cell holds no split. Throws BadLump (the
   // cell's policies put back, no split held).
   void apply(PVTCell& cell);
+  // The level-3 message of a lump of the separator that does not fit the fluid it evaluates.
+  std::string badLumpMessage(const BadLump& bad) const;
   // The values at key, interpolated in coordinate d and those after it; table not empty.
   static DynPtr<ValArray<double>> interpolate(const EntryMap& table, const Key& key, int d);
 

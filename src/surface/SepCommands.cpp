@@ -95,9 +95,7 @@ void UserCmd<ApplyCommand, Apply_Sep_Data>::execute(Writer& writer) {
   try {
     data.sep->apply(cell);
   } catch (const BadLump& bad) {
-    cell.errorList->addFatal("Lumped fraction \"" + bad.name + "\" of separator \"" +
-                             data.sep->name +
-                             "\" does not match the components of the feed stream");
+    cell.errorList->addFatal(data.sep->badLumpMessage(bad));
   }
   cell.printFlash(writer.outputOnly, scope.title + " (Separator: \"" + data.sep->name + "\")", 0,
                   '=');

@@ -135,6 +135,7 @@ void EOSLab::reset() {
   storedDepths.clear();
   mixtures.clear();
   separators.clear();
+  processes.clear();
   // The process and collector registries are cleared here once they exist.
   FEED = defineMixture("FEED");
   EQL = defineMixture("EQL&");
@@ -203,6 +204,15 @@ void EOSLab::addSeparator(const std::string& name, Sep* sep) {
 Sep* EOSLab::findSeparator(const std::string& name) const {
   auto found = separators.find(name);
   return found == separators.end() ? nullptr : found->second;
+}
+
+void EOSLab::addProcess(const std::string& name, Process* process) {
+  if (process) processes[name] = process;
+}
+
+Process* EOSLab::findProcess(const std::string& name) const {
+  auto found = processes.find(name);
+  return found == processes.end() ? nullptr : found->second;
 }
 
 namespace {

@@ -20,6 +20,7 @@
 
 class OutputSet;
 class PVTCell;
+class Process;
 class Reader;
 class Sep;
 class Tank;
@@ -85,6 +86,12 @@ public:
   void addSeparator(const std::string& name, Sep* sep);
   // The registered separator matching the name; null when none.
   Sep* findSeparator(const std::string& name) const;
+  // Registers the process under its name (matched like a keyword), replacing the entry of an
+  // equal name without a message; null is ignored. Commands that use a process look it up while
+  // the input is read and keep the pointer.
+  void addProcess(const std::string& name, Process* process);
+  // The registered process matching the name; null when none.
+  Process* findProcess(const std::string& name) const;
 
   // The regression-variable report on the set.
   virtual void printVariables(OutputSet& out);
@@ -109,6 +116,8 @@ public:
   std::map<std::string, PtrTo<Tank>, KeywordLess> mixtures;  // the standard ones included
   // Not owned: each separator lives with the SEP command that made it.
   std::map<std::string, Sep*, KeywordLess> separators;
+  // Not owned: each process lives with the PROC& command that made it.
+  std::map<std::string, Process*, KeywordLess> processes;
   // The standard mixtures: feed, equilibrium liquid and vapour, negative-flash liquid and
   // vapour, injection gas.
   PtrTo<Tank> FEED, EQL, EQV, NFL, NFV, INJ;
