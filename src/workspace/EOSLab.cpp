@@ -135,8 +135,8 @@ void EOSLab::reset() {
   storedDepths.clear();
   mixtures.clear();
   separators.clear();
+  collectors.clear();
   processes.clear();
-  // The process and collector registries are cleared here once they exist.
   FEED = defineMixture("FEED");
   EQL = defineMixture("EQL&");
   EQV = defineMixture("EQV&");
@@ -204,6 +204,15 @@ void EOSLab::addSeparator(const std::string& name, Sep* sep) {
 Sep* EOSLab::findSeparator(const std::string& name) const {
   auto found = separators.find(name);
   return found == separators.end() ? nullptr : found->second;
+}
+
+void EOSLab::addCollector(const std::string& name, Collector* collector) {
+  if (collector) collectors[name] = collector;
+}
+
+Collector* EOSLab::findCollector(const std::string& name) const {
+  auto found = collectors.find(name);
+  return found == collectors.end() ? nullptr : found->second;
 }
 
 void EOSLab::addProcess(const std::string& name, Process* process) {

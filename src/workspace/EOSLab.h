@@ -4,7 +4,7 @@
 // the workspace from empty and replays the recorded commands in input order, once, or many
 // times under the regression, and always a last time in the final (full-output) mode.
 //
-// The registries of processes and collectors join as members when their subsystem arrives.
+// The registry of processes joins as a member when its subsystem arrives.
 
 #include <map>
 #include <string>
@@ -18,6 +18,7 @@
 #include "input/Key_User.h"
 #include "report/Reporter.h"
 
+class Collector;
 class OutputSet;
 class PVTCell;
 class Process;
@@ -86,6 +87,12 @@ public:
   void addSeparator(const std::string& name, Sep* sep);
   // The registered separator matching the name; null when none.
   Sep* findSeparator(const std::string& name) const;
+  // Registers the collector under the name (matched like a keyword, so Oils and OILS are one),
+  // replacing the entry of an equal name; null is ignored. The caller passes the collector's
+  // own name, as for separators.
+  void addCollector(const std::string& name, Collector* collector);
+  // The registered collector matching the name; null when none.
+  Collector* findCollector(const std::string& name) const;
   // Registers the process under its name (matched like a keyword), replacing the entry of an
   // equal name without a message; null is ignored. Commands that use a process look it up while
   // the input is read and keep the pointer.
@@ -116,6 +123,8 @@ public:
   std::map<std::string, PtrTo<Tank>, KeywordLess> mixtures;  // the standard ones included
   // Not owned: each separator lives with the SEP command that made it.
   std::map<std::string, Sep*, KeywordLess> separators;
+  // Not owned: each collector lives with the first COLL command that named it.
+  std::map<std::string, Collector*, KeywordLess> collectors;
   // Not owned: each process lives with the PROC& command that made it.
   std::map<std::string, Process*, KeywordLess> processes;
   // The standard mixtures: feed, equilibrium liquid and vapour, negative-flash liquid and

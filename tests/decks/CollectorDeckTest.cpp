@@ -1,0 +1,28 @@
+// COLL in whole runs: a store read before any characterisation ends the run with an input error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Expect.h"
+#include "support/DeckRun.h"
+
+using namespace mlvtest;
+
+namespace {
+
+TEST(CollectorDeck, AStoreBeforeAnyCharacterizationIsAnInputError) {
+  const DeckRun run("COLL Oils\n  EQL\nEND\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(block(run.report, "######  FATAL ERROR: Illegal \"EQL\" command  ######", 5),
+            (std::vector<std::string>{
+                "######  FATAL ERROR: Illegal \"EQL\" command  ######",
+                "Problem detected at column 3 of line 2 of the file \"deck.dat\".",
+                "Most recent line: \"  EQL\".",
+                "Most recent word: \"EQL\".",
+                "Fluids cannot be collected without a prior fluid characterization."}))
+      << run.report;
+  EXPECT_EQ(run.report.find("unexpected"), std::string::npos) << run.report;
+}
+
+}  // namespace
