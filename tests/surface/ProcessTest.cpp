@@ -301,6 +301,10 @@ TEST_F(ProcessDeck, AStageThatReceivesNoFlow) {
   ASSERT_EQ(clampedPhaseFraction(one.cell.vapour.fraction), 0.0);
   EXPECT_EQ(two.cell.feedAmount, 0.0);
   EXPECT_EQ(two.feed.totalMoles, 1.0);
+  // The feed is the source's incipient vapour, whatever its trace weight.
+  const double total = one.nfv.totalMoles;
+  ASSERT_GT(total, 0.0);
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(two.feed.moles[i], one.nfv.moles[i] / total, 1e-15) << i;
   // The separator ran: its conditions and a phase result on the trace composition.
   EXPECT_EQ(two.cell.temperature.value, 300.0);
   EXPECT_GT(two.cell.overall.zFactor, 0.0);
