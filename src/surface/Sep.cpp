@@ -53,6 +53,13 @@ void appendName(std::ostream& out, const Charzation* charz, const PtrTo<Lump con
 
 }  // namespace
 
+std::string readNameOnLine(Reader& reader) {
+  std::string name;
+  LineBudget currentLineOnly(reader, 0);
+  reader.readWord(name);
+  return name;
+}
+
 std::string describeConversionFailure(const Tank& tank, const std::string& subject,
                                       const Charzation& target, const std::string& reason) {
   std::string text;

@@ -37,6 +37,9 @@ std::string describeConversionFailure(const Tank& tank, const std::string& subje
                                       const Charzation& target, const std::string& reason);
 std::string missingMWReason(const Charzation& target, int index);
 
+// The next word of the current line only; empty when the line has none.
+std::string readNameOnLine(Reader& reader);
+
 // x, given in scale from, in scale to.
 double convertScale(int from, int to, double x);
 // 1 - L, L the linear value of x (given in scale from), in scale to; values near 0 and near 1

@@ -44,11 +44,7 @@ void SepStage::readDefinition(Reader& reader, std::string& word) {
 }
 
 void SepStage::readSeparator(Reader& reader) {
-  std::string separatorName;
-  {
-    LineBudget currentLineOnly(reader, 0);
-    reader.readWord(separatorName);
-  }
+  const std::string separatorName = readNameOnLine(reader);
   separator = owner->owner->findSeparator(separatorName);
   if (!separator) reader.reportProblemHere("Separator \"" + separatorName + "\" is undefined.");
 }
