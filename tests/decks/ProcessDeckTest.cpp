@@ -30,6 +30,10 @@ TEST(ProcessDeck, InputErrors) {
        {"######  FATAL ERROR: Duplicate process stage \"a\"  ######",
         "Problem detected at column 1 of line 17 of the file \"deck.dat\".",
         "Most recent line: \"END\"."}},
+      {"PROC P\n PROD X\n PROD x\nEND\n",
+       {"######  FATAL ERROR: Duplicate process product \"x\"  ######",
+        "Problem detected at column 1 of line 15 of the file \"deck.dat\".",
+        "Most recent line: \"END\"."}},
       // A product is no source.
       {"PROC P\n STAGE 1\n  SEP SEP1\n PROD X\n  FEED 1 LIQ\n STAGE 2\n  SEP SEP1\n  FEED X\nEND\n",
        {"######  FATAL ERROR: Process stage \"X\" not recognized  ######",
@@ -125,7 +129,9 @@ TEST(ProcessDeck, ASourceThatCannotBeConverted) {
                 "to the \"GAS\" characterization because of invalid Gamma parameters",
                 "(shape = 1, average = 200, bound = 200, origin = 1)."}))
       << run.report;
-  EXPECT_NE(run.report.find("Process Stage \"s\" (Separator: \"S\")"), std::string::npos);
+  // The stage is shown without a split.
+  EXPECT_EQ(block(run.report, "Process Stage \"s\" (Separator: \"S\")", 4).back(),
+            "One Phase at Temperature = 300 K, Pressure = 10 bar:");
   EXPECT_EQ(run.report.find("Process Product"), std::string::npos);
   EXPECT_NE(run.report.find("Execution terminating due to a fatal error"), std::string::npos);
 }
