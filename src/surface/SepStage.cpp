@@ -16,7 +16,7 @@ namespace {
 
 // The weight of a phase a source does not have, in the second pass of a stage that received
 // no flow: small enough to leave no trace in any amount, large enough to keep a composition.
-constexpr double noFlowWeight = 4.930380657631324e-32;  // 2^-104
+constexpr double noFlowWeight = 0x1p-104;
 
 }  // namespace
 
