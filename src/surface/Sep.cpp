@@ -76,12 +76,17 @@ std::string Sep::badLumpMessage(const BadLump& bad) const {
          "\" does not match the components of the feed stream";
 }
 
-std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
-                                        const std::string& last) {
+std::vector<std::string> locatedLines(Reader& reader, const std::string& first, int detail) {
   std::vector<std::string> lines{first};
   std::string location[3];
-  const int n = reader.describeLocation(location, 3, true, "Problem detected");
+  const int n = reader.describeLocation(location, detail, true, "Problem detected");
   lines.insert(lines.end(), location, location + n);
+  return lines;
+}
+
+std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
+                                        const std::string& last) {
+  std::vector<std::string> lines = locatedLines(reader, first, 3);
   lines.push_back(last);
   return lines;
 }

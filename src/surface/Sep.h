@@ -30,6 +30,9 @@ class Writer;
 // as read and the word), and last.
 std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
                                         const std::string& last);
+// first, then where the current token stands under "Problem detected", with the column: detail
+// 2 adds the line as read, 3 also the last word.
+std::vector<std::string> locatedLines(Reader& reader, const std::string& first, int detail);
 
 // The level-3 message of a mixture that cannot be converted to target: UnconvertedTank's text
 // with the subject; missingMWReason is the reason of a BadMW from such a conversion.

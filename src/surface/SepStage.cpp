@@ -36,11 +36,9 @@ CmdKey* SepStage::findKeyword(const std::string& word) {
 void SepStage::readDefinition(Reader& reader, std::string& word) {
   Stage::readDefinition(reader, word);
   if (separator) return;
-  std::vector<std::string> lines{"No separator for process stage \"" + name + "\"."};
-  std::string location[3];
-  const int n = reader.describeLocation(location, 3, true, "Problem detected");
-  lines.insert(lines.end(), location, location + n);
-  reader.writeFatalError(lines, Writer::boxWidth);
+  reader.writeFatalError(
+      locatedLines(reader, "No separator for process stage \"" + name + "\".", 3),
+      Writer::boxWidth);
 }
 
 void SepStage::readSeparator(Reader& reader) {
