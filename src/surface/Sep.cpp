@@ -11,6 +11,7 @@
 
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
+#include "fluid/Tank.h"
 #include "input/Reader.h"
 
 namespace {
@@ -52,12 +53,40 @@ void appendName(std::ostream& out, const Charzation* charz, const PtrTo<Lump con
 
 }  // namespace
 
-std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
-                                        const std::string& last) {
+std::string readNameOnLine(Reader& reader) {
+  std::string name;
+  LineBudget currentLineOnly(reader, 0);
+  reader.readWord(name);
+  return name;
+}
+
+std::string describeConversionFailure(const Tank& tank, const std::string& subject,
+                                      const Charzation& target, const std::string& reason) {
+  std::string text;
+  return UnconvertedTank::describe(text, tank, subject, target, reason);
+}
+
+std::string missingMWReason(const Charzation& target, int index) {
+  return "the missing molecular weight of component \"" + target.components[index].name.name() +
+         "\"";
+}
+
+std::string Sep::badLumpMessage(const BadLump& bad) const {
+  return "Lumped fraction \"" + bad.name + "\" of separator \"" + name +
+         "\" does not match the components of the feed stream";
+}
+
+std::vector<std::string> locatedLines(Reader& reader, const std::string& first, int detail) {
   std::vector<std::string> lines{first};
   std::string location[3];
-  const int n = reader.describeLocation(location, 3, true, "Problem detected");
+  const int n = reader.describeLocation(location, detail, true, "Problem detected");
   lines.insert(lines.end(), location, location + n);
+  return lines;
+}
+
+std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
+                                        const std::string& last) {
+  std::vector<std::string> lines = locatedLines(reader, first, 3);
   lines.push_back(last);
   return lines;
 }

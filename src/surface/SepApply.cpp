@@ -203,15 +203,12 @@ void Sep::splitByTable(PVTCell& cell) {
   try {
     feed.convertTo(charz);
   } catch (const UnconvertedTank& failure) {
-    std::string text;
-    errors.addFatal(UnconvertedTank::describe(text, feed, "The feed stream", *charz, failure.reason));
+    errors.addFatal(describeConversionFailure(feed, "The feed stream", *charz, failure.reason));
     feed.reset(charz);
   } catch (const BadMW& failure) {
     // Carried by mass, the conversion met a component without a usable molecular weight.
-    std::string text;
-    const std::string reason = "the missing molecular weight of component \"" +
-                               charz->components[failure.index].name.name() + "\"";
-    errors.addFatal(UnconvertedTank::describe(text, feed, "The feed stream", *charz, reason));
+    errors.addFatal(describeConversionFailure(feed, "The feed stream", *charz,
+                                              missingMWReason(*charz, failure.index)));
     feed.reset(charz);
   }
   // The K-value flash would refuse the empty feed all the same.

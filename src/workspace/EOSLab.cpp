@@ -136,7 +136,7 @@ void EOSLab::reset() {
   mixtures.clear();
   separators.clear();
   collectors.clear();
-  // The process registry is cleared here once it exists.
+  processes.clear();
   FEED = defineMixture("FEED");
   EQL = defineMixture("EQL&");
   EQV = defineMixture("EQV&");
@@ -215,6 +215,15 @@ Collector* EOSLab::findCollector(const std::string& name) const {
   return found == collectors.end() ? nullptr : found->second;
 }
 
+void EOSLab::addProcess(const std::string& name, Process* process) {
+  if (process) processes[name] = process;
+}
+
+Process* EOSLab::findProcess(const std::string& name) const {
+  auto found = processes.find(name);
+  return found == processes.end() ? nullptr : found->second;
+}
+
 namespace {
 
 Quantity* findStored(EOSLab::QuantityMap& stored, const std::string& name) {
@@ -246,7 +255,7 @@ void EOSLab::printTitles(Writer& writer) {
 namespace {
 
 std::string unitSuffix(const Quantity& q) {
-  return q.unit ? std::string(" ").append(q.unit->name()) : std::string();
+  return q.unit ? " " + std::string(q.unit->name()) : std::string();
 }
 
 // The shorter text padded (at its end, or at its start with leadingBlanks) to the longer.

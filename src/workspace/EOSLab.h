@@ -3,8 +3,6 @@
 // command. The whole input is read before anything is calculated; an evaluation then rebuilds
 // the workspace from empty and replays the recorded commands in input order, once, or many
 // times under the regression, and always a last time in the final (full-output) mode.
-//
-// The registry of processes joins as a member when its subsystem arrives.
 
 #include <map>
 #include <string>
@@ -21,6 +19,7 @@
 class Collector;
 class OutputSet;
 class PVTCell;
+class Process;
 class Reader;
 class Sep;
 class Tank;
@@ -92,6 +91,12 @@ public:
   void addCollector(const std::string& name, Collector* collector);
   // The registered collector matching the name; null when none.
   Collector* findCollector(const std::string& name) const;
+  // Registers the process under its name (matched like a keyword), replacing the entry of an
+  // equal name without a message; null is ignored. Commands that use a process look it up while
+  // the input is read and keep the pointer.
+  void addProcess(const std::string& name, Process* process);
+  // The registered process matching the name; null when none.
+  Process* findProcess(const std::string& name) const;
 
   // The regression-variable report on the set.
   virtual void printVariables(OutputSet& out);
@@ -118,6 +123,8 @@ public:
   std::map<std::string, Sep*, KeywordLess> separators;
   // Not owned: each collector lives with the first COLL command that named it.
   std::map<std::string, Collector*, KeywordLess> collectors;
+  // Not owned: each process lives with the PROC& command that made it.
+  std::map<std::string, Process*, KeywordLess> processes;
   // The standard mixtures: feed, equilibrium liquid and vapour, negative-flash liquid and
   // vapour, injection gas.
   PtrTo<Tank> FEED, EQL, EQV, NFL, NFV, INJ;
