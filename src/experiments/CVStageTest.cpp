@@ -35,6 +35,12 @@ double sumAbsDifference(const double* a, const double* b, int n) {
 
 }  // namespace
 
+int MiscExpt::stageMechanism(double highest, double valleyLow, double fallLow, double cvLow) {
+  if (cvLow < unmade) return combined;
+  if (highest == 0) return firstContact;
+  return fallLow < valleyLow ? condensing : vaporizing;
+}
+
 double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
   PVTCell& c = cell();
   const int N = cells;
@@ -216,20 +222,9 @@ double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
     const auto u = static_cast<std::size_t>(j);
     const StageRecord& r = rec[u];
     x[u] = 1 / std::sqrt(static_cast<double>(j));
-    if (r.cvLow < unmade) {
-      code[u] = combined;
-      wt[u] = 1;
-      y[u] = r.cvLow;
-    } else {
-      wt[u] = 0;
-      if (r.highest == 0) {
-        code[u] = firstContact;
-        y[u] = -1;
-      } else {
-        y[u] = r.lowest;
-        code[u] = r.fallLow < r.valleyLow ? condensing : vaporizing;
-      }
-    }
+    code[u] = stageMechanism(r.highest, r.valleyLow, r.fallLow, r.cvLow);
+    wt[u] = code[u] == combined ? 1 : 0;
+    y[u] = code[u] == combined ? r.cvLow : code[u] == firstContact ? -1 : r.lowest;
   }
 
   if (out.isActive())

@@ -138,6 +138,7 @@ void MiscExpt::addKeyComponentToTwoPhase(const Tank* a, const Tank* b) {
   const double pb = c.pressure.value;
   c.pressure = pressure;
 
+  if (lightKey < 0 && !findKeyComponents()) return;
   const int key = pb > pa ? heavyKey : lightKey;
   const int steps = std::max(static_cast<int>(cells), minimumDilutionSteps);
   const std::int32_t init2 = c.INIT2;

@@ -57,6 +57,10 @@ public:
   // The value at x of the rational extrapolation (a0 + a1 x)/(1 + b1 x) taken to second order in
   // the denominator, as the stage table reports it.
   static double extrapolate(double a0, double a1, double b1, double x);
+  // The mechanism a stage's immiscibility history shows: combined after a fall and a rise,
+  // first-contact when it never split, else condensing when its fall went lower than its
+  // valleys, vaporizing otherwise. Unmade records hold 4.
+  static int stageMechanism(double highest, double valleyLow, double fallLow, double cvLow);
 
   ProblemScope* scope;            // not owned
   const std::string* id;          // not owned; may be empty

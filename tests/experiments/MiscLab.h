@@ -47,6 +47,9 @@ struct MiscLab {
                                            "MMP calculation", 1, 0);
   }
 
+  // A level-3 problem would end the process from the scope's closing report.
+  ~MiscLab() { lab.problemMessages.clear(); }
+
   void setMoles(Tank& tank, const std::vector<double>& moles) {
     tank.reset(lab.current);
     tank.setMoles(moles.data(), 1);
