@@ -345,8 +345,10 @@ void MME_Expt::runAndCompare(const Quantity& measured, double weight) {
     const double shownMeasured = compared ? measured.value : 0;
     std::string richExpt = percent(shownMeasured * 100), richCalc = percent(e * 100);
     std::string leanExpt = percent(100 - shownMeasured * 100), leanCalc = percent(100 - e * 100);
-    padLeftToSameLength(richExpt, richCalc);
-    padLeftToSameLength(leanExpt, leanCalc);
+    if (compared) {
+      padLeftToSameLength(richExpt, richCalc);
+      padLeftToSameLength(leanExpt, leanCalc);
+    }
     const bool leanFirst = (finalCode == -1) == upper;
     auto pair = [&](const std::string& leanText, const std::string& richText) {
       const std::string leanPart = leanText + "% \"" + leanName + "\"";
