@@ -134,7 +134,7 @@ double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
       work.setMoles(at(X, s + 1), 0.5);
       work.addMoleVector(at(Y, s), 0.5);
       c.setLnKValues(Lnext);
-      c.flash();
+      flashCell();
       if (c.phaseState >= 2 && c.liquid.fraction * c.vapour.fraction > 0)
         *mechanism = immiscible;
 

@@ -27,7 +27,7 @@ void MCM_Expt::run() {
   ErrorList& problems = *c.errorList;
   c.cleanStream(*injection, "injection", nullptr);
   if (problems.level > 2) return;
-  c.flash();
+  flashCell();
   if (problems.level > 2) return;
   int mechanism = immiscible;
   cvStageTest(writer, &mechanism);

@@ -103,6 +103,7 @@ int MME_Expt::scanEnrichment(double* eLow, double* eHigh, double* eFound, double
       std::snprintf(text, sizeof text, "%15.4e", D);
       out.writeLines(std::vector<std::string>{enrichmentField(e) + text}, 0, 0);
     }
+    ++trialCount;
     reportTrialProblems(scope->name + ", " + shortNames[m] + " injectant " + std::to_string(i));
 
     const double mid = (Emisc + e) / 2;
@@ -182,6 +183,7 @@ int MME_Expt::scanEnrichmentCV(const std::vector<double>& lnK, double* eLow, dou
                      0, 0);
       out.flush();
     }
+    ++trialCount;
     reportTrialProblems(scope->name + ", C/V injectant " + std::to_string(i));
 
     if (D <= 0) {
@@ -275,7 +277,7 @@ void MME_Expt::runAndCompare(const Quantity& measured, double weight) {
   const CellGuard guard(c);
   c.INIT2 = 4;
   c.TEST1 = std::max(c.TEST1, 2);
-  c.flash();
+  flashCell();
   if (problems.level >= 3) return;
 
   double eLow = 0, eHigh = 1, eFound = 1, eFC = 2;

@@ -70,6 +70,7 @@ void MMP_Expt::scanPressure(double* pGuess, double* pFC, int mechanism, double p
       std::snprintf(text, sizeof text, "%15.4e", D);
       out.writeLines(std::vector<std::string>{pressureField(c.pressure, P) + text}, 0, 0);
     }
+    ++trialCount;
     reportTrialProblems(scope->name + ", " + shortNames[m] + " pressure " + std::to_string(i));
     if (D <= 0) {
       if (D < 0) *pFC = P;
@@ -128,6 +129,7 @@ int MMP_Expt::scanPressureCV(double* pGuess, double* pFC, double pLow, double pH
                      0, 0);
       out.flush();
     }
+    ++trialCount;
     reportTrialProblems(scope->name + ", C/V pressure " + std::to_string(i));
 
     const double Dm = D > 0 ? Dmisc : std::max(D, -1.0);

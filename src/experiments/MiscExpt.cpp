@@ -44,6 +44,11 @@ MiscExpt::~MiscExpt() = default;
 
 PVTCell& MiscExpt::cell() const { return *scope->workspace->cell; }
 
+void MiscExpt::flashCell() {
+  ++flashCount;
+  cell().flash();
+}
+
 void MiscExpt::writeHeading(Writer& writer) const {
   OutputSet& out = writer.outputOnly;
   if (!out.isActive()) return;
@@ -147,12 +152,12 @@ void MiscExpt::addKeyComponentToTwoPhase(const Tank* a, const Tank* b) {
     work.assignMoles(*b, 1);
     work.scale(static_cast<double>(steps - j) / steps);
     work.addComponentMoles(key, static_cast<double>(j) / steps);
-    c.flash();
+    flashCell();
     if (c.phaseState == 0) continue;
     c.INIT2 = 4;
     work.assignMoles(*b, 1);
     work.addComponentMoles(key, traceAmount);
-    c.flash();
+    flashCell();
     if (c.phaseState != 0) {
       c.INIT2 = init2;
       return;
@@ -188,7 +193,7 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
     const int share = j > steps ? 0 : j;
     work.setMoles(M.data(), static_cast<double>(steps - share) / steps);
     work.addMoleVector(F.data(), static_cast<double>(share) / steps);
-    c.flash();
+    flashCell();
     split = c.phaseState >= 2;
   }
   if (!split) return -1;
@@ -224,7 +229,7 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
     }
     c.setLnKValues(lnK);
     const int failuresBefore = splitFailureCount(problems);
-    c.flash();
+    flashCell();
     if (!isShiftToward(base.data(), F.data(), chosen, other)) std::swap(chosen, other);
     if (splitFailureCount(problems) != failuresBefore) return failedValue;
     const bool otherPresent =

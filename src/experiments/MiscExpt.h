@@ -70,11 +70,16 @@ public:
   std::int32_t lightKey = -1;
   std::int32_t heavyKey = -1;
 
+  // What the test has cost so far: flashes of the cell, and trials of the searches.
+  std::int64_t flashCount = 0;
+  std::int32_t trialCount = 0;
+
   // Bound on the magnitude of a cell count as the commands read it.
   static constexpr int maximumCells = 1000;
 
 protected:
   PVTCell& cell() const;
+  void flashCell();
   // The heading of a test: the scope's title, ": " and the identifier, underlined.
   void writeHeading(Writer& writer) const;
   // A trial's problems reported under its own subject, then cleared.
