@@ -216,8 +216,10 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   std::vector<double> lnKbest = c.lnK, Mprev, lnKprev;
   const ErrorList& problems = *c.errorList;
 
-  // One contact of fresh fluid with base at fraction f; a failed flash is no progress (the
-  // reference immiscibility), never miscibility.
+  // One contact of fresh fluid with base at fraction f. A failed flash leaves a trivial result
+  // that would read as miscibility: it counts as no progress (failedValue, the reference
+  // immiscibility) instead.
+  bool failed = false;
   auto contact = [&](double f, const std::vector<double>& base, const std::vector<double>& lnK,
                      bool last, double failedValue) {
     if (last) {
@@ -231,7 +233,8 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
     const int failuresBefore = splitFailureCount(problems);
     flashCell();
     if (!isShiftToward(base.data(), F.data(), chosen, other)) std::swap(chosen, other);
-    if (splitFailureCount(problems) != failuresBefore) return failedValue;
+    failed = splitFailureCount(problems) != failuresBefore;
+    if (failed) return failedValue;
     const bool otherPresent =
         chosen == c.nfv.get() ? c.liquid.fraction > 0 : c.vapour.fraction > 0;
     return otherPresent ? immiscibility(c) : 0.0;
@@ -256,12 +259,13 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
       f /= 2;
       D = contact(f, M, lnKbest, false, I[p]);
     }
-    if (last && c.phaseState == 0) {
+    if (last && c.phaseState == 0 && !failed) {
+      const int failuresBefore = splitFailureCount(problems);
       if (m == 1)
         addKeyComponentToTwoPhase(injection, &keptFeed);
       else
         addKeyComponentToTwoPhase(&keptFeed, injection);
-      D = immiscibility(c);
+      D = splitFailureCount(problems) != failuresBefore ? I[p] : immiscibility(c);
     }
     I[k] = D;
     minimum = std::min(minimum, D);

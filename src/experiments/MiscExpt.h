@@ -79,7 +79,8 @@ public:
 
 protected:
   PVTCell& cell() const;
-  void flashCell();
+  // Every flash a test takes goes through here, and is counted.
+  virtual void flashCell();
   // The heading of a test: the scope's title, ": " and the identifier, underlined.
   void writeHeading(Writer& writer) const;
   // A trial's problems reported under its own subject, then cleared.

@@ -250,3 +250,38 @@ TEST(MiscExpt, SearchesPutTheCellBack) {
     EXPECT_EQ(lab.problems(), std::vector<std::string>{"Injection mixture \"XX\" is undefined"});
   }
 }
+
+namespace {
+
+// Every contact flash (the ones with Newton updates) fails as the solver's failures do: a
+// convergence warning and the trivial result, one phase of the feed.
+class FailingContacts : public MCM_Expt {
+public:
+  using MCM_Expt::MCM_Expt;
+  void flashCell() override {
+    MCM_Expt::flashCell();
+    PVTCell& c = cell();
+    if (c.INIT2 != 4) return;
+    c.errorList->addWarning("K-value convergence failed during phase split calculations");
+    c.phaseState = 0;
+    *c.nfl = *c.feed;
+    *c.nfv = *c.feed;
+    c.liquid.fraction = 0;
+    c.vapour.fraction = 1;
+  }
+};
+
+}  // namespace
+
+// Above the MMP the contacts would reach 0; when they fail instead, the test must not report
+// miscibility: a failed contact is no progress.
+TEST(MiscExpt, FailedContactIsNotMiscible) {
+  MiscLab lab(ternary(), methaneGas, fahrenheit160, 4400 * psi);
+  FailingContacts test(*lab.scope, nullptr, 10);
+  ASSERT_TRUE(test.findKeyComponents());
+  const double d = test.multiContactTest(lab.streams.writer, 1, true);
+  EXPECT_GT(d, 0);
+  for (const std::string& row : contactRows(lab.report(), "VGD"))
+    EXPECT_EQ(row.find("0.00000e+00"), std::string::npos) << row;
+  EXPECT_FALSE(contactRows(lab.report(), "VGD").empty());
+}

@@ -84,7 +84,7 @@ inline double tieLineLength(FluidSpec spec, const std::vector<double>& z, double
 // linearly there, so its line through two converged points gives the end.
 template <class Length>
 double vanishingPoint(double lo, double hi, bool geometric, Length&& length) {
-  for (int k = 0; k < 60 && hi - lo > 1e-5 * hi; ++k) {
+  for (int k = 0; k < 60 && hi - lo > 1e-4 * hi; ++k) {
     const double mid = geometric ? std::sqrt(lo * hi) : 0.5 * (lo + hi);
     (length(mid) > 0 ? lo : hi) = mid;
   }
