@@ -12,11 +12,9 @@
 #include "BenchFluids.h"
 #include "base/Messages.h"
 #include "base/Writer.h"
-#include "eos/EOSMembers.h"
 #include "eos/PVTCell.h"
 #include "experiments/MCM_Expt.h"
 #include "experiments/MMP_Expt.h"
-#include "fluid/Charzation.h"
 #include "fluid/Tank.h"
 #include "input/Key_User.h"
 #include "workspace/EOSLab.h"
@@ -36,20 +34,8 @@ public:
 
 struct MiscibilityLab {
   MiscibilityLab() {
-    Charzation oil(9);
-    for (const mlvbench::Pure& p : mlvbench::oilComponents) {
-      Compnent c;
-      c.name.assign(p.name);
-      c.mw = p.mw;
-      c.tc = p.tc;
-      c.pc = p.pc;
-      c.acentric = p.omega;
-      c.aMod = c.bMod = 1;
-      oil.addComponent(c);
-    }
-    for (int j = 5; j < 9; ++j) oil.setBIP(2, j, 0.03);
-    oil.eosHandle = DynPtr<EOS>(new PR79_EOS());
-    lab.newCharacterization(oil);
+    const mlvbench::OilCell oil;
+    lab.newCharacterization(*oil.fluid);
     lab.FEED->reset(lab.current);
     lab.FEED->setMoles(mlvbench::oilFeed, 1);
     lab.INJ->reset(lab.current);

@@ -77,33 +77,20 @@ int MME_Expt::scanEnrichment(double* eLow, double* eHigh, double* eFound, double
                              int mechanism) {
   *eFC = 2;
   const int m = std::clamp(mechanism, 1, 2);
-  PVTCell& c = cell();
-  OutputSet& out = scope->writer->outputOnly;
-  if (out.isActive()) {
-    out.writeLines(std::vector<std::string>{std::string(shortNames[m]) +
-                                            " Miscibility Test:\n\n   Injectant        "
-                                            "Immiscibility\n---------------    ---------------"},
-                   1, 0);
-    out.flush();
-  }
+  writeSearchLine(std::string(shortNames[m]) +
+                      " Miscibility Test:\n\n   Injectant        "
+                      "Immiscibility\n---------------    ---------------",
+                  1);
   SilentWriter silent;
   double e = *eLow, Elast = *eHigh, Dlast = -2, Eold = *eLow, Dold = -2, Emisc = *eHigh;
   double stopValue = e;
   for (int i = 1;; ++i) {
-    if (i > maximumTrials) {
-      c.errorList->addWarning(std::string("The ") + shortNames[m] +
-                              " enrichment search stopped after " +
-                              std::to_string(maximumTrials) + " trials");
-      break;
-    }
+    if (!withinTrialLimit(i, std::string(shortNames[m]) + " enrichment")) break;
     blend(e);
     const double D = multiContactTest(silent.writer, m, false);
-    if (out.isActive()) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%15.4e", D);
-      out.writeLines(std::vector<std::string>{enrichmentField(e) + text}, 0, 0);
-    }
-    ++trialCount;
+    char text[32];
+    std::snprintf(text, sizeof text, "%15.4e", D);
+    writeSearchLine(enrichmentField(e) + text, 0);
     reportTrialProblems(scope->name + ", " + shortNames[m] + " injectant " + std::to_string(i));
 
     const double mid = (Emisc + e) / 2;
@@ -153,37 +140,23 @@ int MME_Expt::scanEnrichment(double* eLow, double* eHigh, double* eFound, double
 int MME_Expt::scanEnrichmentCV(const std::vector<double>& lnK, double* eLow, double* eHigh,
                                double* eFound, double* eFC, int* mechanism) {
   PVTCell& c = cell();
-  OutputSet& out = scope->writer->outputOnly;
-  if (out.isActive()) {
-    out.writeLines(std::vector<std::string>{
-                       "C/V Miscibility Test:\n\n   Injectant        Mechanism      Immiscibility\n"
-                       "---------------    -----------    ---------------"},
-                   1, 0);
-    out.flush();
-  }
+  writeSearchLine(
+      "C/V Miscibility Test:\n\n   Injectant        Mechanism      Immiscibility\n"
+      "---------------    -----------    ---------------",
+      1);
   SilentWriter silent;
   *mechanism = immiscible;
   double e = *eLow, ePrev = *eLow, lower = *eHigh, upper = *eHigh;
   double Dm = -2, Dp = -2, Dlast = -2, s0 = 0;
   int mc = immiscible, mm = immiscible, r = immiscible;
   for (int i = 1;; ++i) {
-    if (i > maximumTrials) {
-      c.errorList->addWarning("The C/V enrichment search stopped after " +
-                              std::to_string(maximumTrials) + " trials");
-      break;
-    }
+    if (!withinTrialLimit(i, "C/V enrichment")) break;
     blend(e);
     c.setLnKValues(lnK);
     const double D = cvStageTest(silent.writer, mechanism);
-    if (out.isActive()) {
-      char text[48];
-      std::snprintf(text, sizeof text, "%21.4e", D);
-      out.writeLines(std::vector<std::string>{enrichmentField(e) + "      " +
-                                              shortNames[*mechanism] + text},
-                     0, 0);
-      out.flush();
-    }
-    ++trialCount;
+    char text[48];
+    std::snprintf(text, sizeof text, "%21.4e", D);
+    writeSearchLine(enrichmentField(e) + "      " + shortNames[*mechanism] + text, 0);
     reportTrialProblems(scope->name + ", C/V injectant " + std::to_string(i));
 
     if (D <= 0) {

@@ -28,7 +28,6 @@ public:
   int scanEnrichmentCV(const std::vector<double>& lnK, double* eLow, double* eHigh,
                        double* eFound, double* eFirstContact, int* mechanism);
 
-  static constexpr int maximumTrials = 200;
 
   DynPtr<Tank> lean, rich;
   std::string leanName, richName;

@@ -44,33 +44,21 @@ void MMP_Expt::scanPressure(double* pGuess, double* pFC, int mechanism, double p
   if (pLow == *pGuess && *pGuess == pHigh) return;
   const int m = std::clamp(mechanism, 1, 2);
   PVTCell& c = cell();
-  OutputSet& out = scope->writer->outputOnly;
-  if (out.isActive()) {
-    out.writeLines(std::vector<std::string>{std::string(shortNames[m]) +
-                                            " Miscibility Test:\n\n   Pressure        "
-                                            "Immiscibility\n--------------    ---------------"},
-                   1, 0);
-    out.flush();
-  }
+  writeSearchLine(std::string(shortNames[m]) +
+                      " Miscibility Test:\n\n   Pressure        "
+                      "Immiscibility\n--------------    ---------------",
+                  1);
   SilentWriter silent;
   double next = std::min(std::max(pInit, pLow * upTenThousandth), pHigh);
   double P = std::min(std::max(pLow * upTenThousandth, *pGuess), pHigh);
   double Plast = pLow, Dlast = -2, Pold = pLow, Dold = -2, Pmisc = 0, upper = pHigh;
   for (int i = 1;; ++i) {
-    if (i > maximumTrials) {
-      c.errorList->addWarning(std::string("The ") + shortNames[m] +
-                              " pressure search stopped after " + std::to_string(maximumTrials) +
-                              " trials");
-      break;
-    }
+    if (!withinTrialLimit(i, std::string(shortNames[m]) + " pressure")) break;
     c.pressure.value = P;
     const double D = multiContactTest(silent.writer, m, false);
-    if (out.isActive()) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%15.4e", D);
-      out.writeLines(std::vector<std::string>{pressureField(c.pressure, P) + text}, 0, 0);
-    }
-    ++trialCount;
+    char text[32];
+    std::snprintf(text, sizeof text, "%15.4e", D);
+    writeSearchLine(pressureField(c.pressure, P) + text, 0);
     reportTrialProblems(scope->name + ", " + shortNames[m] + " pressure " + std::to_string(i));
     if (D <= 0) {
       if (D < 0) *pFC = P;
@@ -100,36 +88,24 @@ void MMP_Expt::scanPressure(double* pGuess, double* pFC, int mechanism, double p
 int MMP_Expt::scanPressureCV(double* pGuess, double* pFC, double pLow, double pHigh,
                              double pInit) {
   PVTCell& c = cell();
-  OutputSet& out = scope->writer->outputOnly;
-  if (out.isActive()) {
-    out.writeLines(std::vector<std::string>{
-                       "C/V Miscibility Test:\n\n   Pressure        Mechanism      Immiscibility\n"
-                       "--------------    -----------    ---------------"},
-                   1, 0);
-    out.flush();
-  }
+  writeSearchLine(
+      "C/V Miscibility Test:\n\n   Pressure        Mechanism      Immiscibility\n"
+      "--------------    -----------    ---------------",
+      1);
   SilentWriter silent;
   double lower = pLow, upper = pHigh, Pprev = 0, Dlast = 2.0, Dmisc = -2, Dimm = -2;
   int current = 0, previous = 0, lastMiscible = 0, carried = 0;
   double P = *pGuess, next = P;
   for (int i = 1;; ++i) {
-    if (i > maximumTrials) {
-      c.errorList->addWarning("The C/V pressure search stopped after " +
-                              std::to_string(maximumTrials) + " trials");
+    if (!withinTrialLimit(i, "C/V pressure")) {
       next = P;
       break;
     }
     c.pressure.value = P;
     double D = cvStageTest(silent.writer, &current);
-    if (out.isActive()) {
-      char text[48];
-      std::snprintf(text, sizeof text, "%21.4e", D);
-      out.writeLines(std::vector<std::string>{pressureField(c.pressure, P) + "      " +
-                                              shortNames[current] + text},
-                     0, 0);
-      out.flush();
-    }
-    ++trialCount;
+    char text[48];
+    std::snprintf(text, sizeof text, "%21.4e", D);
+    writeSearchLine(pressureField(c.pressure, P) + "      " + shortNames[current] + text, 0);
     reportTrialProblems(scope->name + ", C/V pressure " + std::to_string(i));
 
     const double Dm = D > 0 ? Dmisc : std::max(D, -1.0);

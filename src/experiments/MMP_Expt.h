@@ -20,6 +20,4 @@ public:
   int scanPressureCV(double* pGuess, double* pFirstContact, double pLow, double pHigh,
                      double pInit);
 
-  // Trials a search may take before it stops with its best bracket.
-  static constexpr int maximumTrials = 200;
 };

@@ -58,12 +58,27 @@ void MiscExpt::writeHeading(Writer& writer) const {
   out.writeLines(std::vector<std::string>{std::string(title.size(), '=')}, 0, 1);
 }
 
-void MiscExpt::reportTrialProblems(const std::string& subject) const {
+void MiscExpt::reportTrialProblems(const std::string& subject) {
+  ++trialCount;
   ErrorList& problems = scope->workspace->problemMessages;
   if (scope->writer->messageLevel <= problems.level)
     problems.flush(*scope->writer, subject, scope->command->originText("Problem for ", "."),
                    formatOutcomeHeading);
   problems.clear();
+}
+
+void MiscExpt::writeSearchLine(const std::string& text, int blanksBefore) const {
+  OutputSet& out = scope->writer->outputOnly;
+  if (!out.isActive()) return;
+  out.writeLines(std::vector<std::string>{text}, blanksBefore, 0);
+  out.flush();
+}
+
+bool MiscExpt::withinTrialLimit(int trial, const std::string& search) const {
+  if (trial <= maximumTrials) return true;
+  scope->workspace->problemMessages.addWarning("The " + search + " search stopped after " +
+                                               std::to_string(maximumTrials) + " trials");
+  return false;
 }
 
 double MiscExpt::immiscibility(const PVTCell& c) {

@@ -76,6 +76,8 @@ public:
 
   // Bound on the magnitude of a cell count as the commands read it.
   static constexpr int maximumCells = 1000;
+  // Trials a pressure or enrichment search may take before it stops with its best bracket.
+  static constexpr int maximumTrials = 200;
 
 protected:
   PVTCell& cell() const;
@@ -83,6 +85,11 @@ protected:
   virtual void flashCell();
   // The heading of a test: the scope's title, ": " and the identifier, underlined.
   void writeHeading(Writer& writer) const;
-  // A trial's problems reported under its own subject, then cleared.
-  void reportTrialProblems(const std::string& subject) const;
+  // A trial's problems reported under its own subject, then cleared; the trial is counted.
+  void reportTrialProblems(const std::string& subject);
+  // The title, or one row, of a search's table on the standard output, flushed so that a long
+  // search shows its progress.
+  void writeSearchLine(const std::string& text, int blanksBefore) const;
+  // False, with a warning naming the search, once trial exceeds the searches' bound.
+  bool withinTrialLimit(int trial, const std::string& search) const;
 };
