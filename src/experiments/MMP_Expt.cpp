@@ -53,7 +53,11 @@ void MMP_Expt::scanPressure(double* pGuess, double* pFC, int mechanism, double p
   double P = std::min(std::max(pLow * upTenThousandth, *pGuess), pHigh);
   double Plast = pLow, Dlast = -2, Pold = pLow, Dold = -2, Pmisc = 0, upper = pHigh;
   for (int i = 1;; ++i) {
-    if (!withinTrialLimit(i, std::string(shortNames[m]) + " pressure")) break;
+    if (!withinTrialLimit(i, std::string(shortNames[m]) + " pressure")) {
+      // The best bracket: its miscible end, or no pressure found below pHigh.
+      *pGuess = Pmisc > 0 ? upper : pHigh;
+      return;
+    }
     c.pressure.value = P;
     const double D = multiContactTest(silent.writer, m, false);
     char text[32];
@@ -98,7 +102,7 @@ int MMP_Expt::scanPressureCV(double* pGuess, double* pFC, double pLow, double pH
   double P = *pGuess, next = P;
   for (int i = 1;; ++i) {
     if (!withinTrialLimit(i, "C/V pressure")) {
-      next = P;
+      next = upper;  // the lowest miscible trial, or pHigh when there was none
       break;
     }
     c.pressure.value = P;

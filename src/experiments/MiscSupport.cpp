@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -53,9 +54,11 @@ double nextRefinementTrial(const std::pair<double, double>& lo,
       const double numerator = (x2 - x1) * (x2 - x1) * (y2 - y3) - (x2 - x3) * (x2 - x3) * (y2 - y1);
       const double denominator = (x2 - x1) * (y2 - y3) - (x2 - x3) * (y2 - y1);
       const double vertex = x2 - 0.5 * numerator / denominator;
-      const double a = vertex <= x2 ? x1 : x2, b = vertex <= x2 ? x2 : x3;
-      if (b - a < 2 * minStep) return 0.5 * (a + b);
-      return std::clamp(vertex, a + minStep, b - minStep);
+      if (std::isfinite(vertex)) {
+        const double a = vertex <= x2 ? x1 : x2, b = vertex <= x2 ? x2 : x3;
+        if (b - a < 2 * minStep) return 0.5 * (a + b);
+        return std::clamp(vertex, a + minStep, b - minStep);
+      }
     }
   }
   return x2 - x1 >= x3 - x2 ? 0.5 * (x1 + x2) : 0.5 * (x2 + x3);

@@ -14,6 +14,7 @@
 #include "experiments/MCM_Expt.h"
 #include "experiments/MME_Expt.h"
 #include "experiments/MMP_Expt.h"
+#include "experiments/MiscSupport.h"
 
 using namespace misctest;
 
@@ -284,4 +285,19 @@ TEST(MiscExpt, FailedContactIsNotMiscible) {
   for (const std::string& row : contactRows(lab.report(), "VGD"))
     EXPECT_EQ(row.find("0.00000e+00"), std::string::npos) << row;
   EXPECT_FALSE(contactRows(lab.report(), "VGD").empty());
+}
+
+// The step of the contact refinement: the vertex of an upward parabola kept inside its
+// sub-interval, otherwise the middle of the wider sub-interval.
+TEST(MiscExpt, RefinementStep) {
+  using P = std::pair<double, double>;
+  // y = (x - 0.3)^2 through 0, 0.4 and 1: vertex 0.3.
+  EXPECT_NEAR(nextRefinementTrial(P{0, 0.09}, P{0.4, 0.01}, P{1, 0.49}, 0.001), 0.3, 1e-12);
+  // The vertex within 0.001 of an end is moved inside.
+  EXPECT_NEAR(nextRefinementTrial(P{0, 0.16}, P{0.4, 0.0}, P{1, 0.36}, 0.001), 0.399, 1e-12);
+  // A sub-interval narrower than 0.002: its middle.
+  EXPECT_NEAR(nextRefinementTrial(P{0.399, 1e-7}, P{0.4, 0.0}, P{1, 0.36}, 0.001), 0.3995, 1e-12);
+  // Opening downward, or the best at an end: the middle of the wider side.
+  EXPECT_NEAR(nextRefinementTrial(P{0, 0.06}, P{0.4, 0.05}, P{1, 0.0}, 0.001), 0.7, 1e-12);
+  EXPECT_NEAR(nextRefinementTrial(P{0, 0.0}, P{0, 0.0}, P{0.5, 0.2}, 0.001), 0.25, 1e-12);
 }
