@@ -301,3 +301,8 @@ TEST(MiscExpt, RefinementStep) {
   EXPECT_NEAR(nextRefinementTrial(P{0, 0.06}, P{0.4, 0.05}, P{1, 0.0}, 0.001), 0.7, 1e-12);
   EXPECT_NEAR(nextRefinementTrial(P{0, 0.0}, P{0, 0.0}, P{0.5, 0.2}, 0.001), 0.25, 1e-12);
 }
+
+TEST(MiscExpt, CommandsInTheWorkspaceTable) {
+  EOSLab lab;
+  for (const char* word : {"MCM", "MMP", "MME", "mmp"}) EXPECT_NE(lab.findKeyword(word), nullptr) << word;
+}
