@@ -22,12 +22,12 @@
 
 namespace {
 
-constexpr double reservoirT = 373.15;   // [K]
-constexpr double startP = 200e5;        // [Pa]
+constexpr double reservoirT = 373.15;  // [K]
+constexpr double startP = 200e5;       // [Pa]
 constexpr double leanGas[] = {0, 0, 0.9, 0.07, 0.03, 0, 0, 0, 0};
 
 class BenchCommand : public Command {
-public:
+ public:
   BenchCommand() : Command("MMP", "", 1, 1) {}
   void readArguments(Reader&, std::string&) override {}
 };
@@ -108,7 +108,8 @@ void BM_StageTestFlashCost(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (!(result > 0)) state.SkipWithError("the stage test did not stay immiscible");
-  state.counters["flashes"] = static_cast<double>(flashes) / static_cast<double>(state.iterations());
+  state.counters["flashes"] =
+      static_cast<double>(flashes) / static_cast<double>(state.iterations());
   state.counters["us/flash"] = flashes > 0 ? seconds * 1e6 / static_cast<double>(flashes) : 0;
   state.counters["immiscibility"] = result;
 }

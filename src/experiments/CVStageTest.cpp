@@ -67,10 +67,10 @@ double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
   std::copy(c.lnK.begin(), c.lnK.begin() + n, at(L, 0));
   copyAmounts(c, *c.feed, feedAmounts.data());
   copyAmounts(c, *injection, injectionAmounts.data());
-  copyAmounts(c, isShiftToward(feedAmounts.data(), injectionAmounts.data(), c.nfl.get(),
-                               c.nfv.get())
-                     ? *c.eql
-                     : *c.eqv,
+  copyAmounts(c,
+              isShiftToward(feedAmounts.data(), injectionAmounts.data(), c.nfl.get(), c.nfv.get())
+                  ? *c.eql
+                  : *c.eqv,
               at(X, 0));
   for (int s = 0; s <= N; ++s) {
     rec[static_cast<std::size_t>(s)] = {d0 * d0, d0 * d0, d0 * d0, unmade, unmade, unmade};
@@ -84,10 +84,10 @@ double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
   std::copy(c.lnK.begin(), c.lnK.begin() + n, at(L, 0));
   copyAmounts(c, *c.feed, feedAmounts.data());
   copyAmounts(c, *injection, injectionAmounts.data());
-  copyAmounts(c, isShiftToward(feedAmounts.data(), injectionAmounts.data(), c.nfl.get(),
-                               c.nfv.get())
-                     ? *c.eqv
-                     : *c.eql,
+  copyAmounts(c,
+              isShiftToward(feedAmounts.data(), injectionAmounts.data(), c.nfl.get(), c.nfv.get())
+                  ? *c.eqv
+                  : *c.eql,
               at(Y, 0));
   std::copy(at(Y, 0), at(Y, 0) + n, at(X, 0));
 
@@ -100,8 +100,7 @@ double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
     if (dV < 0 && dC < 0) {
       *mechanism = firstContact;
       if (out.isActive())
-        out.writeLines(std::vector<std::string>{std::string(longNames[firstContact]) + "."}, 1,
-                       1);
+        out.writeLines(std::vector<std::string>{std::string(longNames[firstContact]) + "."}, 1, 1);
     } else {
       *mechanism = dC < dV ? condensing : vaporizing;
     }
@@ -135,8 +134,7 @@ double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
       work.addMoleVector(at(Y, s), 0.5);
       c.setLnKValues(Lnext);
       flashCell();
-      if (c.phaseState >= 2 && c.liquid.fraction * c.vapour.fraction > 0)
-        *mechanism = immiscible;
+      if (c.phaseState >= 2 && c.liquid.fraction * c.vapour.fraction > 0) *mechanism = immiscible;
 
       const double d = immiscibility(c);
       if (!(d <= 0 && next.latest <= 0 && here.latest <= 0)) {
@@ -228,11 +226,12 @@ double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
   }
 
   if (out.isActive())
-    out.writeLines(std::vector<std::string>{
-                       "C/V Miscibility Test:\n\n Stage     Mechanism     Immiscibility     "
-                       "Extrapolated",
-                       "-------   -----------   ---------------   --------------"},
-                   1, 0);
+    out.writeLines(
+        std::vector<std::string>{
+            "C/V Miscibility Test:\n\n Stage     Mechanism     Immiscibility     "
+            "Extrapolated",
+            "-------   -----------   ---------------   --------------"},
+        1, 0);
   const double Gmin = std::min(Gv, Gc);
   const double threshold = 4 * tolerance * tolerance;
   double last = Gmin;

@@ -4,7 +4,7 @@
 #include "experiments/MiscExpt.h"
 
 class MCM_Expt : public MiscExpt {
-public:
+ public:
   using MiscExpt::MiscExpt;
   void run() override;
   // The measurement is ignored.

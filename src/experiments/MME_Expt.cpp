@@ -258,8 +258,7 @@ void MME_Expt::runAndCompare(const Quantity& measured, double weight) {
   double rememberedFC = 2, result = 1;
   int mechanism = immiscible, finalCode = 1;
   bool anyBracket = false, stoppedMiscible = false;
-  const int last =
-      countPresentComponents(lean.get(), rich.get()) > 3 && allowCombined ? 3 : 2;
+  const int last = countPresentComponents(lean.get(), rich.get()) > 3 && allowCombined ? 3 : 2;
   for (int m = 1; m <= last && !stoppedMiscible; ++m) {
     int code = m;
     const int rc = m < 3 ? scanEnrichment(&eLow, &eHigh, &eFound, &eFC, m)
@@ -342,8 +341,8 @@ void MME_Expt::runAndCompare(const Quantity& measured, double weight) {
       out.writeLines(std::vector<std::string>{errorLine}, 1, 1);
     }
     out.writeLines(
-        std::vector<std::string>{std::string("Predicted Mechanism = ") + longNames[mechanism]},
-        1, 1);
+        std::vector<std::string>{std::string("Predicted Mechanism = ") + longNames[mechanism]}, 1,
+        1);
   }
   injection->assignMoles(*lean, 1 - e);
   injection->addMoles(*rich, e);

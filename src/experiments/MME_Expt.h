@@ -10,7 +10,7 @@
 #include "experiments/MiscExpt.h"
 
 class MME_Expt : public MiscExpt {
-public:
+ public:
   MME_Expt(ProblemScope& scope, const std::string* id, const std::string& leanName,
            const std::string& richName, int cells);
   ~MME_Expt() override;
@@ -25,14 +25,13 @@ public:
   // miscible; -1: no trial was immiscible.
   int scanEnrichment(double* eLow, double* eHigh, double* eFound, double* eFirstContact,
                      int mechanism);
-  int scanEnrichmentCV(const std::vector<double>& lnK, double* eLow, double* eHigh,
-                       double* eFound, double* eFirstContact, int* mechanism);
-
+  int scanEnrichmentCV(const std::vector<double>& lnK, double* eLow, double* eHigh, double* eFound,
+                       double* eFirstContact, int* mechanism);
 
   DynPtr<Tank> lean, rich;
   std::string leanName, richName;
 
-private:
+ private:
   // The workspace's injection mixture becomes (1 - e) lean plus e rich.
   void blend(double e);
 };

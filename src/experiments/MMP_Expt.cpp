@@ -20,10 +20,10 @@ namespace {
 
 constexpr double phi = 1.618033988749895;
 constexpr double twoMinusPhi = 0.3819660112501051;
-constexpr double upTenThousandth = 1.0001000050001667;      // e^0.0001
-constexpr double downTenThousandth = 0.9999000049998333;    // e^-0.0001
-constexpr double upThousandth = 1.0010005001667084;         // e^0.001
-constexpr double downThousandth = 0.9990004998333749;       // e^-0.001
+constexpr double upTenThousandth = 1.0001000050001667;    // e^0.0001
+constexpr double downTenThousandth = 0.9999000049998333;  // e^-0.0001
+constexpr double upThousandth = 1.0010005001667084;       // e^0.001
+constexpr double downThousandth = 0.9990004998333749;     // e^-0.001
 constexpr double belowBest = 0.9999;
 
 // "    " + the pressure in the cell's unit, 5 significant digits with the point, in 12 columns.
@@ -89,8 +89,7 @@ void MMP_Expt::scanPressure(double* pGuess, double* pFC, int mechanism, double p
   if (*pFC <= Plast * upTenThousandth) *pFC = Plast;
 }
 
-int MMP_Expt::scanPressureCV(double* pGuess, double* pFC, double pLow, double pHigh,
-                             double pInit) {
+int MMP_Expt::scanPressureCV(double* pGuess, double* pFC, double pLow, double pHigh, double pInit) {
   PVTCell& c = cell();
   writeSearchLine(
       "C/V Miscibility Test:\n\n   Pressure        Mechanism      Immiscibility\n"
@@ -233,12 +232,12 @@ void MMP_Expt::runAndCompare(const Quantity& measured, double weight) {
   if (!out.isActive()) return;
 
   const int count = cells;
-  out.writeLines(std::vector<std::string>{"Results of " + scope->title + " at " +
-                                          formatShown(c.temperature.shown()) + " " +
-                                          unitName(c.temperature.unit) + " (using " +
-                                          std::to_string(count) + " stage" +
-                                          (count == 1 ? "" : "s") + "):"},
-                 1, 1);
+  out.writeLines(
+      std::vector<std::string>{"Results of " + scope->title + " at " +
+                               formatShown(c.temperature.shown()) + " " +
+                               unitName(c.temperature.unit) + " (using " + std::to_string(count) +
+                               " stage" + (count == 1 ? "" : "s") + "):"},
+      1, 1);
   const std::string sign = found ? "= " : "> ";
   const std::string unit = unitName(reportUnit);
   if (!compared) {
@@ -248,17 +247,17 @@ void MMP_Expt::runAndCompare(const Quantity& measured, double weight) {
   } else {
     std::string measuredText, calculatedText;
     formatValuePair(shown(measured.value), shown(best), measuredText, calculatedText);
-    out.writeLines(std::vector<std::string>{"Expt. Minimum Miscibility Pressure = " +
-                                            measuredText + " " + unit +
-                                            "\nCalc. Minimum Miscibility Pressure " + sign +
-                                            calculatedText + " " + unit},
+    out.writeLines(std::vector<std::string>{"Expt. Minimum Miscibility Pressure = " + measuredText +
+                                            " " + unit + "\nCalc. Minimum Miscibility Pressure " +
+                                            sign + calculatedText + " " + unit},
                    1, 1);
     std::string line = "Percent Error = " + fourSignificant(error);
     if (weight != 1) line += ", Weight Factor = " + fourSignificant(weight);
     out.writeLines(std::vector<std::string>{line}, 1, 1);
   }
-  const int mechanism = !found ? immiscible : best < firstContactPressure ? bestMechanism
-                                                                          : firstContact;
+  const int mechanism = !found                        ? immiscible
+                        : best < firstContactPressure ? bestMechanism
+                                                      : firstContact;
   out.writeLines(
       std::vector<std::string>{std::string("Predicted Mechanism = ") + longNames[mechanism]}, 1, 1);
 }

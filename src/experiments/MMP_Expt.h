@@ -6,7 +6,7 @@
 #include "experiments/MiscExpt.h"
 
 class MMP_Expt : public MiscExpt {
-public:
+ public:
   using MiscExpt::MiscExpt;
   void run() override;
   void runAndCompare(const Quantity& measured, double weight) override;
@@ -14,10 +14,9 @@ public:
   // Pressures [Pa]. In: *pGuess the first trial. Out: *pGuess the pressure found for the
   // mechanism (pHigh when none below it), *pFirstContact the lowest pressure without any
   // two-phase mixture (DBL_MAX when none).
-  void scanPressure(double* pGuess, double* pFirstContact, int mechanism, double pLow,
-                    double pHigh, double pInit);
+  void scanPressure(double* pGuess, double* pFirstContact, int mechanism, double pLow, double pHigh,
+                    double pInit);
   // The same with the combined test; returns the mechanism code of the pressure found.
   int scanPressureCV(double* pGuess, double* pFirstContact, double pLow, double pHigh,
                      double pInit);
-
 };

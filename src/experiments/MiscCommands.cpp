@@ -56,8 +56,7 @@ std::int32_t mcmCounter = 0, mmpCounter = 0, mmeCounter = 0;
 
 void readCells(Reader& reader, std::int32_t& cells) {
   int value = cells;
-  if (reader.readInteger(value, -MiscExpt::maximumCells, MiscExpt::maximumCells) > 0)
-    cells = value;
+  if (reader.readInteger(value, -MiscExpt::maximumCells, MiscExpt::maximumCells) > 0) cells = value;
 }
 
 void readIdentifier(Reader& reader, std::string& id) {
@@ -187,18 +186,18 @@ void UserCmd<EOSLab, MME_Data>::readArguments(Reader& reader, std::string& word)
       result = reader.readWord(*names[k]);
     }
     if (result <= 0) {
-      reader.writeError({"Not enough input for " + heading, originText("Problem for ", "."),
-                         "The \"" + keyword +
-                             "\" command requires the names of two injectants (one lean, one "
-                             "rich).",
-                         std::string("These can be mixture or component names. ") +
-                             (k == 0 ? "No such names were supplied."
-                                     : "Only one such name was supplied.")});
+      reader.writeError(
+          {"Not enough input for " + heading, originText("Problem for ", "."),
+           "The \"" + keyword +
+               "\" command requires the names of two injectants (one lean, one "
+               "rich).",
+           std::string("These can be mixture or component names. ") +
+               (k == 0 ? "No such names were supplied." : "Only one such name was supplied.")});
       return;
     }
     const std::string& name = *names[k];
-    const bool known = owner->findMixture(name) ||
-                       (owner->current && owner->current->findComponent(name) >= 0);
+    const bool known =
+        owner->findMixture(name) || (owner->current && owner->current->findComponent(name) >= 0);
     if (!known) {
       std::string where[3];
       const int count = reader.describeLocation(where, 2, true, "Problem detected");

@@ -36,8 +36,8 @@ MiscExpt::MiscExpt(ProblemScope& problemScope, const std::string* identifier, in
     : scope(&problemScope),
       id(identifier),
       injection(problemScope.workspace->INJ.get()),
-      cells(cellCount == 0 ? 50 : std::min(std::abs(std::max(cellCount, -maximumCells)),
-                                            maximumCells)),
+      cells(cellCount == 0 ? 50
+                           : std::min(std::abs(std::max(cellCount, -maximumCells)), maximumCells)),
       allowCombined(cellCount >= 0) {}
 
 MiscExpt::~MiscExpt() = default;
@@ -250,8 +250,7 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
     if (!isShiftToward(base.data(), F.data(), chosen, other)) std::swap(chosen, other);
     failed = splitFailureCount(problems) != failuresBefore;
     if (failed) return failedValue;
-    const bool otherPresent =
-        chosen == c.nfv.get() ? c.liquid.fraction > 0 : c.vapour.fraction > 0;
+    const bool otherPresent = chosen == c.nfv.get() ? c.liquid.fraction > 0 : c.vapour.fraction > 0;
     return otherPresent ? immiscibility(c) : 0.0;
   };
 
@@ -319,11 +318,10 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
             minimum = std::min(minimum, d);
             fraction = t;
           }
-          points.insert(std::upper_bound(points.begin(), points.end(), std::make_pair(t, d),
-                                         [](const auto& x, const auto& y) {
-                                           return x.first < y.first;
-                                         }),
-                        {t, d});
+          points.insert(
+              std::upper_bound(points.begin(), points.end(), std::make_pair(t, d),
+                               [](const auto& x, const auto& y) { return x.first < y.first; }),
+              {t, d});
           if (I[target] == 0) break;
           std::size_t best = 0;
           for (std::size_t i = 1; i < points.size(); ++i)

@@ -21,7 +21,7 @@ class Tank;
 class Writer;
 
 class MiscExpt {
-public:
+ public:
   // Codes of the mechanisms, the index into the two name tables.
   enum Mechanism { immiscible = 0, vaporizing = 1, condensing = 2, combined = 3, firstContact = 4 };
   static const char* const longNames[5];
@@ -62,9 +62,9 @@ public:
   // valleys, vaporizing otherwise. Unmade records hold 4.
   static int stageMechanism(double highest, double valleyLow, double fallLow, double cvLow);
 
-  ProblemScope* scope;            // not owned
-  const std::string* id;          // not owned; may be empty
-  Tank* injection;                // the workspace's INJ; not owned
+  ProblemScope* scope;    // not owned
+  const std::string* id;  // not owned; may be empty
+  Tank* injection;        // the workspace's INJ; not owned
   std::int32_t cells;
   bool allowCombined;
   std::int32_t lightKey = -1;
@@ -79,7 +79,7 @@ public:
   // Trials a pressure or enrichment search may take before it stops with its best bracket.
   static constexpr int maximumTrials = 200;
 
-protected:
+ protected:
   PVTCell& cell() const;
   // Every flash a test takes goes through here, and is counted.
   virtual void flashCell();

@@ -46,12 +46,13 @@ int splitFailureCount(const ErrorList& problems) {
 double nextRefinementTrial(const std::pair<double, double>& lo,
                            const std::pair<double, double>& best,
                            const std::pair<double, double>& hi, double minStep) {
-  const double x1 = lo.first, y1 = lo.second, x2 = best.first, y2 = best.second,
-               x3 = hi.first, y3 = hi.second;
+  const double x1 = lo.first, y1 = lo.second, x2 = best.first, y2 = best.second, x3 = hi.first,
+               y3 = hi.second;
   if (x1 < x2 && x2 < x3) {
     const double curvature = ((y3 - y2) / (x3 - x2) - (y2 - y1) / (x2 - x1)) / (x3 - x1);
     if (curvature > 0) {
-      const double numerator = (x2 - x1) * (x2 - x1) * (y2 - y3) - (x2 - x3) * (x2 - x3) * (y2 - y1);
+      const double numerator =
+          (x2 - x1) * (x2 - x1) * (y2 - y3) - (x2 - x3) * (x2 - x3) * (y2 - y1);
       const double denominator = (x2 - x1) * (y2 - y3) - (x2 - x3) * (y2 - y1);
       const double vertex = x2 - 0.5 * numerator / denominator;
       if (std::isfinite(vertex)) {
@@ -67,8 +68,8 @@ double nextRefinementTrial(const std::pair<double, double>& lo,
 SilentWriter::SilentWriter() : writer(&counts, nullptr, nullptr) {}
 
 void formatValuePair(double a, double b, std::string& aText, std::string& bText) {
-  static const TableHead<double> heading(&DoubleRow::value, nullptr, nullptr, -DBL_MAX, DBL_MAX,
-                                         0, 4, 8, 6);
+  static const TableHead<double> heading(&DoubleRow::value, nullptr, nullptr, -DBL_MAX, DBL_MAX, 0,
+                                         4, 8, 6);
   DataColumn<double> values(&heading, 0);
   values.setValue(a, 0);
   values.setValue(b, 1);

@@ -2,10 +2,9 @@
 // Helpers the miscibility tests share: the guard that puts the cell's feed handle and policies
 // back, amounts copied onto the cell's components, and the step of the fraction refinement.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
-
-#include <string>
 
 #include "base/Messages.h"
 #include "base/PtrTo.h"
@@ -16,7 +15,7 @@ class Tank;
 
 // Keeps the cell's feed handle, INIT2 and TEST1 and puts them back when it goes.
 class CellGuard {
-public:
+ public:
   explicit CellGuard(PVTCell& cell);
   ~CellGuard();
   CellGuard(const CellGuard&) = delete;
@@ -43,7 +42,6 @@ int splitFailureCount(const ErrorList& problems);
 double nextRefinementTrial(const std::pair<double, double>& lo,
                            const std::pair<double, double>& best,
                            const std::pair<double, double>& hi, double minStep);
-
 
 // The writer the trials of a search run their tests with: no streams, no limits.
 struct SilentWriter {

@@ -178,10 +178,12 @@ TEST(MiscibilityDeck, EnrichmentResults) {
   const std::string& r = run.report;
   EXPECT_TRUE(hasLine(r, "Results of MME Calculation 1 at 160 F and 2500 psia (using 50 stages):"));
   const std::string s1 = section(r, "MME Calculation 1");
-  const std::vector<std::string> expt = linesStarting(s1, "Expt. Minimum Miscibility Enrichment = ");
+  const std::vector<std::string> expt =
+      linesStarting(s1, "Expt. Minimum Miscibility Enrichment = ");
   ASSERT_EQ(expt.size(), 1u) << s1;
   EXPECT_EQ(expt[0], "Expt. Minimum Miscibility Enrichment = 20.00% \"RICH\" (with 80.00% \"C1\")");
-  const std::vector<std::string> calc = linesStarting(s1, "Calc. Minimum Miscibility Enrichment = ");
+  const std::vector<std::string> calc =
+      linesStarting(s1, "Calc. Minimum Miscibility Enrichment = ");
   ASSERT_EQ(calc.size(), 1u) << s1;
   const double e = std::atof(calc[0].substr(39).c_str());
   EXPECT_NEAR(e, 18.5, 1.0) << calc[0];
@@ -261,8 +263,7 @@ TEST(MiscibilityDeck, RegressionRecoversInteractionParameter) {
   ASSERT_EQ(reference.status, 0) << reference.report;
   const std::string value =
       linesStarting(reference.report, "Minimum Miscibility Pressure = ").at(0).substr(31);
-  const DeckRun run("VAR KC1 0.0 -0.05 0.1\n" +
-                    ternary("  REP BIP OF C1 WITH NC10 BY KC1\n") +
+  const DeckRun run("VAR KC1 0.0 -0.05 0.1\n" + ternary("  REP BIP OF C1 WITH NC10 BY KC1\n") +
                     "MMP\n  DATUM " + value + "\nEND\nMMP\nEND\n");
   ASSERT_EQ(run.status, 0) << run.report;
   const std::vector<std::string> block =

@@ -66,8 +66,8 @@ TEST(MiscExpt, CellCounts) {
     int given, cells;
     bool combined;
   };
-  const Case cases[] = {{0, 50, true},     {-20, 20, false},     {20, 20, true},
-                        {1, 1, true},      {5000, 1000, true},   {INT_MIN, 1000, false},
+  const Case cases[] = {{0, 50, true},        {-20, 20, false},   {20, 20, true},
+                        {1, 1, true},         {5000, 1000, true}, {INT_MIN, 1000, false},
                         {INT_MAX, 1000, true}};
   MiscLab lab(ternary(), methaneGas, fahrenheit160, 2000 * psi);
   for (const Case& c : cases) {
@@ -257,7 +257,7 @@ namespace {
 // Every contact flash (the ones with Newton updates) fails as the solver's failures do: a
 // convergence warning and the trivial result, one phase of the feed.
 class FailingContacts : public MCM_Expt {
-public:
+ public:
   using MCM_Expt::MCM_Expt;
   void flashCell() override {
     MCM_Expt::flashCell();
@@ -304,5 +304,6 @@ TEST(MiscExpt, RefinementStep) {
 
 TEST(MiscExpt, CommandsInTheWorkspaceTable) {
   EOSLab lab;
-  for (const char* word : {"MCM", "MMP", "MME", "mmp"}) EXPECT_NE(lab.findKeyword(word), nullptr) << word;
+  for (const char* word : {"MCM", "MMP", "MME", "mmp"})
+    EXPECT_NE(lab.findKeyword(word), nullptr) << word;
 }

@@ -20,7 +20,7 @@ namespace misctest {
 using flashtest::FluidSpec;
 
 inline constexpr double fahrenheit160 = 344.26111111111111;  // [K]
-inline constexpr double psi = 6894.757293168361;              // [Pa]
+inline constexpr double psi = 6894.757293168361;             // [Pa]
 
 // Methane, n-butane and n-decane (the classic ternary of the miscibility literature).
 inline FluidSpec ternary() {
@@ -31,7 +31,7 @@ inline FluidSpec ternary() {
 }
 
 class Probe : public Command {
-public:
+ public:
   Probe() : Command("MMP", "", 1, 1) {}
   void readArguments(Reader&, std::string&) override {}
 };

@@ -29,9 +29,8 @@ double mmp(const std::vector<double>& gas, int cells, std::string* report = null
 }
 
 double tieLineMMP(const std::vector<double>& z) {
-  return vanishingPoint(1000 * psi, 8000 * psi, true, [&](double P) {
-    return tieLineLength(ternary(), z, fahrenheit160, P);
-  });
+  return vanishingPoint(1000 * psi, 8000 * psi, true,
+                        [&](double P) { return tieLineLength(ternary(), z, fahrenheit160, P); });
 }
 
 // The two reference pressures, computed once.
