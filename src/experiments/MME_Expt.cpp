@@ -20,7 +20,7 @@ namespace {
 
 constexpr double closeEnough = 5e-5;
 
-// "    " + the enrichment with 5 decimals and the point, in 13 columns.
+// The indented enrichment column of a search row.
 std::string enrichmentField(double e) {
   char text[48];
   std::snprintf(text, sizeof text, "    %-#13.5f", e);

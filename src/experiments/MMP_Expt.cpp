@@ -20,13 +20,13 @@ namespace {
 
 constexpr double phi = 1.618033988749895;
 constexpr double twoMinusPhi = 0.3819660112501051;
-constexpr double upTenThousandth = 1.0001000050001667;    // e^0.0001
-constexpr double downTenThousandth = 0.9999000049998333;  // e^-0.0001
-constexpr double upThousandth = 1.0010005001667084;       // e^0.001
-constexpr double downThousandth = 0.9990004998333749;     // e^-0.001
+constexpr double eToTenThousandth = 1.0001000050001667;
+constexpr double eToMinusTenThousandth = 0.9999000049998333;
+constexpr double eToThousandth = 1.0010005001667084;
+constexpr double eToMinusThousandth = 0.9990004998333749;
 constexpr double belowBest = 0.9999;
 
-// "    " + the pressure in the cell's unit, 5 significant digits with the point, in 12 columns.
+// The indented pressure column of a search row, in the cell's unit.
 std::string pressureField(const Quantity& cellPressure, double p) {
   char text[48];
   const double shown = cellPressure.unit ? cellPressure.unit->toShown(p) : p;
@@ -49,8 +49,8 @@ void MMP_Expt::scanPressure(double* pGuess, double* pFC, int mechanism, double p
                       "Immiscibility\n--------------    ---------------",
                   1);
   SilentWriter silent;
-  double next = std::min(std::max(pInit, pLow * upTenThousandth), pHigh);
-  double P = std::min(std::max(pLow * upTenThousandth, *pGuess), pHigh);
+  double next = std::min(std::max(pInit, pLow * eToTenThousandth), pHigh);
+  double P = std::min(std::max(pLow * eToTenThousandth, *pGuess), pHigh);
   double Plast = pLow, Dlast = -2, Pold = pLow, Dold = -2, Pmisc = 0, upper = pHigh;
   for (int i = 1;; ++i) {
     if (!withinTrialLimit(i, std::string(shortNames[m]) + " pressure")) {
@@ -82,11 +82,11 @@ void MMP_Expt::scanPressure(double* pGuess, double* pFC, int mechanism, double p
     }
     if (next <= Plast || (Pmisc > 0 && next >= Pmisc))
       next = Pmisc <= 0 ? P * phi : Plast + (Pmisc - Plast) * twoMinusPhi;
-    if (upper <= Plast * upTenThousandth) break;
+    if (upper <= Plast * eToTenThousandth) break;
     P = std::min(next, upper);
   }
   *pGuess = Plast;
-  if (*pFC <= Plast * upTenThousandth) *pFC = Plast;
+  if (*pFC <= Plast * eToTenThousandth) *pFC = Plast;
 }
 
 int MMP_Expt::scanPressureCV(double* pGuess, double* pFC, double pLow, double pHigh, double pInit) {
@@ -140,14 +140,14 @@ int MMP_Expt::scanPressureCV(double* pGuess, double* pFC, double pLow, double pH
       if (Dm > -1 && Dp > Dm)
         next = (upper * Dp - lower * Dm) / (Dp - Dm);
       else
-        next = lower * upThousandth < pInit && pInit < upper * downThousandth ? pInit : mid;
+        next = lower * eToThousandth < pInit && pInit < upper * eToMinusThousandth ? pInit : mid;
       if (Dm >= -1) carried = lastMiscible;
     }
     if (next == P) break;
     Dmisc = Dm;
     if (next * P > 0 && std::fabs(std::log(next / P)) <= 0.0001) break;
-    next = std::max(std::min(lower * upTenThousandth, mid),
-                    std::min(next, std::max(upper * downTenThousandth, mid)));
+    next = std::max(std::min(lower * eToTenThousandth, mid),
+                    std::min(next, std::max(upper * eToMinusTenThousandth, mid)));
     P = next;
     Dimm = Dp;
     Dlast = D;

@@ -22,8 +22,8 @@ const char* const MiscExpt::shortNames[5] = {"IMM", "VGD", "CGD", "C/V", "FCM"};
 namespace {
 
 constexpr int minimumDilutionSteps = 50;
-// The trace of the other fluid at the last contact: 2^-104.
-constexpr double traceAmount = 4.930380657631324e-32;
+// The trace of the other fluid at the last contact.
+constexpr double traceAmount = 0x1p-104;
 // A contact gains when it lowers the immiscibility below this share of the reference.
 constexpr double gainRatio = 0.995;
 constexpr double smallestFraction = 0.001;
