@@ -39,6 +39,11 @@ public:
   // Outside the window (or not a number) nothing is recorded.
   bool recordPoint(PVTCell& cell, double x) override;
   void report(Command& command, EOSLab& workspace, Writer& writer) override;
+  // The summary and table on text; with plotting, the plot blocks and plots on plotSet and the
+  // figure lines on figureSet, or when these are null on the run's gnuplot script and LaTeX
+  // figures file, opened through the writer.
+  void writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSet* plotSet,
+                   OutputSet* figureSet);
 
   void addPlot(int index);
   // The vapour-pressure curve when the feed counts one distinct component; false otherwise.

@@ -124,10 +124,33 @@ std::string axisLabel(const std::string& prefix, const AnyColumn& column, const 
 }  // namespace
 
 void EnvPT::report(Command& command, EOSLab& workspace, Writer& writer) {
+  writeReport(writer.outputOnly,
+              workspace.mode() >= Fitter::finalEvaluation && plotSettings.plotting, &writer,
+              nullptr, nullptr);
+
+  // Every problem of the tracing is reported, with or without plots. The run silences
+  // warnings, and the searches' own warnings are the expected ends of its marches; a tracing
+  // cut short by a bound still says so, alone when nothing worse happened.
+  ErrorList& problems = workspace.problemMessages;
+  const int level = writer.messageLevel;
+  if (!cutShortReasons.empty()) {
+    if (problems.level < 2) {
+      problems.clear();
+      writer.messageLevel = std::min(level, 1);
+    }
+    for (const std::string& reason : cutShortReasons) problems.addWarning(reason);
+  }
+  if (writer.messageLevel <= problems.level)
+    problems.flush(writer, "P-T phase envelope generation",
+                   command.originText("Problem for ", "."), formatOutcomeHeading);
+  writer.messageLevel = level;
+}
+
+void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSet* plotSet,
+                        OutputSet* figureSet) {
   const std::size_t n = temperatures.size();
-  const bool plotting =
-      workspace.mode() >= Fitter::finalEvaluation && plotSettings.plotting;
-  if (n > 0) {
+  {
+    if (n == 0) return;
     const EnvelopeColumns& col = EnvelopeColumns::get();
     Table table(&ptHeadings(), false);
     Units* temperatureUnit = temperatures[0].unit;
@@ -150,8 +173,8 @@ void EnvPT::report(Command& command, EOSLab& workspace, Writer& writer) {
       bubble = std::make_unique<Table>(table);
       dew = std::make_unique<Table>(table);
     }
-    EnvRow row, separator;
-    table.clearRecord(separator);
+    // A row of missing cells (NaN in the plot data) breaks a curve between runs of points.
+    EnvRow row;
 
     Quantity largestT{-DBL_MAX, nullptr}, firstRiseMax{-DBL_MAX, nullptr};
     Quantity largestTAbove{-DBL_MAX, nullptr};
@@ -202,14 +225,13 @@ void EnvPT::report(Command& command, EOSLab& workspace, Writer& writer) {
       if (bubble) {
         const bool inBubble = liquidFractions[i] >= bubbleFrom;
         if (inBubble) {
-          if (!lastInBubble && bubble->rowCount() > 0)
-            bubble->setRow(separator, bubble->rowCount());
+          if (!lastInBubble && bubble->rowCount() > 0) bubble->insertRow(bubble->rowCount());
           bubble->setRow(row, bubble->rowCount());
         }
         lastInBubble = inBubble;
         const bool inDew = liquidFractions[i] <= dewUpTo;
         if (inDew) {
-          if (!lastInDew && dew->rowCount() > 0) dew->setRow(separator, dew->rowCount());
+          if (!lastInDew && dew->rowCount() > 0) dew->insertRow(dew->rowCount());
           dew->setRow(row, dew->rowCount());
         }
         lastInDew = inDew;
@@ -262,21 +284,23 @@ void EnvPT::report(Command& command, EOSLab& workspace, Writer& writer) {
                           shownText(firstRiseMax);
     if (firstRiseMax.value < overallMax)
       summary += " (for temperatures above " + shownText(largestTAbove) + ")";
-    writer.outputOnly.writeLines(&summary, 1, 1, 0);
+    text.writeLines(&summary, 1, 1, 0);
     for (const SpecialPoint& p : special)
-      writer.outputOnly.writeLine(specialLabel[p.kind] + shownText(p.temperature) + ", " +
-                                  shownText(p.pressure));
+      text.writeLine(specialLabel[p.kind] + shownText(p.temperature) + ", " +
+                     shownText(p.pressure));
 
-    writer.outputOnly.requestBlankLines(1);
-    table.print(writer.outputOnly, 2, 1, 0);
-    writer.outputOnly.requestBlankLines(1);
+    text.requestBlankLines(1);
+    table.print(text, 2, 1, 0);
+    text.requestBlankLines(1);
 
     if (plotting) {
-      openGnuplotFile(writer);
-      OutputSet out(Program::plotScript);
+      if (!plotSet && writer) openGnuplotFile(*writer);
+      OutputSet script(Program::plotScript);
+      OutputSet& out = plotSet ? *plotSet : script;
       if (out.isActive()) {
-        if (plotSettings.latex) openLaTeXFiles(writer);
-        OutputSet figures(plotSettings.latex ? Program::latexFigures : nullptr);
+        if (!figureSet && writer && plotSettings.latex) openLaTeXFiles(*writer);
+        OutputSet latexFigures(plotSettings.latex ? Program::latexFigures : nullptr);
+        OutputSet& figures = figureSet ? *figureSet : latexFigures;
         writePlots(out, figures, table, bubble.get(), dew.get(), firstRiseMax, overallMax);
         out.flush();
         figures.flush();
@@ -284,22 +308,6 @@ void EnvPT::report(Command& command, EOSLab& workspace, Writer& writer) {
     }
   }
 
-  // Every problem of the tracing is reported, with or without plots. The run silences
-  // warnings, and the searches' own warnings are the expected ends of its marches; a tracing
-  // cut short by a bound still says so, alone when nothing worse happened.
-  ErrorList& problems = workspace.problemMessages;
-  const int level = writer.messageLevel;
-  if (!cutShortReasons.empty()) {
-    if (problems.level < 2) {
-      problems.clear();
-      writer.messageLevel = std::min(level, 1);
-    }
-    for (const std::string& reason : cutShortReasons) problems.addWarning(reason);
-  }
-  if (writer.messageLevel <= problems.level)
-    problems.flush(writer, "P-T phase envelope generation",
-                   command.originText("Problem for ", "."), formatOutcomeHeading);
-  writer.messageLevel = level;
 }
 
 void EnvPT::writePlots(OutputSet& out, OutputSet& figures, const Table& table,
