@@ -296,8 +296,17 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
   TPzSet before(cell), after(cell);
   for (int pass = 0;; ++pass) {
     if (pass >= marchLimit || T < floorTemperature) {
+      // Below the floor the walk ends as it does below the window: with the temperature at
+      // which the upper saturation pressure reaches the window bottom, when there is one.
+      const double lastT = cell.temperature.value;
+      setP(cell, windowLow.value);
+      ++counts.saturationSearches;
+      if (cell.saturationTemperature(+1) && cell.temperature.value < lastT) {
+        setP(cell, windowLow.value);
+        if (recordPoint(cell, 0.5)) return;
+      }
       cutShort("the upper saturation branch was followed only down to " +
-                         boundary::shownWithUnit(Quantity{T + step, cell.temperature.unit}));
+               boundary::shownWithUnit(Quantity{T + step, cell.temperature.unit}));
       return;
     }
     cell.saveState(before);
