@@ -47,7 +47,8 @@ void BM_PressureTemperatureEnvelope(benchmark::State& state) {
     envelope.writeReport(out, false, nullptr, nullptr, nullptr);
     out.flush();
     const std::string report = text.str();
-    if (envelope.temperatures.size() < 100 || report.find("Critical Point: ") == std::string::npos ||
+    if (envelope.temperatures.size() < 100 ||
+        report.find("Critical Point: ") == std::string::npos ||
         report.find("Cricondentherm: ") == std::string::npos ||
         report.find("Cricondenbar: ") == std::string::npos)
       throw std::runtime_error("the envelope is incomplete:\n" + report);

@@ -243,8 +243,8 @@ bool EnvPT::findUpperBranch(PVTCell& cell, double T, double step) {
     if (saturation(cell, +1)) return true;
     T -= step;
     if (T < floorTemperature) {
-      cutShort("no upper saturation pressure was found above " +
-                         boundary::shownWithUnit(Quantity{floorTemperature, cell.temperature.unit}));
+      const Quantity floor{floorTemperature, cell.temperature.unit};
+      cutShort("no upper saturation pressure was found above " + boundary::shownWithUnit(floor));
       return false;
     }
   }
@@ -424,7 +424,7 @@ bool EnvPT::traceVaporPressure(PVTCell& cell) {
   for (int pass = 0;; ++pass) {
     if (pass >= marchLimit || !(T > step)) {
       cutShort("the vapour-pressure curve did not leave the window above " +
-                         boundary::shownWithUnit(Quantity{T, cell.temperature.unit}));
+               boundary::shownWithUnit(Quantity{T, cell.temperature.unit}));
       return true;
     }
     setT(cell, T);

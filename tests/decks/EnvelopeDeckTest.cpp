@@ -28,12 +28,6 @@ int count(const std::string& text, const std::string& part) {
   return n;
 }
 
-int pages(const fs::path& pdf) {
-  const RunResult info = runTool(pdf.parent_path(), {"pdfinfo", pdf.string()});
-  const std::size_t at = info.out.find("Pages:");
-  return info.status == 0 && at != std::string::npos ? std::stoi(info.out.substr(at + 6)) : -1;
-}
-
 }  // namespace
 
 // Titles numbered in input order, underlined over their whole length; an ID replaces the
@@ -139,11 +133,12 @@ TEST(EnvelopeDeck, ReportFolderIsBuiltByItsScript) {
     EXPECT_EQ(build.status, 0) << build.out << build.err;
     EXPECT_EQ(build.out.find("gnuplot_file.plt\", line"), std::string::npos) << build.out;
     EXPECT_EQ(build.err.find("gnuplot_file.plt\", line"), std::string::npos) << build.err;
-    EXPECT_EQ(pages(folder / "Figures" / c.figure), 1);
+    EXPECT_EQ(pdfPages(folder / "Figures" / c.figure), 1);
     for (const char* name : {"Env_001_P_vs_TI_1.pdf", "Env_001_LogP_vs_T_1.pdf",
                              "Env_001_LogP_vs_TI_1.pdf"})
-      EXPECT_EQ(pages(folder / "Figures" / name), 1) << name;
-    EXPECT_GE(pages(folder / "Case1 Report.pdf"), 4);
+      EXPECT_EQ(pdfPages(folder / "Figures" / name), 1) << name;
+    // The characterisation's tables and figures, then the four envelope figures.
+    EXPECT_EQ(pdfPages(folder / "Case1 Report.pdf"), 16);
     for (const fs::path& place : {dir.path(), folder, folder / "Figures"})
       EXPECT_FALSE(fs::exists(place / "ran")) << place;
   }
