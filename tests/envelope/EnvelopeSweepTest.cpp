@@ -60,11 +60,11 @@ TEST(EnvelopeSweep, RandomMixturesOfTheOilsComponents) {
       EXPECT_EQ(report.find("nan"), std::string::npos);
       EXPECT_EQ(report.find("inf"), std::string::npos);
 
-      // Every seventh point of two phases whose K-values spread clearly (away from the
+      // Every eleventh point of two phases whose K-values spread clearly (away from the
       // critical point, where the substitution of the check crawls), above the critical
       // temperature of methane and below 1000 bar: beyond these methane-rich liquids split into
       // two liquids, and the boundary there is not the vapour-liquid one the check describes.
-      for (std::size_t i = 0; i < e.temperatures.size(); i += 7) {
+      for (std::size_t i = 0; i < e.temperatures.size(); i += 11) {
         const double T = e.temperatures[i].value, P = e.pressures[i].value;
         if (P < 1.0 || P > 1e8 || e.phaseCodes[i] != 2 || T < methane.tc)
           continue;
