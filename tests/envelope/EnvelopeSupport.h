@@ -274,7 +274,7 @@ inline double sumCondition(const FluidSpec& spec, double T, double P, std::vecto
         last += lastStep[i] * lastStep[i];
       }
       const double lambda = last > 0 ? dot / last : 0;
-      if (lambda > 0 && lambda < 0.99)
+      if (lambda > 0 && lambda < 0.9999)
         for (std::size_t i = 0; i < n; ++i) K[i] *= std::exp(step[i] * lambda / (1 - lambda));
     }
   }
