@@ -1,0 +1,272 @@
+#include "envelope/Envelope.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+#include "base/Fitter.h"
+#include "base/Messages.h"
+#include "base/Writer.h"
+#include "eos/PVTCell.h"
+#include "eos/TPzSet.h"
+#include "fluid/Charzation.h"
+#include "fluid/Compnent.h"
+#include "fluid/Tank.h"
+#include "input/Reader.h"
+#include "workspace/EOSLab.h"
+#include "workspace/ProblemScope.h"
+
+int Envelope::envelopeCount = 0;
+
+namespace {
+
+// The square root of the smallest normal double, raised by a few roundings: below it a
+// component counts as absent from the mixture.
+constexpr double presentAmount = 1.4916681462400427e-154;
+
+// The tracing's own policies: stability tests started from Newton-updated K-values, single-phase
+// results always tested, and the two-phase results tested too.
+constexpr int tracingINIT2 = 4;
+constexpr int tracingTEST1 = 2;
+constexpr int tracingTEST2 = 3;
+
+// The window's top is kept a hair below the solver's largest pressure, which it may not reach.
+constexpr double windowTopFactor = 0.9999999999999996;
+
+// Display names only: the envelope tables are made by the program, never read.
+const char* const temperatureList[] = {"Temperature", "Temp", nullptr, nullptr};
+const char* const moleInjList[] = {"Mole Fraction Injectant", "Mole Frac Inj", nullptr, nullptr};
+const char* const massInjList[] = {"Mass Fraction Injectant", "Mass Frac Inj", nullptr, nullptr};
+const char* const moleFeedList[] = {"Mole Fraction Feed", "Mole Frac Feed", nullptr, nullptr};
+const char* const massFeedList[] = {"Mass Fraction Feed", "Mass Frac Feed", nullptr, nullptr};
+const char* const pressureList[] = {"Saturation Pressure", "Sat Pres", nullptr, nullptr};
+const char* const liquidFractionList[] = {"Liquid Mole Fraction", "Liq Mole Frac", nullptr,
+                                          nullptr};
+const char* const liquidZList[] = {"Liquid Phase Z-Factor", "Liq Z-Factor", nullptr, nullptr};
+const char* const gasZList[] = {"Gas Phase Z-Factor", "Gas Z-Factor", nullptr, nullptr};
+const char* const liquidMWList[] = {"Liquid Phase Molecular Weight", "Liq MW", nullptr, nullptr};
+const char* const gasMWList[] = {"Gas Phase Molecular Weight", "Gas MW", nullptr, nullptr};
+const char* const liquidDensityList[] = {"Liquid Phase Density", "Liq Den", nullptr, nullptr};
+const char* const gasDensityList[] = {"Gas Phase Density", "Gas Den", nullptr, nullptr};
+const char* const kRatioList[] = {"Kmin/Kmax", nullptr, nullptr};
+const char* const phasesList[] = {"Phases", nullptr, nullptr};
+
+EnvCol<double> realColumn(double EnvRow::*field, const char* const* names, const UnitList* units,
+                          int p, int m, int q) {
+  return EnvCol<double>(field, names, units, -DBL_MAX, -DBL_MAX, 0, p, m, q);
+}
+
+// A bound shown in the unit, rounded down to a power of ten and converted back. A shown value
+// within a few roundings of a power of ten counts as that power, so that 1e5 atm stays 1e5 atm
+// and does not drop to 1e4 atm when the conversion lands a hair below it.
+double roundedBound(double internal, const Units* unit) {
+  const double shown = unit ? unit->toShown(internal) : internal;
+  const double slack = 1 + 8 * DBL_EPSILON;
+  double e = std::floor(std::log10(shown));
+  if (std::pow(10.0, e + 1) <= shown * slack) e += 1;
+  for (int i = 0; i < 2 && std::pow(10.0, e) > shown * slack; ++i) e -= 1;
+  const double power = std::pow(10.0, e);
+  return unit ? (power - unit->offset) / unit->factor : power;
+}
+
+}  // namespace
+
+const EnvelopeColumns& EnvelopeColumns::get() {
+  static const EnvelopeColumns columns{
+      realColumn(&EnvRow::temperature, temperatureList, &temperatureUnits, 5, 8, 6),
+      realColumn(&EnvRow::moleFractionInjectant, moleInjList, nullptr, 5, 8, 6),
+      realColumn(&EnvRow::massFractionInjectant, massInjList, nullptr, 5, 8, 6),
+      realColumn(&EnvRow::moleFractionFeed, moleFeedList, nullptr, 5, 8, 6),
+      realColumn(&EnvRow::massFractionFeed, massFeedList, nullptr, 5, 8, 6),
+      realColumn(&EnvRow::saturationPressure, pressureList, &pressureUnits, 5, 8, 6),
+      realColumn(&EnvRow::liquidMoleFraction, liquidFractionList, &fractionUnits, 0, 6, 5),
+      realColumn(&EnvRow::liquidZFactor, liquidZList, nullptr, 5, 8, 6),
+      realColumn(&EnvRow::gasZFactor, gasZList, nullptr, 5, 8, 6),
+      realColumn(&EnvRow::liquidMolecularWeight, liquidMWList, nullptr, 5, 8, 6),
+      realColumn(&EnvRow::gasMolecularWeight, gasMWList, nullptr, 5, 8, 6),
+      realColumn(&EnvRow::liquidDensity, liquidDensityList, &densityUnits, 5, 8, 6),
+      realColumn(&EnvRow::gasDensity, gasDensityList, &densityUnits, 5, 8, 6),
+      realColumn(&EnvRow::kRatio, kRatioList, nullptr, 5, 8, 6),
+      EnvCol<int>(&EnvRow::phases, phasesList, nullptr, INT_MIN, INT_MIN, 0, 5, 8, 6)};
+  return columns;
+}
+
+Envelope::Envelope() { immediate = true; }
+
+Envelope::~Envelope() = default;
+
+KeywordRegistry<CmdKey>& Envelope::ensureKeywordRegistry() {
+  static KeywordRegistry<CmdKey> table;
+  return table;
+}
+
+CmdKey* Envelope::findKeyword(const std::string& word) {
+  return ensureKeywordRegistry().find(word);
+}
+
+std::string Envelope::getTitle() const { return id; }
+
+void Envelope::read(Command&, EOSLab&, Reader& reader) {
+  ++envelopeCount;
+  std::string word;
+  readBlock(reader, word, true);
+}
+
+void Envelope::clearResults() {
+  liquidFractions.clear();
+  vaporFractions.clear();
+  liquidZFactors.clear();
+  gasZFactors.clear();
+  liquidMolecularWeights.clear();
+  gasMolecularWeights.clear();
+  lnKMin.clear();
+  lnKMax.clear();
+  phaseCodes.clear();
+}
+
+void Envelope::reset(Command&, EOSLab&, Writer& writer) {
+  envelopeCount = 0;
+  resetCommands(writer);
+  clearResults();
+}
+
+void Envelope::run(Command& command, EOSLab& workspace, Writer& writer) {
+  executeCommands(writer);
+  ++envelopeCount;
+  if (workspace.mode() < Fitter::finalEvaluation) return;
+
+  ProblemScope scope(command, workspace, writer, "Phase Envelope", "phase envelope",
+                     envelopeCount, 2);
+  const std::string title = scope.title + ": " + (id.empty() ? getTitle() : id);
+  writer.outputOnly.writeLines(&title, 1, 2, 0);
+  const std::string rule(title.size(), '=');
+  writer.outputOnly.writeLines(&rule, 1, 0, 1);
+
+  writer.messageLevel = 2;
+  generate(command, workspace, writer);
+  report(command, workspace, writer);
+  workspace.problemMessages.clear();
+  writer.messageLevel = 1;
+}
+
+int Envelope::countDistinctComponents(const Tank& mixture) {
+  const Charzation* fluid = mixture.charzation;
+  if (!fluid) return 0;
+  const int n = std::min(mixture.count, fluid->count);
+  int first = -1, count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!(mixture.moles[i] > presentAmount)) continue;
+    if (first < 0) {
+      first = i;
+      count = 1;
+      continue;
+    }
+    const Compnent& a = fluid->components[first];
+    const Compnent& b = fluid->components[i];
+    double k = fluid->bip(first, i);
+    if (k == Quantity::unset) k = 0;
+    const bool same = a.tc == b.tc && a.pc == b.pc && a.acentric == b.acentric &&
+                      a.aMod == b.aMod && a.bMod == b.bMod && k == 0;
+    if (!same) ++count;
+  }
+  return count;
+}
+
+bool Envelope::prepare(PVTCell& cell, Command& command, Writer& writer) {
+  if (!preparedState) preparedState = DynPtr<TPzSet>(new TPzSet(cell));
+  cell.prepareStreams();
+  prepareStreams(cell);
+  ErrorList& problems = *cell.errorList;
+  const int level = problems.level;
+  if (writer.messageLevel <= level)
+    problems.flush(writer, "phase envelope generation",
+                   command.originText("Problem for ", "."), formatOutcomeHeading);
+  if (level >= 3) return false;
+
+  savedPolicies[0] = cell.INIT2;
+  savedPolicies[1] = cell.TEST1;
+  savedPolicies[2] = cell.TEST2;
+  cell.INIT2 = tracingINIT2;
+  cell.TEST1 = tracingTEST1;
+  cell.TEST2 = tracingTEST2;
+
+  Units* unit = cell.pressure.unit;
+  if (unit && unit->offset != 0) {
+    for (int i = 0; allUnits[i]; ++i) {
+      Units* candidate = allUnits[i];
+      if (candidate->offset == 0 && candidate->factor == unit->factor &&
+          absolutePressureUnits.find(candidate->name()) == candidate) {
+        unit = candidate;
+        break;
+      }
+    }
+    cell.setPressure(Quantity{cell.pressure.value, unit});
+  }
+  windowLow = Quantity{roundedBound(SolverLimits::minPressure, unit), unit};
+  windowHigh = Quantity{roundedBound(SolverLimits::maxPressure, unit), unit};
+  if (!(windowHigh.value < SolverLimits::maxPressure))
+    windowHigh.value = SolverLimits::maxPressure * windowTopFactor;
+  return true;
+}
+
+bool Envelope::prepareStreams(PVTCell&) { return true; }
+
+void Envelope::generate(Command&, EOSLab&, Writer&) {}
+
+void Envelope::report(Command&, EOSLab&, Writer&) {}
+
+void Envelope::restoreState(PVTCell& cell) {
+  cell.INIT2 = savedPolicies[0];
+  cell.TEST1 = savedPolicies[1];
+  cell.TEST2 = savedPolicies[2];
+  if (preparedState) cell.loadState(*preparedState);
+}
+
+bool Envelope::isSinglePhase(const PVTCell& cell) {
+  return cell.phaseState == 0 && cell.liquid.phaseClass * cell.vapour.phaseClass > -2;
+}
+
+bool Envelope::isSinglePhase(const TPzSet& state) {
+  return state.phaseState == 0 && state.liquid.phaseClass * state.vapour.phaseClass > -2;
+}
+
+namespace {
+
+double molecularWeight(const Tank& mixture) {
+  return mixture.totalMoles != 0 ? mixture.totalMass / mixture.totalMoles : 0;
+}
+
+}  // namespace
+
+bool Envelope::recordPoint(PVTCell& cell, double x) {
+  if (!lastPointState) {
+    lastPointState = DynPtr<TPzSet>(new TPzSet(cell));
+  } else {
+    const bool lastSingle = lastPointState->phaseState == 0;
+    const int lastProduct =
+        lastPointState->liquid.phaseClass * lastPointState->vapour.phaseClass;
+    cell.saveState(*lastPointState);
+    if (isSinglePhase(cell) && lastSingle && lastProduct > -2) return false;
+  }
+  int code;
+  if (isSinglePhase(cell)) {
+    liquidFractions.push_back(1 - x);
+    vaporFractions.push_back(x);
+    code = x * (1 - x) == 0 ? 1 : 0;
+    if (code == 1) lastPointState->phaseState = 1;
+  } else {
+    code = cell.phaseState;
+    liquidFractions.push_back(cell.liquid.fraction);
+    vaporFractions.push_back(cell.vapour.fraction);
+  }
+  phaseCodes.push_back(code);
+  liquidZFactors.push_back(cell.liquid.zFactor);
+  gasZFactors.push_back(cell.vapour.zFactor);
+  liquidMolecularWeights.push_back(molecularWeight(*cell.nfl));
+  gasMolecularWeights.push_back(molecularWeight(*cell.nfv));
+  const bool haveK = static_cast<std::size_t>(std::max(cell.minKIndex, cell.maxKIndex)) <
+                     cell.lnK.size();
+  lnKMin.push_back(haveK ? cell.lnK[static_cast<std::size_t>(cell.minKIndex)] : 0.0);
+  lnKMax.push_back(haveK ? cell.lnK[static_cast<std::size_t>(cell.maxKIndex)] : 0.0);
+  return true;
+}
