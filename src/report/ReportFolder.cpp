@@ -348,7 +348,8 @@ void openLaTeXFiles(Writer& writer) {
 
   if (formatFile) {
     *formatFile << formatText(plotSettings.paper);
-    formatFile->close();
+    if (!formatFile->finish())
+      writer.writeFatalError({"Could not write file \"" + formatFile->fullPath() + "\"."});
   }
   if (Program::latexDocument) {
     *Program::latexDocument << documentHead();
@@ -410,7 +411,9 @@ void writeMakeReportScript(Writer& writer) {
                               : openLines("\"$PWD\"", "\"The plots are in $PWD\"");
   }
   *script << text;
-  script->close();
+  // Called by the shut-down, where nothing may throw any more.
+  if (!script->finish())
+    Program::reportClosingFailure({"Could not write file \"" + script->fullPath() + "\"."});
 }
 
 std::string plotFileName(const std::string& text) {
