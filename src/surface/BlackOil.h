@@ -126,6 +126,8 @@ public:
   // rho_o), Bg = M / (Vstd ng rho), mo = oil moles x oil molar mass; a value whose divisor is 0
   // stays unset.
   BO_Entry(const std::string& fluidLabel, PVTCell& cell, OutStage* oil, OutStage* gas);
+  // An entry of the saved state whose properties its maker sets.
+  BO_Entry(const std::string& fluidLabel, const TPzSet& savedState);
   ~BO_Entry() override;
   BO_Entry(const BO_Entry&) = delete;
   BO_Entry& operator=(const BO_Entry&) = delete;
@@ -173,6 +175,22 @@ void fitSurfaceDensities(const BO_EntrySet& entries, double& oilSurfaceDensity,
 // Marks the gases, in collection order, whose R moves against their saturation pressure;
 // returns the number of conflicts (the leanest gas counts one).
 int markConflicts(std::list<PtrTo<BO_Props>>& gases);
+
+// The pressures of the undersaturated states reach past every saturation pressure [Pa]: when
+// none reaches max(1.01 x the largest, 1 atm), max(1.05 x the largest, 1 atm) is added.
+void completeTablePressures(TolerantSet& pressures, double largestSatPressure);
+
+// The direction changes of Rs and Bo over the oils and of Rv and 1/Bg over the gases, in the
+// entries' order, and what they mean for the table.
+struct BlackOilChecks {
+  int rsChanges = 0, boChanges = 0, rvChanges = 0, inverseBgChanges = 0;
+  bool oilOk = true, gasOk = true;
+};
+BlackOilChecks checkBlackOilDirections(const BO_EntrySet& entries, int conflicts);
+// The warnings and errors of the checks; reportFileName is empty when the report file did not
+// open.
+void addBlackOilCheckMessages(const BlackOilChecks& checks, const std::string& collectorName,
+                              const std::string& reportFileName, ErrorList& problems);
 
 // The .bot writers.
 void writeBlackOilReportHeader(OutputSet& file, PVTCell& cell, OutStage* oil, OutStage* gas,

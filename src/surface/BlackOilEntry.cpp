@@ -128,6 +128,9 @@ BO_Entry::BO_Entry(const std::string& fluidLabel, PVTCell& cell, OutStage* oil, 
   }
 }
 
+BO_Entry::BO_Entry(const std::string& fluidLabel, const TPzSet& savedState)
+    : label(fluidLabel), state(savedState) {}
+
 BO_Entry::~BO_Entry() = default;
 
 void BO_Entry::addUndersaturatedStates(PVTCell& cell, const std::vector<double>& pressures,

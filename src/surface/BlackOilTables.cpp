@@ -254,6 +254,69 @@ int markConflicts(std::list<PtrTo<BO_Props>>& gases) {
   return count;
 }
 
+void completeTablePressures(TolerantSet& pressures, double largestSatPressure) {
+  const double needed = std::max(1.01 * largestSatPressure, oneAtmosphere);
+  if (pressures.largest() < needed)
+    pressures.insert(std::max(1.05 * largestSatPressure, oneAtmosphere));
+}
+
+BlackOilChecks checkBlackOilDirections(const BO_EntrySet& entries, int conflicts) {
+  // Rv starts from a value above any ratio, falling, so that the first gas changes nothing.
+  DirectionCheck rs{0, 1}, bo{0, 1}, rv{std::sqrt(DBL_MAX / 2), -1}, inverseBg{0, 1};
+  for (const DynPtr<BO_Entry>& e : entries) {
+    if (e->satType == 0) {
+      rs.see(e->ratio);
+      bo.see(e->volumeFactor);
+    } else if (e->satType == 2) {
+      rv.see(e->ratio);
+      inverseBg.see(e->inverseVolumeFactor);
+    }
+  }
+  BlackOilChecks checks;
+  checks.rsChanges = rs.changes;
+  checks.boChanges = bo.changes;
+  checks.rvChanges = rv.changes;
+  checks.inverseBgChanges = inverseBg.changes;
+  checks.oilOk = rs.changes < 3 && bo.changes < 3;
+  checks.gasOk = conflicts < 2 && rv.changes < 4 && inverseBg.changes < 3;
+  return checks;
+}
+
+void addBlackOilCheckMessages(const BlackOilChecks& c, const std::string& collectorName,
+                              const std::string& reportFileName, ErrorList& problems) {
+  bool questioned = false;
+  if (c.oilOk && (c.rsChanges > 0 || c.boChanges > 0)) {
+    questioned = true;
+    problems.addWarning("Questionable oils or condensates were collected in " + collectorName);
+    if (c.rsChanges > 0)
+      problems.addWarning(countText("Rs is non-monotonic in Psat, changing direction ", c.rsChanges));
+    if (c.boChanges > 0)
+      problems.addWarning(countText("Bo is non-monotonic in Psat, changing direction ", c.boChanges));
+  }
+  if (!c.oilOk) {
+    questioned = true;
+    problems.addError("Conflicting oils or condensates were seemingly collected in " +
+                      collectorName);
+    problems.addError("Pressure-dependent oil properties are multi-valued and\n"
+                      "will require manual sorting");
+  }
+  if (!c.gasOk) {
+    questioned = true;
+    problems.addError("Conflicting gases were seemingly collected in " + collectorName);
+    problems.addError("Pressure-dependent gas properties are multi-valued and\n"
+                      "will require manual sorting");
+  }
+  if (!questioned) return;
+  problems.addWarning("If the collections are not corrected, then any generated black oil "
+                      "tables\nare unlikely to be valid without some manual editing");
+  if (!reportFileName.empty())
+    problems.addWarning("See the \"" + reportFileName +
+                        "\" file for help in resolving the problems");
+  else
+    problems.addWarning("The black oil table file that would help in resolving the problems "
+                        "could not be opened");
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void openBlackOilFile(Writer& writer, OutFile*& slot, const std::string& kind,
@@ -399,9 +462,7 @@ void generateBlackOilTables(BlackOil_Data& data, ProblemScope& scope, OutputSet&
   }
   scope.report();
 
-  const double needed = std::max(1.01 * largestSatPressure, oneAtmosphere);
-  if (pressureSet.largest() < needed)
-    pressureSet.insert(std::max(1.05 * largestSatPressure, oneAtmosphere));
+  completeTablePressures(pressureSet, largestSatPressure);
   const std::vector<double> pressureList(pressureSet.begin(), pressureSet.end());
 
   double rhoOs = 0, rhoGs = 0;
@@ -418,54 +479,12 @@ void generateBlackOilTables(BlackOil_Data& data, ProblemScope& scope, OutputSet&
   writeBlackOilReportHeader(botFile, cell, oil.get(), gas.get(), units);
   cell.INIT2 = 0;
 
-  // Rv starts from a value above any ratio, falling, so that the first gas changes nothing.
-  DirectionCheck rs{0, 1}, bo{0, 1}, rv{std::sqrt(DBL_MAX / 2), -1}, inverseBg{0, 1};
-  for (const DynPtr<BO_Entry>& e : entries) {
-    if (e->satType == 0) {
-      rs.see(e->ratio);
-      bo.see(e->volumeFactor);
-    } else if (e->satType == 2) {
-      rv.see(e->ratio);
-      inverseBg.see(e->inverseVolumeFactor);
-    }
+  const BlackOilChecks checks = checkBlackOilDirections(entries, conflicts);
+  for (const DynPtr<BO_Entry>& e : entries)
     e->addUndersaturatedStates(cell, pressureList, rhoOs, rhoGs);
-  }
-
-  const bool oilOk = rs.changes < 3 && bo.changes < 3;
-  const bool gasOk = conflicts < 2 && rv.changes < 4 && inverseBg.changes < 3;
-  bool questioned = false;
-  if (oilOk && (rs.changes > 0 || bo.changes > 0)) {
-    questioned = true;
-    problems.addWarning("Questionable oils or condensates were collected in " + collector->name);
-    if (rs.changes > 0)
-      problems.addWarning(countText("Rs is non-monotonic in Psat, changing direction ", rs.changes));
-    if (bo.changes > 0)
-      problems.addWarning(countText("Bo is non-monotonic in Psat, changing direction ", bo.changes));
-  }
-  if (!oilOk) {
-    questioned = true;
-    problems.addError("Conflicting oils or condensates were seemingly collected in " +
-                      collector->name);
-    problems.addError("Pressure-dependent oil properties are multi-valued and\n"
-                      "will require manual sorting");
-  }
-  if (!gasOk) {
-    questioned = true;
-    problems.addError("Conflicting gases were seemingly collected in " + collector->name);
-    problems.addError("Pressure-dependent gas properties are multi-valued and\n"
-                      "will require manual sorting");
-  }
-  if (questioned) {
-    problems.addWarning("If the collections are not corrected, then any generated black oil "
-                        "tables\nare unlikely to be valid without some manual editing");
-    const std::vector<OutFile*>& files = botFile.members();
-    if (!files.empty())
-      problems.addWarning("See the \"" + files.front()->name +
-                          "\" file for help in resolving the problems");
-    else
-      problems.addWarning("The black oil table file that would help in resolving the problems "
-                          "could not be opened");
-  }
+  const std::vector<OutFile*>& files = botFile.members();
+  addBlackOilCheckMessages(checks, collector->name, files.empty() ? "" : files.front()->name,
+                           problems);
   scope.report();
 
   for (const DynPtr<BO_Entry>& e : entries) {
@@ -480,7 +499,8 @@ void generateBlackOilTables(BlackOil_Data& data, ProblemScope& scope, OutputSet&
   botFile.requestBlankLines(1);
 
   if (blackOilTableWriters) {
-    BlackOilTable table{&data, &scope, &entries, &pressureList, rhoOs, rhoGs, oilOk, gasOk};
+    BlackOilTable table{&data,  &scope, &entries,     &pressureList,
+                        rhoOs, rhoGs, checks.oilOk, checks.gasOk};
     blackOilTableWriters(table);
   }
 }
