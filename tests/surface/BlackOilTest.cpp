@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -357,6 +358,29 @@ TEST_F(SyntheticEntries, TheReportShowsUndersaturatedStatesBySaturationTypeAndMa
   }
 }
 
+TEST_F(SyntheticEntries, AnUnsetProductConditionKeepsTheColumns) {
+  DynPtr<BO_Entry> e = make(2, 100e5, 1e-4, 100, 50, 2e-5);
+  e->oilComposition = e->gasComposition = {0.5, 0.5};
+  e->gasTemperature = Quantity{300, unitNamed("K")};
+  e->gasPressure = Quantity{1e5, unitNamed("bar")};
+  BlackOilUnits units;
+  completeOutputUnits(units);
+  std::ostringstream text;
+  OutFile file(text.rdbuf());
+  OutputSet set(&file);
+  writeBlackOilEntryRow(*e, set, fc.cell, units);
+  const std::string row = text.str();
+  EXPECT_NE(row.find("\t-999999\t-999999\t"), std::string::npos) << row;
+  EXPECT_NE(row.find("\t3.00000e+02\t1.00000e+00\t"), std::string::npos) << row;
+  // Label, type, MW, depth, T, P, two densities, viscosity, IFT, 6 black-oil fields, 5 + 5
+  // product fields, 2 + 2 product fractions and the 2 feed fractions.
+  EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 10 + 6 + 5 + 5 + 6 - 1);
+  EXPECT_NE(row.find("\tDP\t"), std::string::npos);
+  // A gas leaves Rs, Bo and 1/Bo empty.
+  EXPECT_NE(row.find("\t\t\t\t1.00000e-04\t1.00000e-02\t1.00000e+02\t"), std::string::npos)
+      << row;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entries against a textbook separator chain.
 
@@ -628,6 +652,8 @@ TEST_F(Generation, AFeedAmountOtherThanOneChangesNoProperty) {
   EXPECT_TRUE(near(a.ratio, b.ratio, 1e-12));
 }
 
+void failAtTheEnd(BlackOilTable&) { throw FatalError(); }
+
 TEST_F(Generation, TheWorkspaceIsLeftAsFound) {
   const flashtest::FluidSpec oil = flashtest::volatileOil();
   readTrain(oil);
@@ -639,21 +665,32 @@ TEST_F(Generation, TheWorkspaceIsLeftAsFound) {
   cell().temperature.value = 300;
   cell().pressure.value = 80e5;
   cell().flash();
-  cell().INIT2 = 2;
   Charzation* before = charz();
   const TPzSet saved(cell());
-  BlackOil_Data data;
-  generate(c, data);
-  EXPECT_EQ(charz(), before);
-  EXPECT_EQ(cell().INIT2, 2);
-  EXPECT_EQ(cell().temperature.value, 300);
-  EXPECT_EQ(cell().pressure.value, 80e5);
-  EXPECT_EQ(cell().vapour.fraction, saved.vapour.fraction);
-  for (int i = 0; i < saved.feed.count; ++i) EXPECT_EQ(cell().feed->moles[i], saved.feed.moles[i]);
-  // A flash afterwards splits the fluid as it did before.
-  cell().INIT2 = 4;
-  cell().flash();
-  EXPECT_TRUE(near(cell().vapour.fraction, saved.vapour.fraction, 1e-9));
+  // Also when the table ends by an exception, as a failed product's FATAL box ends it.
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing);
+    cell().INIT2 = 2;
+    BlackOil_Data data;
+    if (failing) {
+      blackOilTableWriters = &failAtTheEnd;
+      EXPECT_THROW(generate(c, data), FatalError);
+    } else {
+      generate(c, data);
+    }
+    EXPECT_EQ(charz(), before);
+    EXPECT_EQ(cell().INIT2, 2);
+    EXPECT_EQ(cell().temperature.value, 300);
+    EXPECT_EQ(cell().pressure.value, 80e5);
+    EXPECT_EQ(cell().vapour.fraction, saved.vapour.fraction);
+    for (int i = 0; i < saved.feed.count; ++i)
+      EXPECT_EQ(cell().feed->moles[i], saved.feed.moles[i]);
+    // A flash afterwards splits the fluid as it did before.
+    cell().INIT2 = 4;
+    cell().flash();
+    EXPECT_TRUE(near(cell().vapour.fraction, saved.vapour.fraction, 1e-9));
+    EXPECT_EQ(streams.writer.messageLevel, 1);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
