@@ -15,7 +15,9 @@
 #include "base/PtrTo.h"
 #include "base/Units.h"
 #include "eos/TPzSet.h"
+#include "report/CellTraits.h"
 #include "report/Row.h"
+#include "report/TableHead.h"
 
 class Collector;
 class ErrorList;
@@ -116,6 +118,20 @@ public:
   int satType = 1;       // 0 bubble point, 1 none, 2 dew point
   int conflictMark = 0;  // 0 none, 1 turning point or leanest gas, 2 conflicting
 };
+
+// A heading of black-oil tables over one field of BO_Props: group 0, format (5, 8, 6), no limits.
+class BO_Col : public TableHead<double> {
+public:
+  BO_Col(double BO_Props::*field, const char* const* list, const UnitList* units)
+      : TableHead<double>(field, list, units, CellTraits<double>::missing(),
+                          CellTraits<double>::missing(), 0, 5, 8, 6) {}
+  ~BO_Col() override;
+};
+
+// The thirteen headings, null-terminated: saturation pressure, EOS oil and gas density, BO oil
+// and gas density, Rs, Rv, Bo, Bg, 1/Bo, 1/Bg, oil and gas viscosity. The oil and gas headings
+// of one quantity address the same field.
+const BO_Col* const* blackOilColumns();
 
 // One collected fluid at its saturation point with the products a process makes of it.
 class BO_Entry : public BO_Props {

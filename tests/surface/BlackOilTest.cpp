@@ -768,3 +768,21 @@ TEST_F(CommandDeck, InputProblems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BlackOilColumns, ThirteenHeadingsOverTheirFields) {
+  const BO_Col* const* columns = blackOilColumns();
+  std::vector<std::string> names;
+  for (; *columns; ++columns) names.push_back((*columns)->nameFitting(SIZE_MAX));
+  EXPECT_EQ(names, (std::vector<std::string>{"Saturation Pressure", "EOS Oil Density",
+                                             "EOS Gas Density", "BO Oil Density", "BO Gas Density",
+                                             "Rs", "Rv", "Bo", "Bg", "1/Bo", "1/Bg",
+                                             "Oil Viscosity", "Gas Viscosity"}));
+  BO_Props row;
+  row.ratio = 42;
+  EXPECT_EQ(*blackOilColumns()[5]->constFieldPtr(row), 42);
+  EXPECT_EQ(*blackOilColumns()[6]->constFieldPtr(row), 42);
+}
+
+}  // namespace
