@@ -6,6 +6,7 @@
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "input/Reader.h"
+#include "surface/Sep.h"
 #include "workspace/EOSLab.h"
 
 Process::Process(const std::string& processName, EOSLab* workspace)
@@ -40,11 +41,9 @@ PtrTo<SepStage> Process::lastStage() const {
 namespace {
 
 [[noreturn]] void reportDuplicate(Reader& reader, const char* kind, const std::string& name) {
-  std::vector<std::string> lines{"Duplicate process " + std::string(kind) + " \"" + name + "\"."};
-  std::string location[3];
-  const int n = reader.describeLocation(location, 2, true, "Problem detected");
-  lines.insert(lines.end(), location, location + n);
-  reader.writeFatalError(lines, Writer::boxWidth);
+  reader.writeFatalError(
+      locatedLines(reader, "Duplicate process " + std::string(kind) + " \"" + name + "\".", 2),
+      Writer::boxWidth);
 }
 
 }  // namespace

@@ -13,14 +13,6 @@ namespace {
 // before any command executes.
 unsigned processCounter = 0;
 
-// A name from the current line only; empty when the line has none.
-std::string readName(Reader& reader) {
-  std::string name;
-  LineBudget currentLineOnly(reader, 0);
-  reader.readWord(name);
-  return name;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -28,7 +20,7 @@ std::string readName(Reader& reader) {
 
 template <>
 void UserCmd<EOSLab, Process_Data>::readArguments(Reader& reader, std::string& word) {
-  data.process = DynPtr<Process>(new Process(readName(reader), owner));
+  data.process = DynPtr<Process>(new Process(readNameOnLine(reader), owner));
   data.process->readBlock(reader, word, true);
   data.process->finish(reader);
   owner->addProcess(data.process->name, data.process.get());
@@ -45,14 +37,14 @@ void UserCmd<EOSLab, Process_Data>::execute(Writer& writer) {
 
 template <>
 void UserCmd<Process, Stage_Data>::readArguments(Reader& reader, std::string& word) {
-  DynPtr<SepStage> stage(new SepStage(readName(reader), owner));
+  DynPtr<SepStage> stage(new SepStage(readNameOnLine(reader), owner));
   stage->readDefinition(reader, word);
   owner->addStage(reader, stage);
 }
 
 template <>
 void UserCmd<Process, Product_Data>::readArguments(Reader& reader, std::string& word) {
-  DynPtr<OutStage> product(new OutStage(readName(reader), owner));
+  DynPtr<OutStage> product(new OutStage(readNameOnLine(reader), owner));
   product->readDefinition(reader, word);
   owner->addProduct(reader, product);
 }
@@ -62,7 +54,7 @@ void UserCmd<Process, Product_Data>::readArguments(Reader& reader, std::string& 
 
 template <>
 void UserCmd<ApplyCommand, Apply_Process_Data>::readArguments(Reader& reader, std::string&) {
-  const std::string name = readName(reader);
+  const std::string name = readNameOnLine(reader);
   data.process = owner->owner->findProcess(name);
   if (!data.process) reportUndefinedApplication(reader, "process", name);
 }

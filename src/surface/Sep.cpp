@@ -53,6 +53,13 @@ void appendName(std::ostream& out, const Charzation* charz, const PtrTo<Lump con
 
 }  // namespace
 
+std::string readNameOnLine(Reader& reader) {
+  std::string name;
+  LineBudget currentLineOnly(reader, 0);
+  reader.readWord(name);
+  return name;
+}
+
 std::string describeConversionFailure(const Tank& tank, const std::string& subject,
                                       const Charzation& target, const std::string& reason) {
   std::string text;
@@ -69,12 +76,17 @@ std::string Sep::badLumpMessage(const BadLump& bad) const {
          "\" does not match the components of the feed stream";
 }
 
-std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
-                                        const std::string& last) {
+std::vector<std::string> locatedLines(Reader& reader, const std::string& first, int detail) {
   std::vector<std::string> lines{first};
   std::string location[3];
-  const int n = reader.describeLocation(location, 3, true, "Problem detected");
+  const int n = reader.describeLocation(location, detail, true, "Problem detected");
   lines.insert(lines.end(), location, location + n);
+  return lines;
+}
+
+std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
+                                        const std::string& last) {
+  std::vector<std::string> lines = locatedLines(reader, first, 3);
   lines.push_back(last);
   return lines;
 }

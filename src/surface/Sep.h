@@ -30,12 +30,18 @@ class Writer;
 // as read and the word), and last.
 std::vector<std::string> locatedProblem(Reader& reader, const std::string& first,
                                         const std::string& last);
+// first, then where the current token stands under "Problem detected", with the column: detail
+// 2 adds the line as read, 3 also the last word.
+std::vector<std::string> locatedLines(Reader& reader, const std::string& first, int detail);
 
 // The level-3 message of a mixture that cannot be converted to target: UnconvertedTank's text
 // with the subject; missingMWReason is the reason of a BadMW from such a conversion.
 std::string describeConversionFailure(const Tank& tank, const std::string& subject,
                                       const Charzation& target, const std::string& reason);
 std::string missingMWReason(const Charzation& target, int index);
+
+// The next word of the current line only; empty when the line has none.
+std::string readNameOnLine(Reader& reader);
 
 // x, given in scale from, in scale to.
 double convertScale(int from, int to, double x);

@@ -32,11 +32,7 @@ void UserCmd<EOSLab, Sep_Data>::readArguments(Reader& reader, std::string& word)
                        "Separators cannot be defined without a prior fluid characterization."),
         Writer::boxWidth);
   }
-  std::string name;
-  {
-    LineBudget currentLineOnly(reader, 0);
-    reader.readWord(name);
-  }
+  const std::string name = readNameOnLine(reader);
   data.sep = DynPtr<Sep>(new Sep(name, owner->cell.get()));
   data.sep->readDefinition(reader, word);
   owner->addSeparator(data.sep->name, data.sep.get());
@@ -68,11 +64,7 @@ void UserCmd<EOSLab, Apply_Data>::readArguments(Reader& reader, std::string& wor
 
 template <>
 void UserCmd<ApplyCommand, Apply_Sep_Data>::readArguments(Reader& reader, std::string&) {
-  std::string name;
-  {
-    LineBudget currentLineOnly(reader, 0);
-    reader.readWord(name);
-  }
+  const std::string name = readNameOnLine(reader);
   data.sep = owner->owner->findSeparator(name);
   if (!data.sep) reportUndefinedApplication(reader, "separator", name);
 }

@@ -2,12 +2,7 @@
 // The workspace's separator commands: SEP defines a separator (read once, defined again at every
 // execution); APPLY takes one sub-keyword on its line and applies what it names to the fluid in
 // the workspace's cell. APPLY's sub-keywords are a table of their own, so that further kinds of
-// surface objects join it by registering there:
-//
-//   struct Apply_Process_Data { Process* process = nullptr; };
-//   template <> void UserCmd<ApplyCommand, Apply_Process_Data>::readArguments(Reader&, std::string&)
-//   { ... owner->owner->findProcess(name) ... }
-//   static UserKey<ApplyCommand, Apply_Process_Data> applyProcessKey({"PROC&"});
+// surface objects join it by registering there (APPLY PROC does, in ProcessCommands.cpp).
 
 #include <string>
 

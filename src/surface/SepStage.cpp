@@ -16,7 +16,7 @@ namespace {
 
 // The weight of a phase a source does not have, in the second pass of a stage that received
 // no flow: small enough to leave no trace in any amount, large enough to keep a composition.
-constexpr double noFlowWeight = 4.930380657631324e-32;  // 2^-104
+constexpr double noFlowWeight = 0x1p-104;
 
 }  // namespace
 
@@ -36,19 +36,13 @@ CmdKey* SepStage::findKeyword(const std::string& word) {
 void SepStage::readDefinition(Reader& reader, std::string& word) {
   Stage::readDefinition(reader, word);
   if (separator) return;
-  std::vector<std::string> lines{"No separator for process stage \"" + name + "\"."};
-  std::string location[3];
-  const int n = reader.describeLocation(location, 3, true, "Problem detected");
-  lines.insert(lines.end(), location, location + n);
-  reader.writeFatalError(lines, Writer::boxWidth);
+  reader.writeFatalError(
+      locatedLines(reader, "No separator for process stage \"" + name + "\".", 3),
+      Writer::boxWidth);
 }
 
 void SepStage::readSeparator(Reader& reader) {
-  std::string separatorName;
-  {
-    LineBudget currentLineOnly(reader, 0);
-    reader.readWord(separatorName);
-  }
+  const std::string separatorName = readNameOnLine(reader);
   separator = owner->owner->findSeparator(separatorName);
   if (!separator) reader.reportProblemHere("Separator \"" + separatorName + "\" is undefined.");
 }

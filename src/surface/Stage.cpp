@@ -9,6 +9,7 @@
 #include "fluid/Charzation.h"
 #include "input/Reader.h"
 #include "surface/Process.h"
+#include "surface/Sep.h"
 
 double clampedPhaseFraction(double fraction) {
   return fraction > 0 ? std::min(fraction, 1.0) : 0.0;
@@ -149,11 +150,7 @@ void UserCmd<Stage, StgFeed_Data>::readArguments(Reader& reader, std::string&) {
 
 template <>
 void UserCmd<FeedCommand, StgAnd_Data>::readArguments(Reader& reader, std::string& word) {
-  std::string source;
-  {
-    LineBudget currentLineOnly(reader, 0);
-    reader.readWord(source);
-  }
+  const std::string source = readNameOnLine(reader);
   readSubKeyword(reader, word);
   if (owner->owner->addFeedFrom(source, data.liq, data.vap)) return;
   reader.writeFatalError({"Process stage \"" + source + "\" not recognized.",

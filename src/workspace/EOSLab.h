@@ -3,8 +3,6 @@
 // command. The whole input is read before anything is calculated; an evaluation then rebuilds
 // the workspace from empty and replays the recorded commands in input order, once, or many
 // times under the regression, and always a last time in the final (full-output) mode.
-//
-// The registry of processes joins as a member when its subsystem arrives.
 
 #include <map>
 #include <string>

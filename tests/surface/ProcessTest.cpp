@@ -301,6 +301,10 @@ TEST_F(ProcessDeck, AStageThatReceivesNoFlow) {
   ASSERT_EQ(clampedPhaseFraction(one.cell.vapour.fraction), 0.0);
   EXPECT_EQ(two.cell.feedAmount, 0.0);
   EXPECT_EQ(two.feed.totalMoles, 1.0);
+  // The feed is the source's incipient vapour, whatever its trace weight.
+  const double total = one.nfv.totalMoles;
+  ASSERT_GT(total, 0.0);
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(two.feed.moles[i], one.nfv.moles[i] / total, 1e-15) << i;
   // The separator ran: its conditions and a phase result on the trace composition.
   EXPECT_EQ(two.cell.temperature.value, 300.0);
   EXPECT_GT(two.cell.overall.zFactor, 0.0);
@@ -364,6 +368,64 @@ TEST_F(ProcessDeck, AProductFromAnEmptySourcePhase) {
                       "A source phase that holds nothing was asked for a nonzero amount.\n"),
             std::string::npos)
       << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A two-stage train with its default routes over inlets from nearly pure methane to nearly pure
+// decane and separators from vacuum-like to high pressures, where stages split, stay one phase
+// or receive no flow: every amount is finite and the products hold the inlet's moles of every
+// component.
+struct ProcessSweep : ProcessDeck {};
+
+TEST_F(ProcessSweep, TwoStageTrainsConserveEveryComponent) {
+  int noFlow = 0;
+  install(libraryCharacterization({"C1", "C3", "N-C10"}));
+  const char* const inlets[] = {"0.999999 0.0000005 0.0000005", "0.5 0.2 0.3", "0.1 0.1 0.8",
+                                "0.000001 0.000001 0.999998"};
+  const char* const conditions[] = {"280 K 1000 bar", "300 K 30 bar", "350 K 0.01 bar",
+                                    "400 K 200 bar"};
+  for (const char* inlet : inlets)
+    for (const char* first : conditions)
+      for (const char* second : conditions) {
+        SCOPED_TRACE(std::string(inlet) + " / " + first + " / " + second);
+        std::istringstream a(first), b(second);
+        std::string T1, uT1, P1, uP1, T2, uT2, P2, uP2;
+        a >> T1 >> uT1 >> P1 >> uP1;
+        b >> T2 >> uT2 >> P2 >> uP2;
+        lab.clearCommands();
+        install(libraryCharacterization({"C1", "C3", "N-C10"}));
+        read(std::string("MIX FEED ") + inlet + "\nTEMP " + T1 + " " + uT1 + "\nPRES " + P1 + " " +
+             uP1 + "\nSEP A\nEND\nTEMP " + T2 + " " + uT2 + "\nPRES " + P2 + " " + uP2 +
+             "\nSEP B\nEND\nPROC P\n STAGE 1\n  SEP A\n STAGE 2\n  SEP B\nEND\n"
+             "TEMP 330 K\nPRES 50 bar\nAPPLY PROC P\n");
+        streams.writer.messageLevel = 3;  // problems below level 3 stay in the list
+        evaluate();
+        ASSERT_LT(lab.problemMessages.level, 3) << report();
+        Process& p = process();
+        if (p.stages[1]->cell.feedAmount == 0) ++noFlow;
+        std::vector<double> balance(3, 0.0);
+        for (const DynPtr<OutStage>& product : p.products) {
+          std::vector<double> composition;
+          double moles, molarMass, density;
+          Quantity T, P;
+          product->compute(composition, moles, molarMass, density, T, P);
+          ASSERT_TRUE(std::isfinite(moles) && std::isfinite(molarMass) && std::isfinite(density));
+          EXPECT_GT(molarMass, 0.0);
+          EXPECT_GT(density, 0.0);
+          for (std::size_t i = 0; i < 3; ++i) balance[i] += moles * composition[i];
+        }
+        std::istringstream z(inlet);
+        for (std::size_t i = 0; i < 3; ++i) {
+          double zi;
+          z >> zi;
+          EXPECT_NEAR(balance[i], zi, 1e-12) << i;
+        }
+      }
+  // Some trains have a second stage without flow.
+  EXPECT_GT(noFlow, 0);
 }
 
 }  // namespace
