@@ -91,24 +91,31 @@ void UserCmd<BlackOilCommand, BO_ID_Data>::readArguments(Reader& reader, std::st
   owner->data.ID = text;
 }
 
-template <>
-void UserCmd<BlackOilCommand, BO_Coll_Data>::readArguments(Reader& reader, std::string&) {
+namespace {
+
+// The name may stand on a later line; an unknown one leaves the slot as it was.
+template <class Target>
+void readRegisteredName(Reader& reader, EOSLab& lab, Target*& slot,
+                        Target* (EOSLab::*find)(const std::string&) const, const char* what) {
   std::string name;
   reader.readWord(name);
-  if (Collector* found = owner->owner->findCollector(name))
-    owner->data.collector = found;
+  if (Target* found = (lab.*find)(name))
+    slot = found;
   else
-    reader.writeError({"Bad collector name \"" + name + "\"."});
+    reader.writeError({std::string("Bad ") + what + " name \"" + name + "\"."});
+}
+
+}  // namespace
+
+template <>
+void UserCmd<BlackOilCommand, BO_Coll_Data>::readArguments(Reader& reader, std::string&) {
+  readRegisteredName(reader, *owner->owner, owner->data.collector, &EOSLab::findCollector,
+                     "collector");
 }
 
 template <>
 void UserCmd<BlackOilCommand, BO_Proc_Data>::readArguments(Reader& reader, std::string&) {
-  std::string name;
-  reader.readWord(name);
-  if (Process* found = owner->owner->findProcess(name))
-    owner->data.process = found;
-  else
-    reader.writeError({"Bad process name \"" + name + "\"."});
+  readRegisteredName(reader, *owner->owner, owner->data.process, &EOSLab::findProcess, "process");
 }
 
 template <>
@@ -140,25 +147,30 @@ void UserCmd<BlackOilCommand, BO_Version_Data>::readArguments(Reader& reader, st
   owner->data.units.version = version;
 }
 
+namespace {
+
+// On without a switch word; a word that is none is left for the block.
+void readSwitchInto(Key_User& command, Reader& reader, std::string& word, bool& flag) {
+  bool on = true;
+  command.readSwitch(reader, word, on);
+  flag = on;
+}
+
+}  // namespace
+
 template <>
 void UserCmd<BlackOilCommand, BO_Plot_Data>::readArguments(Reader& reader, std::string& word) {
-  bool on = true;
-  readSwitch(reader, word, on);
-  owner->data.plot = on;
+  readSwitchInto(*this, reader, word, owner->data.plot);
 }
 
 template <>
 void UserCmd<BlackOilCommand, BO_Eclipse_Data>::readArguments(Reader& reader, std::string& word) {
-  bool on = true;
-  readSwitch(reader, word, on);
-  owner->data.eclipse = on;
+  readSwitchInto(*this, reader, word, owner->data.eclipse);
 }
 
 template <>
 void UserCmd<BlackOilCommand, BO_Sensor_Data>::readArguments(Reader& reader, std::string& word) {
-  bool on = true;
-  readSwitch(reader, word, on);
-  owner->data.sensor = on;
+  readSwitchInto(*this, reader, word, owner->data.sensor);
 }
 
 template <>
