@@ -786,3 +786,52 @@ TEST(BlackOilColumns, ThirteenHeadingsOverTheirFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every slot of every preset names a unit of the table; the inverse factors pair with theirs.
+TEST(BlackOilUnitPresets, EverySlotIsFilled) {
+  struct Case {
+    void (BlackOil_Data::*preset)();
+    std::vector<std::string> names;  // table P, Rs, Bo, 1/Bo, Rv, Bg, 1/Bg, density, viscosity, IFT
+    int system;
+  };
+  const Case cases[] = {
+      {&BlackOil_Data::setMetricUnits,
+       {"bar", "sm3/stm3", "rm3/stm3", "stm3/rm3", "stm3/sm3", "rm3/sm3", "sm3/rm3", "kg/m3", "cp",
+        "dyn/cm"},
+       1},
+      {&BlackOil_Data::setFieldUnits,
+       {"psia", "Mscf/stb", "rb/stb", "stb/rb", "stb/Mscf", "rb/Mscf", "Mscf/rb", "lbm/ft3", "cp",
+        "dyn/cm"},
+       2},
+      {&BlackOil_Data::setLabUnits,
+       {"atm", "sm3/stm3", "rm3/stm3", "stm3/rm3", "stm3/sm3", "rm3/sm3", "sm3/rm3", "g/cm3", "cp",
+        "dyn/cm"},
+       3},
+      {nullptr,
+       {"bar", "sm3/stm3", "rm3/stm3", "stm3/rm3", "stm3/sm3", "rm3/sm3", "sm3/rm3", "g/cm3", "cp",
+        "dyn/cm"},
+       0},
+  };
+  for (const Case& c : cases) {
+    BlackOil_Data data;
+    if (c.preset) (data.*c.preset)();
+    completeOutputUnits(data.units);
+    const BlackOilUnits& u = data.units;
+    std::vector<std::string> names;
+    for (const Units* unit : {u.tablePressureUnit, u.rsUnit, u.boUnit, u.boInverseUnit, u.rvUnit,
+                              u.bgUnit, u.bgInverseUnit, u.densityUnit, u.viscosityUnit,
+                              u.tensionUnit})
+      names.push_back(unit ? unit->name() : "(none)");
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(u.unitSystem, c.system);
+    EXPECT_STREQ(u.depthUnit->name(), "m");
+    EXPECT_STREQ(u.temperatureUnit->name(), "C");
+  }
+  // The field ratio units show the internal m3/m3 in their scale.
+  EXPECT_EQ(unitNamed("Mscf/stb")->factor, 0.005614583333333333);
+  EXPECT_EQ(unitNamed("stb/Mscf")->factor, 178.10760667903526);
+}
+
+}  // namespace
