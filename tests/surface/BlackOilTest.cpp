@@ -835,3 +835,67 @@ TEST(BlackOilUnitPresets, EverySlotIsFilled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fluids across the phase diagram of a three-component system: every entry's values are finite
+// or unset, the table's order agrees with compareBOEntries pair by pair, and each saturation
+// type is numbered 1, 2, ... without gaps.
+struct BlackOilSweep : Generation {};
+
+bool finiteOrUnset(double v) { return std::isfinite(v) || v == Quantity::unset; }
+
+TEST_F(BlackOilSweep, TablesAreFiniteOrderedAndNumbered) {
+  const flashtest::FluidSpec spec{{eostest::makeComponent(eostest::methane),
+                                   eostest::makeComponent(eostest::propane),
+                                   eostest::makeComponent(eostest::decane)},
+                                  {0.5, 0.2, 0.3},
+                                  {}};
+  install(*flashtest::makeCharacterization(spec));
+  read("MIX FEED 0.5 0.2 0.3\nTEMP 300 K\nPRES 20 bar\nSEP S1\nEND\n"
+       "TEMP 288.7 K\nPRES 1 atm\nSEP S2\nEND\n"
+       "PROC P\n  STAGE 1\n    SEP S1\n  STAGE 2\n    SEP S2\nEND\n");
+  evaluate();
+  ASSERT_EQ(streams.counts.errors, 0) << report();
+  const std::vector<std::vector<double>> feeds = {
+      {0.5, 0.2, 0.3}, {0.8, 0.15, 0.05}, {0.95, 0.04, 0.01}, {0.3, 0.3, 0.4}, {0.1, 0.1, 0.8}};
+  int tables = 0;
+  for (double T : {300.0, 380.0, 460.0}) {
+    for (const std::vector<double>& z : feeds) {
+      SCOPED_TRACE(::testing::Message() << T << " K, " << numbers(z));
+      Collector c("C", nullptr);
+      collect(c, z, T,
+              {{400, Collector::eql}, {150, Collector::eql}, {150, Collector::eqv},
+               {50, Collector::eql}, {50, Collector::eqv}, {5, Collector::eqv}});
+      BlackOil_Data data;
+      data.units.pressureUnit = unitNamed("bar");
+      for (double p : {1.0, 100.0, 300.0}) data.pressures.insert(p);
+      captured = Captured();
+      generate(c, data);
+      ASSERT_FALSE(captured.rows.empty());
+      ++tables;
+      std::vector<std::vector<int>> seen(3);
+      for (std::size_t i = 0; i < captured.rows.size(); ++i) {
+        const BO_Props& r = captured.rows[i];
+        for (double v : {r.satPressure, r.eosDensity, r.boDensity, r.ratio, r.volumeFactor,
+                         r.inverseVolumeFactor, r.viscosity})
+          EXPECT_TRUE(finiteOrUnset(v)) << captured.labels[i] << " " << v;
+        ASSERT_GE(r.satType, 0);
+        ASSERT_LE(r.satType, 2);
+        seen[r.satType].push_back(r.index);
+        if (i > 0) {
+          EXPECT_FALSE(compareBOEntries(r, captured.rows[i - 1])) << captured.labels[i];
+        }
+      }
+      for (std::vector<int>& indexes : seen) {
+        std::sort(indexes.begin(), indexes.end());
+        for (std::size_t k = 0; k < indexes.size(); ++k) EXPECT_EQ(indexes[k], int(k) + 1);
+      }
+      for (double p : captured.pressures) EXPECT_TRUE(std::isfinite(p) && p > 0) << p;
+    }
+  }
+  EXPECT_EQ(tables, 15);
+  EXPECT_EQ(streams.counts.fatal, 0) << report();
+}
+
+}  // namespace
