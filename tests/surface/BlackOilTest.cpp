@@ -422,14 +422,15 @@ struct TextbookTrain {
 TextbookTrain textbookTrain(const flashtest::FluidSpec& spec) {
   const double T1 = 320, P1 = 40e5, T2 = 330, P2 = 2e5;
   const flashtest::TextbookResult s1 = flashtest::textbookFlash(spec, T1, P1);
+  EXPECT_TRUE(s1.split);
   flashtest::FluidSpec liquid = spec;
-  const double L1 = s1.split ? 1 - s1.V : (s1.zFeed < 0.3 ? 0 : 1);
-  liquid.z = s1.split ? s1.x : spec.z;
+  const double L1 = 1 - s1.V;
+  liquid.z = s1.x;
   const flashtest::TextbookResult s2 = flashtest::textbookFlash(liquid, T2, P2);
   EXPECT_TRUE(s2.split);
   TextbookTrain t;
   t.oilMoles = L1 * (1 - s2.V);
-  t.gasMoles = (s1.split ? s1.V : 1 - L1) + L1 * s2.V;
+  t.gasMoles = s1.V + L1 * s2.V;
   for (std::size_t i = 0; i < spec.z.size(); ++i) t.oilMW += s2.x[i] * spec.components[i].mw;
   const tb::Model m = tb::model(eostest::Kind::PR79);
   const double Z = tb::solve(m, tb::parameters(m, spec.components, T2), s2.x, T2, P2).z;
