@@ -7,5 +7,6 @@ int main(int argc, char** argv) {
     Marlovent application;
     status = application.run(argc, argv);
   }
-  return status;
+  // A report that could not be finished makes even a good run fail.
+  return status != 0 ? status : Program::shutDownStatus;
 }

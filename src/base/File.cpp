@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "base/StringUtils.h"
 
@@ -18,6 +20,23 @@ bool hasDriveRoot(const std::string& text, char separator) {
 bool isDirectory(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
+}
+
+// The C library would read such a path only up to the NUL, and so open another file.
+bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+// Only regular files: a terminal or a pipe has an inode too, but nothing can include it again
+// or write over it by name.
+bool identityOf(const struct stat& info, FileIdentity& identity) {
+  if (!S_ISREG(info.st_mode)) return false;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  return true;
+}
+
+std::vector<FileIdentity>& filesRead() {
+  static std::vector<FileIdentity> files;
+  return files;
 }
 }  // namespace
 
@@ -162,6 +181,13 @@ bool File::makeDirectory(const std::string& folderName) const {
   return isDirectory(folderName);
 }
 
+bool File::identify(FileIdentity& identity) const {
+  if (path.empty() || holdsNul(path)) return false;
+  enterWorkingDirectory();
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && identityOf(info, identity);
+}
+
 std::uint32_t File::readCreatorCode() const { return 0x3f3f3f3f; }  // '????'
 
 void File::setCreatorAndType(std::uint32_t) const {}
@@ -192,12 +218,30 @@ InFile::~InFile() {
 void InFile::openForReading() {
   enterWorkingDirectory();
   // A folder opens as a file here but cannot be read: refuse it like any unreadable name.
-  if (readsOwnBuffer() &&
-      (name.empty() || isDirectory(path) || !fileBuffer.open(path, std::ios::in)))
+  if (readsOwnBuffer() && (name.empty() || holdsNul(path) || isDirectory(path) ||
+                           !fileBuffer.open(path, std::ios::in))) {
     setstate(std::ios::failbit);
-  else
+  } else {
     lineEnd = 0;
+    if (FileIdentity identity; readsOwnBuffer() && File::identify(identity)) recordRead(identity);
+  }
   readCreatorCode();
+}
+
+bool InFile::identify(FileIdentity& identity) const {
+  if (readsOwnBuffer()) return fileIsOpen() && File::identify(identity);
+  struct stat info {};
+  return rdbuf() == std::cin.rdbuf() && ::fstat(STDIN_FILENO, &info) == 0 &&
+         identityOf(info, identity);
+}
+
+void InFile::recordRead(const FileIdentity& identity) {
+  if (!wasRead(identity)) filesRead().push_back(identity);
+}
+
+bool InFile::wasRead(const FileIdentity& identity) {
+  const std::vector<FileIdentity>& files = filesRead();
+  return std::find(files.begin(), files.end(), identity) != files.end();
 }
 
 bool InFile::open(const std::string& fileName, const std::string& directoryPart) {
@@ -239,7 +283,7 @@ OutFile::~OutFile() { close(); }
 void OutFile::openForWriting() {
   enterWorkingDirectory();
   if (writesOwnBuffer() &&
-      (name.empty() || !fileBuffer.open(path, std::ios::out | std::ios::trunc)))
+      (name.empty() || holdsNul(path) || !fileBuffer.open(path, std::ios::out | std::ios::trunc)))
     setstate(std::ios::failbit);
   else
     pendingBlankLines = 0;
@@ -275,6 +319,20 @@ void OutFile::close() {
   rdbuf(&fileBuffer);
   fileBuffer.pubsync();
   if (fileBuffer.is_open() && !fileBuffer.close()) setstate(std::ios::failbit);
+}
+
+bool OutFile::finish() {
+  sectionBreak(0);
+  flush();
+  // Closing gives the stream its own buffer back, which clears the state of failed writes.
+  const bool written = !bad();
+  close();
+  return written && !fail();
+}
+
+std::string File::fullPath() const {
+  if (path.empty() || path.front() == '/' || workingDirectory.empty()) return path;
+  return workingDirectory + (workingDirectory.back() == '/' ? "" : "/") + path;
 }
 
 bool OutFile::isOpen() const {

@@ -10,6 +10,13 @@
 #include <ostream>
 #include <string>
 
+// Where a file lives: two names reach the same file exactly when device and inode agree.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class File {
 public:
   File() = default;
@@ -26,6 +33,8 @@ public:
   void parsePath(const std::string& fileName, const std::string& directoryPart);
   // The CD command: later relative names are looked for in the new directory.
   void changeDirectory(const std::string& newDirectory);
+  // The path with the working directory in front of a relative one, for messages.
+  std::string fullPath() const;
   // A sibling name with another extension, cased like the stem ("TEST.DAT", "bot" -> "TEST.BOT").
   std::string derivedName(const std::string& suffix) const;
   // The file's own folder becomes its working directory; path becomes the bare name.
@@ -36,6 +45,9 @@ public:
   void captureWorkingDirectory();
   // Creates the folder (0777 before umask) in the working directory; true when it exists after.
   bool makeDirectory(const std::string& folderName) const;
+  // The identity of the file the path names now (links followed); false when it cannot be
+  // inspected.
+  bool identify(FileIdentity& identity) const;
 
   // Desktop creator and type codes do not exist on this platform: nothing is read or set.
   std::uint32_t readCreatorCode() const;
@@ -77,6 +89,14 @@ public:
   void close();
   bool readsOwnBuffer() const { return rdbuf() == &fileBuffer; }
 
+  // The file read: its path for an own file, the file behind the standard input when that is
+  // where the stream reads; false for anything else.
+  bool identify(FileIdentity& identity) const;
+  // Every regular file opened for reading during the run, the standard input's file included
+  // once recorded, so that nothing written later replaces one of them.
+  static void recordRead(const FileIdentity& identity);
+  static bool wasRead(const FileIdentity& identity);
+
   std::uint32_t prompt = 0;  // interactive: "Enter the next line:" before each line
   char lineEnd = 0;          // the terminator met last, '\r' or '\n'; 0 before the first
 };
@@ -99,6 +119,8 @@ public:
   bool attachBuffer(std::streambuf* other);
   // Writes pending blank lines first.
   void close();
+  // close; true when every write and the close itself succeeded.
+  bool finish();
 
   // Writes into another stream's buffer, or the own file is open.
   bool isOpen() const;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,11 +72,13 @@ double Modifier::effectiveValue() const {
 void Modifier::readValue(Reader& reader, const std::string& targetText, const UnitList* units) {
     target = targetText;
     bool isNumber = reader.readReal(value, -DBL_MAX, DBL_MAX) > 0;
+    std::uint32_t valueColumn = isNumber ? reader.current().tokenStart : 0;
     if (!isNumber) {
         std::string word;
         reader.readWord(word);
         if (keywordCompare(word, "BY") == 0) {
             isNumber = reader.readReal(value, -DBL_MAX, DBL_MAX) > 0;
+            if (isNumber) valueColumn = reader.current().tokenStart;
             if (!isNumber) {
                 word.clear();
                 reader.readWord(word);
@@ -92,18 +96,24 @@ void Modifier::readValue(Reader& reader, const std::string& targetText, const Un
     if (!units || !needsUnits) return;
     if (Units* given = readUnit(reader, units)) {
         unit = given;
-        return;
+    } else {
+        unit = units->defaultUnit();
+        if (!unit || !*unit->name()) return;
+        std::string location[3];
+        int count = reader.describeLocation(location, 3, false, "Problem detected");
+        std::vector<std::string> lines{"Cannot " + infinitive + target + " by " + variableName +
+                                       " without valid units."};
+        lines.insert(lines.end(), location, location + count);
+        lines.push_back("To allow further input, units of " + quoted(unit->name()) +
+                        " will be assumed.");
+        reader.writeError(lines, Writer::boxWidth);
     }
-    unit = units->defaultUnit();
-    if (!unit || !*unit->name()) return;
-    std::string location[3];
-    int count = reader.describeLocation(location, 3, false, "Problem detected");
-    std::vector<std::string> lines{"Cannot " + infinitive + target + " by " + variableName +
-                                   " without valid units."};
-    lines.insert(lines.end(), location, location + count);
-    lines.push_back("To allow further input, units of " + quoted(unit->name()) +
-                    " will be assumed.");
-    reader.writeError(lines, Writer::boxWidth);
+    // A constant that its unit takes beyond the range of doubles is refused where it stands, and
+    // the operation can then only fail: no infinity reaches the target.
+    if (isNumber && !std::isfinite(unit->toInternal(value))) {
+        internalFromInput(reader, unit, value, valueColumn);
+        operation = &Modifier::failValue;
+    }
 }
 
 void Modifier::apply(Writer& writer) {

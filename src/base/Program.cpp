@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <new>
+#include <system_error>
 
 #include "base/DesktopGlue.h"
 #include "base/File.h"
@@ -37,6 +40,7 @@ constinit Writer* Program::writer = nullptr;
 constinit Reader* Program::reader = nullptr;
 constinit char* Program::memoryReserve = nullptr;
 constinit Program::ReportScriptWriter Program::writeMakeReportScript = nullptr;
+constinit int Program::shutDownStatus = 0;
 
 namespace {
 
@@ -44,6 +48,19 @@ constexpr std::size_t consoleBufferSize = 4096;
 constexpr std::size_t memoryReserveSize = 8192;
 constexpr int bannerPageWidth = 80;
 constexpr int bannerMargin = 3;
+
+// The report named on the command line while it is written beside its name: the temporary
+// file (absolute) and the file it replaces at the end (absolute, links resolved). Both empty
+// when the report is written in place.
+std::string reportTemporary;
+std::string reportDestination;
+bool reportFailureShown = false;
+
+std::vector<std::string> reportNotWritten(const OutFile& report) {
+  return {report.path.empty() ? std::string("Could not write the report to the standard output.")
+                              : "Could not write file \"" + report.path + "\".",
+          "The report is incomplete."};
+}
 
 [[noreturn]] void refuseFile(const std::string& fileName) {
   Writer consoleWriter(&Program::errorCounts, Program::console, nullptr);
@@ -184,6 +201,7 @@ void Program::startUp(int argc, char** argv) {
     primaryInput->rebaseOnOwnDirectory();
   } else if (!inputIsTerminal) {
     primaryInput = new InFile(std::cin.rdbuf());
+    if (FileIdentity identity; primaryInput->identify(identity)) InFile::recordRead(identity);
   } else {
     primaryInput = promptForInputFile("Primary Input File");
     if (!primaryInput) primaryInput = standardInput;
@@ -191,12 +209,8 @@ void Program::startUp(int argc, char** argv) {
 
   if (argc > 2) {
     if (namesPrimaryInput(argv[2])) refuseFile(argv[2]);
-    standardOutput = new OutFile(argv[2], std::string());
-    if (standardOutput->fail()) {
-      delete standardOutput;
-      standardOutput = nullptr;
-      refuseFile(argv[2]);
-    }
+    standardOutput = openReport(argv[2]);
+    if (!standardOutput) refuseFile(argv[2]);
   } else if (!outputIsTerminal) {
     standardOutput = new OutFile(std::cout.rdbuf());
   } else {
@@ -215,29 +229,144 @@ void Program::shutDown() {
   if (--instanceCount != 0) return;
 
   std::string timeText = "Total execution time: " + elapsedSecondsText() + " seconds.";
+  checkReportFiles();
   Writer closing(&errorCounts, console, standardOutput);
   closing.reportTermination();
   closing.all.writeBanner(timeText, nullptr, 0, '=');
   closing.all.sectionBreak(0);
 
   if ((plotScript || latexDocument) && writeMakeReportScript) writeMakeReportScript(closing);
+  closeReportFolderFiles();
+
+  if (console) console->flush();
+  finishReport();
+  if (console) console->flush();
+}
+
+OutFile* Program::openReport(const std::string& fileName) {
+  const File target(fileName, std::string());
+  target.enterWorkingDirectory();
+  struct stat info {};
+  const bool exists = ::stat(target.path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    auto* file = new OutFile(fileName, std::string());
+    if (!file->fail()) return file;
+    delete file;
+    return nullptr;
+  }
+  // The report would not be allowed to replace a file that it could not have overwritten.
+  if (exists && ::access(target.path.c_str(), W_OK) != 0) return nullptr;
+  std::error_code error;
+  // Through a link the file it names is replaced, so the temporary file stands beside that.
+  const std::filesystem::path destination =
+      exists ? std::filesystem::canonical(target.path, error)
+             : std::filesystem::absolute(target.path, error);
+  if (error) return nullptr;
+  std::string temporary = destination.string() + ".part-XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0) return nullptr;
+  // The permissions a file made by name would have had, or those of the file replaced.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~mask);
+  const bool prepared = ::fchmod(descriptor, mode) == 0;
+  ::close(descriptor);
+  auto* file = prepared ? new OutFile(temporary, std::string()) : nullptr;
+  if (!file || file->fail()) {
+    delete file;
+    ::unlink(temporary.c_str());
+    return nullptr;
+  }
+  // The report keeps the name it was given: the report folder and the messages are named
+  // after it.
+  static_cast<File&>(*file) = target;
+  reportTemporary = temporary;
+  reportDestination = destination.string();
+  return file;
+}
+
+void Program::reportClosingFailure(const std::vector<std::string>& lines) {
+  if (console) {
+    OutputSet consoleAlone(console);
+    console->threshold = 0;
+    consoleAlone.writeMessageBox("FATAL ERROR", lines, Writer::boxWidth, '#');
+    consoleAlone.flush();
+  } else {
+    std::fputs((lines.front() + "\n").c_str(), stderr);
+  }
+  ++errorCounts.fatal;
+  ++errorCounts.errors;
+  shutDownStatus = 1;
+}
+
+void Program::checkReportFiles() {
+  for (OutFile* file : {plotScript, latexDocument, latexTables, latexFigures}) {
+    if (!file) continue;
+    file->flush();
+    if (file->bad()) reportClosingFailure({"Could not write file \"" + file->fullPath() + "\"."});
+  }
+  if (!standardOutput) return;
+  standardOutput->flush();
+  if (standardOutput->bad()) {
+    reportClosingFailure(reportNotWritten(*standardOutput));
+    reportFailureShown = true;
+    return;
+  }
+  FileIdentity destination;
+  if (reportTemporary.empty() || !File(reportDestination, std::string()).identify(destination) ||
+      !InFile::wasRead(destination))
+    return;
+  // The run read that file (perhaps under another name): the report goes elsewhere.
+  reportClosingFailure({"The report may not replace file \"" + standardOutput->path +
+                            "\": the run read it.",
+                        "The report is kept in file \"" + reportTemporary + "\"."});
+  reportDestination.clear();
+}
+
+void Program::closeReportFolderFiles() {
   if (plotScript) {
     // A blank line still pending from the last block must come before "set output", not after.
     plotScript->sectionBreak(1);
     *plotScript << "set output\n";
-    plotScript->close();
-    delete plotScript;
   }
-  for (OutFile* latexFile : {latexDocument, latexTables, latexFigures}) {
-    if (!latexFile) continue;
-    latexFile->close();
-    delete latexFile;
+  for (OutFile* file : {plotScript, latexDocument, latexTables, latexFigures}) {
+    if (!file) continue;
+    // A write that failed before the summary has been reported then.
+    const bool failedBefore = file->bad();
+    if (!file->finish() && !failedBefore)
+      reportClosingFailure({"Could not write file \"" + file->fullPath() + "\"."});
+    delete file;
   }
   plotScript = latexDocument = latexTables = latexFigures = nullptr;
+}
 
-  if (standardOutput) standardOutput->sectionBreak(0);
-  if (console) console->flush();
-  if (standardOutput) standardOutput->flush();
+void Program::finishReport() {
+  if (!standardOutput) return;
+  bool written;
+  if (standardOutput->writesOwnBuffer()) {
+    written = standardOutput->finish();
+  } else {
+    standardOutput->sectionBreak(0);
+    standardOutput->flush();
+    written = !standardOutput->bad();
+    // The standard output's own buffer reports a full disk only when it is flushed.
+    if (standardOutput->rdbuf() == std::cout.rdbuf())
+      written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && written;
+  }
+  const std::string temporary = reportTemporary;
+  const std::string destination = reportDestination;
+  reportTemporary.clear();
+  reportDestination.clear();
+  if (!written) {
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    if (!reportFailureShown)
+      reportClosingFailure(reportNotWritten(*standardOutput));
+    return;
+  }
+  if (temporary.empty() || destination.empty()) return;
+  if (std::rename(temporary.c_str(), destination.c_str()) != 0)
+    reportClosingFailure({"Could not move the report to file \"" + standardOutput->path + "\".",
+                          "The report is kept in file \"" + temporary + "\"."});
 }
 
 void Program::pauseClock() {

@@ -55,6 +55,10 @@ public:
   static void reportMemoryExhausted();
   static void reportUnexpectedTermination();
 
+  // A FATAL ERROR box on the console alone, counted, for a failure found while the run is
+  // being closed, when nothing may throw any more; the exit status becomes 1.
+  static void reportClosingFailure(const std::vector<std::string>& lines);
+
   // The open and save dialogs; null when declined (always, on a platform without them).
   static InFile* promptForInputFile(const std::string& prompt);
   static OutFile* promptForOutputFile(const std::string& prompt, const std::string& extension,
@@ -86,11 +90,26 @@ public:
   static Writer* writer;
   static Reader* reader;
   static char* memoryReserve;
+  // 1 when the shut-down could not finish the report or a report-folder file: main then ends
+  // the process with it even after a run that itself went well.
+  static int shutDownStatus;
 
 private:
   // Refuses a standard output file that is the primary input itself: opening it would truncate
   // the input before it is read.
   static bool namesPrimaryInput(const std::string& outputName);
+  // The report file of the command line. A regular file, or a name not yet taken, gets a
+  // temporary file beside it (see reportInProgress), so that no file the run reads (an included
+  // file only known when it is read) is truncated; anything else (a device, a pipe) is opened
+  // as it is. Null when it cannot be opened.
+  static OutFile* openReport(const std::string& fileName);
+  // Before the end-of-run summary, so that it counts them: a report or report-folder file that
+  // could not be written so far, and a report that may not replace its file.
+  static void checkReportFiles();
+  // Every report-folder file closed.
+  static void closeReportFolderFiles();
+  // The report flushed and closed; when written beside its name, moved onto it.
+  static void finishReport();
 };
 
 // A framed box of centred lines on every active member of the set: width

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/Writer.h"
 #include "input/Reader.h"
@@ -68,7 +72,9 @@ int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
   Units* unit = nullptr;
   int kind = -1;
   std::string word;
+  std::uint32_t valueColumn = 0;
   if (reader.readReal(value, -DBL_MAX, DBL_MAX) > 0) {
+    valueColumn = reader.current().tokenStart;
     if (readWordOnLine(reader, word) > 0) {
       unit = findInLists(word, lists, n, kind);
       if (!unit) reader.unreadToken();
@@ -79,7 +85,7 @@ int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
       reader.unreadToken();
       return -1;
     }
-    reader.readReal(value, -DBL_MAX, DBL_MAX);
+    if (reader.readReal(value, -DBL_MAX, DBL_MAX) > 0) valueColumn = reader.current().tokenStart;
   }
 
   if (value != Quantity::unset && !unit) {
@@ -96,8 +102,30 @@ int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
   }
   if (!unit) return -1;
   out.unit = unit;
-  out.value = unit->toInternal(value);
+  out.value = internalFromInput(reader, unit, value, valueColumn);
   return kind;
+}
+
+double internalFromInput(Reader& reader, const Units* unit, double typed,
+                         std::uint32_t valueColumn) {
+  const double internal = unit ? unit->toInternal(typed) : typed;
+  if (std::isfinite(internal)) return internal;
+  FileReader& file = reader.current();
+  const std::uint32_t tokenStart = file.tokenStart;
+  file.tokenStart = valueColumn;
+  std::vector<std::string> lines{internal > 0 ? "Input value too large." : "Input value too small."};
+  std::string location[3];
+  const int count = reader.describeLocation(location, 3, true, "Problem detected");
+  file.tokenStart = tokenStart;
+  lines.insert(lines.end(), location, location + count);
+  std::ostringstream value;
+  value << std::setprecision(15) << typed;
+  std::string shown = value.str();
+  if (unit && *unit->name()) shown += std::string(" ") + unit->name();
+  lines.push_back("The input value " + shown + " is beyond the range of the program's internal");
+  lines.push_back("units and was not used.");
+  reader.writeError(lines);
+  return Quantity::unset;
 }
 
 int readQuantity(Quantity& out, Reader& reader, const std::string& kindName,

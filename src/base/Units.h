@@ -4,6 +4,7 @@
 // the edges: shown = internal * factor + offset, internal = (shown - offset) / factor.
 
 #include <cfloat>
+#include <cstdint>
 #include <string>
 
 #include "input/Keyword.h"
@@ -162,6 +163,12 @@ int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
 // The same for one kind.
 int readQuantity(Quantity& out, Reader& reader, const std::string& kindName,
                  const UnitList& list);
+// A value typed in the unit (null: internal units), in internal units. A value that the
+// conversion takes beyond the range of doubles is reported like other values out of range, as
+// an ERROR box pointing at the value (1-based display column valueColumn of the current line),
+// and comes back unset, so that it is never used.
+double internalFromInput(Reader& reader, const Units* unit, double typed,
+                         std::uint32_t valueColumn);
 
 // A temperature [K] and a pressure [Pa] in either order; a later one of the same kind replaces
 // the earlier, and reading stops once both are in or no quantity follows. A value not read is

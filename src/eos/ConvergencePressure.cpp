@@ -19,8 +19,17 @@ namespace {
 // pressure, so 100 reach the relative tolerance from any pair of pressures.
 constexpr int marchStepLimit = 500;
 constexpr int halvingLimit = 100;
-// D grows a little past the largest distance seen, so that the extrapolation never divides by 0.
+// The extrapolation's reference distance is at least this much above the distance at the
+// trial, so that it never divides by 0 and always steps up.
 constexpr double distanceGrowth = 1.0625;
+// The equilibrium phases count as converged when no |ln K| exceeds this. The flash takes a split
+// whose ln K spread is below its start-test spread for the trivial solution, so the march ends
+// just above that spread, and every |ln K| is at most the spread; a larger ln K at its end means
+// that the march stopped short.
+constexpr double convergedLnK = 2 * flashlimits::startSpread;
+// An amount of a component the feed lacks this far above the trace floor in either phase: the
+// Rachford-Rice root sits on that component's pole.
+constexpr double absentShare = 0x1p-256;
 
 }  // namespace
 
@@ -137,6 +146,7 @@ bool EOSolver::convergencePressure() {
   std::vector<double> savedLnK(lnK, lnK + n);
   double savedL = liquid.record.fraction, savedV = vapour.record.fraction;
   double D = d;
+  double lastDistance = d;  // the distance at the last two-phase pressure
   double last = *pressure;  // the last two-phase pressure
   double trial = std::min(2 * last, limit);
   bool lastFlashAtLast = true;
@@ -148,10 +158,17 @@ bool EOSolver::convergencePressure() {
     vapour.record.fraction = savedV;
     eos->setPressure(*overall.cParms, P);
     flash.splitPhases();
+    // Deep in the negative-flash region the feed's tie line can lie beyond the pole of a
+    // component the feed lacks; the split then puts that component into both phases and is not
+    // the feed's tie line, so the march counts the pressure as one without a split.
+    for (int i = 0; i < n; ++i)
+      if (overall.composition[i] <= traceFloor &&
+          (nfl->moles[i] > absentShare || nfv->moles[i] > absentShare))
+        return 0.0;
     return solver.phaseDistance();
   };
 
-  bool bounded = false;
+  bool bounded = false, atLimit = false;
   for (int stepCount = 0;; ++stepCount) {
     if (stepCount >= marchStepLimit) {
       bounded = true;
@@ -167,19 +184,24 @@ bool EOSolver::convergencePressure() {
       dt = flashAt(trial);
     }
     if (bounded) break;
-    lastFlashAtLast = false;
+      lastFlashAtLast = false;
     double next = trial;
     if (dt > 0) {
       std::copy(lnK, lnK + n, savedLnK.begin());
       savedL = liquid.record.fraction;
       savedV = vapour.record.fraction;
-      D = std::max(D, distanceGrowth * dt);
+      // A secant through the last two two-phase points. A running maximum of the distance in
+      // its place shrinks every step by a constant factor, so the march would stall at a
+      // pressure that depends on where it started, well short of the converged phases.
+      D = std::max(lastDistance, distanceGrowth * dt);
+      lastDistance = dt;
       next = std::exp((D * std::log(trial) - dt * std::log(last)) / (D - dt));
       last = trial;
       lastFlashAtLast = true;
     }
     if (!(next > (1 + eps) * last)) break;
     if (last >= limit) {
+      atLimit = true;
       errors->addWarning(
           "A convergence pressure (if one exists) could not be found\n"
           "because it would have exceeded the upper search limit");
@@ -193,7 +215,13 @@ bool EOSolver::convergencePressure() {
         "because the pressure march reached its step limit");
   // The cell holds the convergence pressure with the two-phase state last found there.
   if (!lastFlashAtLast) flashAt(last);
+  bool converged = true;
+  for (int i = 0; i < n; ++i) converged = converged && std::fabs(lnK[i]) <= convergedLnK;
+  if (!bounded && !converged && !atLimit)
+    errors->addWarning(
+        "A convergence pressure (if one exists) could not be found\n"
+        "because the equilibrium phases did not converge");
   restorePolicies();
   storeResults(true);
-  return !bounded;
+  return !bounded && (converged || atLimit);
 }

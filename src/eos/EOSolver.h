@@ -53,6 +53,7 @@ public:
   static constexpr double minLnK = -707.7032713517042;
   static constexpr double maxLnK = 709.0895657128241;
   static constexpr double gasConstant = 8314.46261815324;  // J/(kmol K)
+  static constexpr double gravity = 9.80665;  // standard acceleration of gravity [m/s2]
 
   // Indices of the smallest of n values (its first occurrence) and the largest (its last); both
   // 0 for fewer than two values.
@@ -142,6 +143,23 @@ public:
   void averageCriticalTemperature();
   void gibbsScan(Writer& writer, const std::string& title, Tank* injectant, int points);
   void tangentDistance(Writer& writer, const std::string& title, Tank* injectant, int points);
+
+  // Gravitational segregation over an elevation change dh [m, positive upward], from the cell's
+  // state as the reference: ln f_i(z, P) = ln f_i(zref, Pref) - M_i g dh / (R T), with the
+  // composition moving the fraction damping of that change (z_i = zref_i e^(damping X_i)). On
+  // return dh holds the change travelled: shortened at a phase boundary when stopAtContact or
+  // damping is not 1, 0 when the move could not start.
+  EOSolver& segregate(double* dh, bool stopAtContact, double damping);
+  // The move of segregate; dh not 0.
+  void traverseDepth(double* dh, bool stopAtContact, double damping);
+  // Newton solution of the segregation equations at the targets held in reference.lnPhi, from
+  // the start values p = ln(P/Pref) and X (both updated). Leaves the cell at Pref e^p and FEED
+  // at the last composition evaluated.
+  void solveSegregation(SolverPhase& reference, double* p, double* X, double lnPref,
+                        double damping);
+  // Steps and evaluations of the last solveSegregation, for diagnostics.
+  std::int32_t segregationSteps = 0;
+  std::int32_t segregationEvaluations = 0;
 
   double* takeWork(std::size_t count);
   std::size_t workCapacity() const { return stackSize; }

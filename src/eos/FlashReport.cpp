@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "base/NumberText.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "fluid/Charzation.h"
@@ -26,11 +27,16 @@ void emit(OutputSet& out, std::ostringstream& line) {
 }
 
 void writeCondition(std::ostringstream& line, const char* label, const Quantity& q) {
-  line << label << q.shown() << " " << (q.unit ? q.unit->name() : "");
+  line << label << unsignedZero(q.shown(), line) << " " << (q.unit ? q.unit->name() : "");
 }
 
 double amountOf(const Tank* tank, const Charzation* charz, int i) {
   return tank && tank->charzation == charz && i < tank->count ? tank->moles[i] : 0.0;
+}
+
+// As the component rows print it.
+double amount(const Tank* tank, const Charzation* charz, int i) {
+  return unsignedZero(amountOf(tank, charz, i), true, 8);
 }
 
 double gramsPerCc(double density) {
@@ -40,7 +46,8 @@ double gramsPerCc(double density) {
 void writeRow(std::ostringstream& line, const char* label, double overall, double liquid,
               double vapour) {
   line << std::left << std::setw(nameWidth) << label << std::right << std::setw(overallWidth)
-       << overall << std::setw(phaseWidth) << liquid << std::setw(phaseWidth) << vapour;
+       << unsignedZero(overall, line) << std::setw(phaseWidth) << unsignedZero(liquid, line)
+       << std::setw(phaseWidth) << unsignedZero(vapour, line);
 }
 
 }  // namespace
@@ -83,11 +90,11 @@ void PVTCell::printFlash(OutputSet& out, const std::string& title, int showFeedA
   for (int i = 0; i < components; ++i) {
     line << std::left << std::setw(nameWidth) << characterization->components[i].name.name()
          << std::right << std::fixed << std::showpoint << std::setprecision(8)
-         << std::setw(overallWidth) << amountOf(feed.get(), characterization, i)
-         << std::setw(phaseWidth) << amountOf(nfl.get(), characterization, i)
-         << std::setw(phaseWidth) << amountOf(nfv.get(), characterization, i)
+         << std::setw(overallWidth) << amount(feed.get(), characterization, i)
+         << std::setw(phaseWidth) << amount(nfl.get(), characterization, i)
+         << std::setw(phaseWidth) << amount(nfv.get(), characterization, i)
          << std::scientific << std::setprecision(5) << std::setw(kValueWidth)
-         << (i < static_cast<int>(K.size()) ? K[i] : 1.0);
+         << unsignedZero(i < static_cast<int>(K.size()) ? K[i] : 1.0, false, 5);
     emit(out, line);
   }
   out.sectionBreak(1);

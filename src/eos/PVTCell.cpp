@@ -18,7 +18,8 @@ const char* const noCharacterization = "No fluid characterization was ever defin
 Quantity zeroInDefaultUnit(const UnitList& list) {
   Quantity q;
   q.unit = list.defaultUnit();
-  q.value = q.unit ? -q.unit->offset / q.unit->factor : 0.0;
+  // 0.0 - x, not -x: a zero offset gives +0.0, which reaches every value made from it.
+  q.value = q.unit ? 0.0 - q.unit->offset / q.unit->factor : 0.0;
   return q;
 }
 

@@ -90,6 +90,17 @@ public:
   PVTCell& gibbsScan(Writer& writer, const std::string& title, Tank* injectant, int points);
   PVTCell& tangentDistance(Writer& writer, const std::string& title, Tank* injectant, int points);
 
+  // Moves the fluid by the elevation change dh [m, positive upward] through a gravitationally
+  // segregated column, crossing gas-oil contacts on the way (gas above, oil below) or stopping
+  // at the first one with stopAtContact; the depth changes by -dh. dh returns the change
+  // travelled (0 when the move could not start). initPolicy is the INIT2 under which the
+  // flashes of the move start; damping in [0, 1].
+  PVTCell& segregate(double* dh, bool stopAtContact, int initPolicy, double damping);
+  // From the cell's state as the reference sample, the depth of the gas-oil contact of the
+  // graded column; the cell is left at the contact. True when found, and for a reference that
+  // is itself two-phase or saturated.
+  bool findGasOilContact(double damping);
+
   // Back to a snapshot with K-values, root choices and messages consistent with it: flashes
   // from the snapshot's ln K without stability tests, then reloads the snapshot exactly.
   PVTCell& restoreState(const TPzSet& snapshot);

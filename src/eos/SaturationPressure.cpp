@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/LinearAlgebra.h"
 #include "base/Messages.h"
@@ -36,6 +37,10 @@ constexpr double upStep = 4, downStep = 4, blindDownStep = 16;
 // Feed tests, Newton iterations and bracket steps of one search. A search that closes its
 // bracket by bisection over the whole pressure range needs fewer than 200.
 constexpr int searchStepLimit = 2000;
+// The scan for a two-phase pressure after a search that found none: a geometric grid from this
+// pressure [Pa] up to the upper search limit.
+constexpr double scanLowestPressure = 1e3;
+constexpr double scanRatio = 1.0905077326652577;  // 2^(1/8)
 
 const char* kindWord(int kind) { return kind >= 0 ? "saturation" : "dew-point"; }
 const char* kindHead(int kind) { return kind >= 0 ? "A saturation" : "A dew-point"; }
@@ -343,200 +348,225 @@ bool SaturationSolver::searchSaturationPressure(int kind) {
     return true;
   };
 
-  for (;;) {
-    if (++effort > searchStepLimit) {
-      limitHit = true;
-      break;
-    }
-    if (restart) {
-      N = 0;
+  bool found = false;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt > 0) {
+      Lo = -1;
+      Hi = E = N = Q = 0;
+      Dmin = Dref = DBL_MAX;
       lastTested = -1;
-      U = false;
-      restart = false;
+      U = restart = false;
+      effort = 0;
     }
-
-    // The trial pressure: the cell's, else the next start estimate within the bracket.
-    double P = *s.pressure;
-    if (!(P > 0)) {
-      if (V1 == 0) {
-        V1 = eos.computeVaporPressure(*s.overall.cParms);
-        P = clampToBracket(V1);
-      } else if (V2 == 0) {
-        PtrTo<EOS_T_Parms> critical = s.characterization->temperatureParms(s.averageTc);
-        PtrTo<EOS_C_Parms> record = eos.makeCParms(critical.get(), s.errors);
-        PhaseRecord::copyRootsTo(s.overall.record, *record);
-        eos.setComposition(*record, s.overall.composition);
-        V2 = eos.computeVaporPressure(*record);
-        P = clampToBracket(V2);
-      } else {
-        P = clampToBracket(V1);
-      }
-      *s.pressure = P;
-    }
-    if (P == lastTested) {
-      if (list.masks[0] == 0 && list.masks[1] == 0) break;
-    } else {
-      list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
-      Dmin = DBL_MAX;
-    }
-    lastTested = P;
-    setPressure(P);
-    solveFeed(feedHint);
-    eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
-
-    std::copy(s.lnK, s.lnK + n, A);
-    double tpd = 0, spread = 0;
-    const bool taken = flash.testStability(list, &tpd, &spread);
-    double Pc = P;
-    bool finish = false;
-    if (!taken) {
-      if (Q == 0) {
-        if (V1 == 0 || V2 == 0) {
-          *s.pressure = 0;
-          restart = true;
-          continue;
-        }
-        *s.pressure = V1;
-        finish = true;
-      } else if ((Pc == N && Dmin == DBL_MAX) || (Lo <= 0 && Hi <= 0)) {
-        finish = true;
-      } else {
-        if (Lo <= 0)
-          Lo = Pc;
-        else if (Hi <= 0)
-          Hi = Pc;
-        if (Pc < Q) Lo = std::max(Lo, Pc);
-        if (Pc > Q) Hi = std::min(Hi, Pc);
-        finish = !bracketStep();
-      }
-      if (finish && restartsFromEstimate()) continue;
-      if (finish) break;
-      continue;
-    }
-
-    if (tpd <= 0) {
-      twoPhaseAt(Pc);
-    } else if (E > 0) {
-      if (Pc < E) Lo = std::max(Lo, Pc);
-      if (Pc > E) setHigh(Hi, Pc);
-    }
-    Dmin = std::min(Dmin, tpd);
-    if (Pc == N && Dmin > Dref) {
-      if (restartsFromEstimate()) continue;
-      break;
-    }
-
-    // Newton iterations from the trial, until the next pass or the end.
-    bool setQ = true;
-    bool nextPass = false;
     for (;;) {
       if (++effort > searchStepLimit) {
         limitHit = true;
         break;
       }
-      if (setQ) Q = Pc;
-      setQ = true;
-      double g = 0;
-      const int rc = saturationNewton(s.vapour, s.lnK, &g, kind);
-      const double P2 = *s.pressure;
-      if (rc != 0 && g <= 0) {
-        twoPhaseAt(P2);
-        Dmin = std::min(Dmin, g);
-        Q = P2;
+      if (restart) {
+        N = 0;
+        lastTested = -1;
+        U = false;
+        restart = false;
       }
-      if (rc < 0 && P2 == Pc) {
-        double tpd2 = 0;
-        if (flash.testStability(list, &tpd2, &spread) && (tpd2 < 0 || Dmin > 0)) {
-          tpd = tpd2;
-          setQ = false;
-          continue;
-        }
-      }
-      const bool outside = P2 < (1 - 10 * eps) * Lo || (Hi > 0 && P2 > (1 + 10 * eps) * Hi);
-      if (!outside && rc == 0) {
-        if (tpd > 0) {
-          N = 0;
+
+      // The trial pressure: the cell's, else the next start estimate within the bracket.
+      double P = *s.pressure;
+      if (!(P > 0)) {
+        if (V1 == 0) {
+          V1 = eos.computeVaporPressure(*s.overall.cParms);
+          P = clampToBracket(V1);
+        } else if (V2 == 0) {
+          PtrTo<EOS_T_Parms> critical = s.characterization->temperatureParms(s.averageTc);
+          PtrTo<EOS_C_Parms> record = eos.makeCParms(critical.get(), s.errors);
+          PhaseRecord::copyRootsTo(s.overall.record, *record);
+          eos.setComposition(*record, s.overall.composition);
+          V2 = eos.computeVaporPressure(*record);
+          P = clampToBracket(V2);
         } else {
-          if (up)
-            N = std::max(N, P2);
-          else
-            setHigh(N, P2);
-          if (N == P2) {
-            std::copy(s.lnK, s.lnK + n, B);
-            I = s.vapour;
-            Dref = DBL_MAX;
+          P = clampToBracket(V1);
+        }
+        *s.pressure = P;
+      }
+      if (P == lastTested) {
+        if (list.masks[0] == 0 && list.masks[1] == 0) break;
+      } else {
+        list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
+        Dmin = DBL_MAX;
+      }
+      lastTested = P;
+      setPressure(P);
+      solveFeed(feedHint);
+      eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
+
+      std::copy(s.lnK, s.lnK + n, A);
+      double tpd = 0, spread = 0;
+      const bool taken = flash.testStability(list, &tpd, &spread);
+      double Pc = P;
+      bool finish = false;
+      if (!taken) {
+        if (Q == 0) {
+          if (V1 == 0 || V2 == 0) {
+            *s.pressure = 0;
+            restart = true;
+            continue;
+          }
+          *s.pressure = V1;
+          finish = true;
+        } else if ((Pc == N && Dmin == DBL_MAX) || (Lo <= 0 && Hi <= 0)) {
+          finish = true;
+        } else {
+          if (Lo <= 0)
+            Lo = Pc;
+          else if (Hi <= 0)
+            Hi = Pc;
+          if (Pc < Q) Lo = std::max(Lo, Pc);
+          if (Pc > Q) Hi = std::min(Hi, Pc);
+          finish = !bracketStep();
+        }
+        if (finish && restartsFromEstimate()) continue;
+        if (finish) break;
+        continue;
+      }
+
+      if (tpd <= 0) {
+        twoPhaseAt(Pc);
+      } else if (E > 0) {
+        if (Pc < E) Lo = std::max(Lo, Pc);
+        if (Pc > E) setHigh(Hi, Pc);
+      }
+      Dmin = std::min(Dmin, tpd);
+      if (Pc == N && Dmin > Dref) {
+        if (restartsFromEstimate()) continue;
+        break;
+      }
+
+      // Newton iterations from the trial, until the next pass or the end.
+      bool setQ = true;
+      bool nextPass = false;
+      for (;;) {
+        if (++effort > searchStepLimit) {
+          limitHit = true;
+          break;
+        }
+        if (setQ) Q = Pc;
+        setQ = true;
+        double g = 0;
+        const int rc = saturationNewton(s.vapour, s.lnK, &g, kind);
+        const double P2 = *s.pressure;
+        if (rc != 0 && g <= 0) {
+          twoPhaseAt(P2);
+          Dmin = std::min(Dmin, g);
+          Q = P2;
+        }
+        if (rc < 0 && P2 == Pc) {
+          double tpd2 = 0;
+          if (flash.testStability(list, &tpd2, &spread) && (tpd2 < 0 || Dmin > 0)) {
+            tpd = tpd2;
+            setQ = false;
+            continue;
           }
         }
-        nextPass = true;
+        const bool outside = P2 < (1 - 10 * eps) * Lo || (Hi > 0 && P2 > (1 + 10 * eps) * Hi);
+        if (!outside && rc == 0) {
+          if (tpd > 0) {
+            N = 0;
+          } else {
+            if (up)
+              N = std::max(N, P2);
+            else
+              setHigh(N, P2);
+            if (N == P2) {
+              std::copy(s.lnK, s.lnK + n, B);
+              I = s.vapour;
+              Dref = DBL_MAX;
+            }
+          }
+          nextPass = true;
+          break;
+        }
+        if (!outside && rc > 0) {
+          if (up) {
+            E = std::max(E, P2);
+            N = std::max(N, P2);
+            Lo = std::max(Lo, P2);
+          } else {
+            setHigh(E, P2);
+            setHigh(N, P2);
+            setHigh(Hi, P2);
+          }
+          if (N == P2) {
+            std::copy(s.lnK, s.lnK + n, B);
+            Dref = 0;
+            I = s.vapour;
+          }
+          if (tpd > 0) {
+            if (Pc > P2) setHigh(Hi, Pc);
+            if (Pc < P2) Lo = std::max(Lo, Pc);
+          }
+          Q = P2;
+          if (rc == 1) {
+            // A saturated point may still be unstable toward a further phase.
+            eos.setPressure(*s.liquid.cParms, P2);
+            list.restart(trialbits::phaseLiquidMask, trialbits::phaseVapourMask);
+            double tpd3 = 0;
+            flash.testPhaseStability(s.overall, s.vapour, s.lnK, s.liquid, A, list, &tpd3, false);
+            if (!(tpd3 < 0)) break;
+            std::copy(A, A + n, s.lnK);
+            s.vapour = s.liquid;
+            list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
+            Dmin = std::min(Dmin, tpd3);
+            tpd = tpd3;
+            Pc = *s.pressure;
+            continue;
+          }
+          s.errors->addWarning(
+              "A saturation pressure (if one exists) could not be found\n"
+              "because the upper search limit was still two-phase");
+          U = true;
+          break;
+        }
+        if (E > 0 && tpd > 0) {
+          if (up)
+            setHigh(Hi, Pc);
+          else
+            Lo = std::max(Lo, Pc);
+        }
+        if (Lo <= 0 && Hi <= 0) {
+          *s.pressure = 0;
+          nextPass = true;
+          break;
+        }
+        nextPass = bracketStep();
         break;
       }
-      if (!outside && rc > 0) {
-        if (up) {
-          E = std::max(E, P2);
-          N = std::max(N, P2);
-          Lo = std::max(Lo, P2);
-        } else {
-          setHigh(E, P2);
-          setHigh(N, P2);
-          setHigh(Hi, P2);
-        }
-        if (N == P2) {
-          std::copy(s.lnK, s.lnK + n, B);
-          Dref = 0;
-          I = s.vapour;
-        }
-        if (tpd > 0) {
-          if (Pc > P2) setHigh(Hi, Pc);
-          if (Pc < P2) Lo = std::max(Lo, Pc);
-        }
-        Q = P2;
-        if (rc == 1) {
-          // A saturated point may still be unstable toward a further phase.
-          eos.setPressure(*s.liquid.cParms, P2);
-          list.restart(trialbits::phaseLiquidMask, trialbits::phaseVapourMask);
-          double tpd3 = 0;
-          flash.testPhaseStability(s.overall, s.vapour, s.lnK, s.liquid, A, list, &tpd3, false);
-          if (!(tpd3 < 0)) break;
-          std::copy(A, A + n, s.lnK);
-          s.vapour = s.liquid;
-          list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
-          Dmin = std::min(Dmin, tpd3);
-          tpd = tpd3;
-          Pc = *s.pressure;
-          continue;
-        }
-        s.errors->addWarning(
-            "A saturation pressure (if one exists) could not be found\n"
-            "because the upper search limit was still two-phase");
-        U = true;
-        break;
-      }
-      if (E > 0 && tpd > 0) {
-        if (up)
-          setHigh(Hi, Pc);
-        else
-          Lo = std::max(Lo, Pc);
-      }
-      if (Lo <= 0 && Hi <= 0) {
-        *s.pressure = 0;
-        nextPass = true;
-        break;
-      }
-      nextPass = bracketStep();
+      if (limitHit) break;
+      if (nextPass) continue;
+      if (restartsFromEstimate()) continue;
       break;
     }
-    if (limitHit) break;
-    if (nextPass) continue;
-    if (restartsFromEstimate()) continue;
-    break;
-  }
 
-  // The final state: the feed at the last pressure, split from the Newton point when it is there.
+    // The final state: the feed at the last pressure, split from the Newton point when it is there.
+    const double last = *s.pressure;
+    setPressure(last);
+    solveFeed(feedHint);
+    eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
+    found = E > 0 || (last == V1 && std::abs(s.overall.record.rootCode) == 2);
+    if (found || limitHit || attempt > 0) break;
+    // The search steps by factors of 4 and 16 and so can step over a narrow two-phase window
+    // (near the cricondentherm); before giving up, the search runs once more from the first
+    // two-phase pressure that a scan of the whole range finds.
+    const double start = findTwoPhasePressure(kind);
+    if (start == 0) {
+      *s.pressure = last;
+      setPressure(last);
+      solveFeed(feedHint);
+      eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
+      break;
+    }
+    *s.pressure = start;
+  }
   const double P = *s.pressure;
-  setPressure(P);
-  solveFeed(feedHint);
-  eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
-  bool found = E > 0 || (P == V1 && std::abs(s.overall.record.rootCode) == 2);
   if (limitHit) {
     found = false;
     s.errors->addWarning(std::string(kindHead(kind)) +
@@ -560,6 +590,51 @@ bool SaturationSolver::searchSaturationPressure(int kind) {
   }
   s.overall.record.zFactor = eos.getZFactor(*s.overall.cParms);
   flash.finishSplit(split);
+  return found;
+}
+
+double SaturationSolver::findTwoPhasePressure(int kind) {
+  const int n = s.n;
+  const double lo = std::log(scanLowestPressure), hi = SolverLimits::logMaxPressure;
+  const int points = static_cast<int>(std::ceil((hi - lo) / std::log(scanRatio)));
+  // What the scan's stability tests change, put back when it finds nothing: ln K, both phases
+  // with their vectors and composition records, and the effective stability levels.
+  const std::size_t count = static_cast<std::size_t>(n);
+  std::vector<double> saved(5 * count);
+  std::copy(s.lnK, s.lnK + n, saved.data());
+  SolverPhase liquid, vapour;
+  liquid.composition = saved.data() + count;
+  liquid.lnPhi = saved.data() + 2 * count;
+  vapour.composition = saved.data() + 3 * count;
+  vapour.lnPhi = saved.data() + 4 * count;
+  for (SolverPhase* copy : {&liquid, &vapour}) {
+    copy->eos = s.eos;
+    copy->n = n;
+  }
+  liquid = s.liquid;
+  vapour = s.vapour;
+  const std::int32_t test1 = s.effectiveTest1, test2 = s.effectiveTest2;
+  StabList list(n, trialbits::feedLiquidMask, trialbits::feedVapourMask);
+  double found = 0;
+  // From the low end for the dew point, from the high end for the saturation pressure, so that
+  // the first two-phase pressure is near the boundary asked for.
+  const double step = (hi - lo) / points;
+  for (int k = 0; k <= points && found == 0; ++k) {
+    const double P = std::exp(kind >= 0 ? hi - k * step : lo + k * step);
+    setPressure(P);
+    solveFeed(kind >= 0 ? -1 : 1);
+    s.eos->computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
+    list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
+    double tpd = 0, spread = 0;
+    if (flash.testStability(list, &tpd, &spread) && tpd < 0) found = P;
+  }
+  if (found == 0) {
+    std::copy(saved.data(), saved.data() + n, s.lnK);
+    s.liquid = liquid;
+    s.vapour = vapour;
+    s.effectiveTest1 = test1;
+    s.effectiveTest2 = test2;
+  }
   return found;
 }
 

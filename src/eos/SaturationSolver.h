@@ -39,6 +39,11 @@ public:
   // split leaves unchanged.
   void splitWithKValues();
 
+  // A pressure at which the feed's stability test finds a trial phase of negative tangent-plane
+  // distance, from a scan of the search's range (upward for kind -1, downward for kind +1); 0
+  // when there is none, with ln K and the phases as they were.
+  double findTwoPhasePressure(int kind);
+
   // The distance of the equilibrium phases NFL and NFV: (sum |y_i - x_i|)^2.
   double phaseDistance() const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cstdint>
 #include <cstdlib>
 #include <iomanip>
 #include <memory>
@@ -304,6 +305,7 @@ struct LumpItem {
   bool hasFactor = false;
   int component = -1;          // a component target
   PtrTo<Lump const> lump;      // a lump target
+  bool beyondReported = false;  // the last factor of a run whose place past the end was reported
   bool hasTarget() const { return component >= 0 || static_cast<bool>(lump); }
 };
 
@@ -336,7 +338,7 @@ void UserCmd<Charz_User, Lump_Data>::readArguments(Reader& reader, std::string& 
   const int n = charz ? charz->count : 0;
   lump->weights.assign(static_cast<std::size_t>(n), 0.0);
 
-  int running = 0;
+  std::int64_t running = 0;  // the place of the next factor without a target
   auto apply = [&](const LumpItem& item) {
     if (item.lump) {
       if (data.valid)
@@ -344,11 +346,11 @@ void UserCmd<Charz_User, Lump_Data>::readArguments(Reader& reader, std::string& 
           lump->weights[j] += item.factor * item.lump->weights[j];
       return;
     }
-    const int i = item.component >= 0 ? item.component : running;
+    const std::int64_t i = item.component >= 0 ? item.component : running;
     running = i + 1;
     if (i < n) {
-      if (data.valid) lump->weights[i] += item.factor;
-    } else if (item.factor != 0.0) {
+      if (data.valid) lump->weights[static_cast<std::size_t>(i)] += item.factor;
+    } else if (item.factor != 0.0 && !item.beyondReported) {
       const std::vector<std::string> lines{
           "Invalid component for lumped fraction " + quotedText(lump->name) + ".",
           originText("Problem for ", "."),
@@ -360,15 +362,25 @@ void UserCmd<Charz_User, Lump_Data>::readArguments(Reader& reader, std::string& 
   LumpItem item;
   for (;;) {
     double number = 0.0;
-    const int numberResult = reader.readReal(number, -DBL_MAX, DBL_MAX);
+    std::int64_t count = 0;
+    const int numberResult = reader.readRealRun(number, count, -DBL_MAX, DBL_MAX);
     if (numberResult < 0) break;
     if (numberResult > 0) {
-      if (item.hasFactor) {
-        apply(item);
-        item = LumpItem();
+      const std::int64_t passedOver = placeRun(
+          count,
+          [&] {
+            if (item.hasFactor) {
+              apply(item);
+              item = LumpItem();
+            }
+            item.factor = number;
+            item.hasFactor = true;
+          },
+          [&] { return item.hasFactor && !item.hasTarget() && running >= n; });
+      if (passedOver > 0) {
+        running = advancePlace(running, passedOver);
+        item.beyondReported = true;
       }
-      item.factor = number;
-      item.hasFactor = true;
       continue;
     }
     if (reader.readWord(word) <= 0) break;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "eos/EOS.h"
@@ -30,7 +31,7 @@ std::string displayText(const char* word, const std::string& name) {
 
 std::string fixed5(double value, int width, char fill) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.5f", value);
+  std::snprintf(buffer, sizeof buffer, "%.5f", unsignedZero(value, true, 5));
   std::string text(buffer);
   if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), fill);
   return text;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/PtrTo.h"
@@ -30,6 +31,13 @@ class BadComponent {};
 struct Lump {
   std::string name;
   std::vector<double> weights;  // one per component, in component order
+};
+
+// A lump's weights applied to a composition of another component count.
+class BadLump {
+public:
+  explicit BadLump(std::string lumpName) : name(std::move(lumpName)) {}
+  std::string name;
 };
 
 // Orders names case-insensitively as whole words.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/Messages.h"
+#include "base/NumberText.h"
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "fluid/Charzation.h"
@@ -29,7 +30,8 @@ constexpr double tinyAmount = 1.4916681462400413e-154;
 std::string fixed(double value, int width, int decimals) {
   if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
   std::ostringstream out;
-  out << std::fixed << std::showpoint << std::setprecision(decimals) << std::setw(width) << value;
+  out << std::fixed << std::showpoint << std::setprecision(decimals) << std::setw(width)
+      << unsignedZero(value, true, decimals);
   return out.str();
 }
 
@@ -39,7 +41,8 @@ std::string scientific(double value, int width) {
     out << std::setw(width) << "NaN";
     return out.str();
   }
-  out << std::scientific << std::setprecision(4) << std::setw(width) << value;
+  out << std::scientific << std::setprecision(4) << std::setw(width)
+      << unsignedZero(value, false, 4);
   return out.str();
 }
 

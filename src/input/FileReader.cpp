@@ -100,10 +100,20 @@ void LineScanner::mapColumns() {
 }
 
 void LineScanner::substitute() {
+  overlongName.clear();
   if (!defines || defines->empty()) return;
+  // Each pass copies the line once into these, so that a pass costs its length, however many
+  // names it replaces.
+  std::string text;
+  std::vector<std::uint32_t> starts;
+  std::vector<std::uint32_t> ends;
   bool replaced = true;
   for (std::size_t pass = 0; pass < defines->size() && replaced; ++pass) {
     replaced = false;
+    text.clear();
+    starts.clear();
+    ends.clear();
+    std::size_t copied = 0;  // the line before this position is in text
     std::size_t open = line.find('?');
     while (open != std::string::npos) {
       const std::size_t close = line.find('?', open + 1);
@@ -117,20 +127,36 @@ void LineScanner::substitute() {
         continue;
       }
       const std::string& value = found->second;
-      const std::uint32_t start = startColumns[open];
-      const std::uint32_t end = endColumns[close];
-      line.replace(open, close - open + 1, value);
-      startColumns.erase(startColumns.begin() + static_cast<std::ptrdiff_t>(open),
-                         startColumns.begin() + static_cast<std::ptrdiff_t>(close + 1));
-      endColumns.erase(endColumns.begin() + static_cast<std::ptrdiff_t>(open),
-                       endColumns.begin() + static_cast<std::ptrdiff_t>(close + 1));
-      startColumns.insert(startColumns.begin() + static_cast<std::ptrdiff_t>(open), value.size(),
-                          start);
-      endColumns.insert(endColumns.begin() + static_cast<std::ptrdiff_t>(open), value.size(), end);
+      const std::size_t rest = line.size() - close - 1;
+      if (text.size() + (open - copied) + value.size() + rest > maximumExpandedLength) {
+        overlongName = name;
+        line.clear();
+        mapColumns();
+        return;
+      }
+      text.append(line, copied, open - copied);
+      starts.insert(starts.end(), startColumns.begin() + static_cast<std::ptrdiff_t>(copied),
+                    startColumns.begin() + static_cast<std::ptrdiff_t>(open));
+      ends.insert(ends.end(), endColumns.begin() + static_cast<std::ptrdiff_t>(copied),
+                  endColumns.begin() + static_cast<std::ptrdiff_t>(open));
+      text += value;
+      starts.insert(starts.end(), value.size(), startColumns[open]);
+      ends.insert(ends.end(), value.size(), endColumns[close]);
+      copied = close + 1;
       replaced = true;
       // Inserted text is scanned again only in the next pass.
-      open = line.find('?', open + value.size());
+      open = line.find('?', copied);
     }
+    if (!replaced) break;
+    // The rest of the line, with the column entry after its end.
+    text.append(line, copied, std::string::npos);
+    starts.insert(starts.end(), startColumns.begin() + static_cast<std::ptrdiff_t>(copied),
+                  startColumns.end());
+    ends.insert(ends.end(), endColumns.begin() + static_cast<std::ptrdiff_t>(copied),
+                endColumns.end());
+    line.swap(text);
+    startColumns.swap(starts);
+    endColumns.swap(ends);
   }
 }
 
@@ -174,6 +200,15 @@ bool FileReader::dropRestOfLine() {
   return checkStream();
 }
 
+void FileReader::reportOverlongLine() {
+  const std::string name = inputName();
+  std::string where = "Problem detected at line " + std::to_string(lineNo) + " of the";
+  where += name.empty() ? std::string(" standard input.") : " file \"" + name + "\".";
+  writeError({"Defined name \"" + scanner.overlongName + "\" makes a line longer than " +
+                  std::to_string(LineScanner::maximumExpandedLength) + " characters.",
+              where, "The line was ignored."});
+}
+
 bool FileReader::isCommentLine() const {
   const std::string& text = scanner.line;
   if (text.empty()) return false;
@@ -211,6 +246,7 @@ int FileReader::nextLine() {
       return -1;
     }
     ++lineNo;
+    if (!scanner.overlongName.empty()) reportOverlongLine();
     echoLine();
     if (isCommentLine()) {
       scanner.skipToEnd();
@@ -466,7 +502,10 @@ void FileReader::unreadToken() {
 // InputStack
 
 InputStack::InputStack(InFile* primary, const Writer& writer) {
-  nodes.push_back(Node{nullptr, std::make_unique<FileReader>(primary, writer, &defines)});
+  Node node;
+  node.reader = std::make_unique<FileReader>(primary, writer, &defines);
+  node.identified = primary && primary->identify(node.identity);
+  nodes.push_back(std::move(node));
 }
 
 InputStack::~InputStack() {
@@ -474,14 +513,20 @@ InputStack::~InputStack() {
   }
 }
 
-bool InputStack::push(const std::string& fileName, const Writer& writer) {
+InputStack::PushResult InputStack::push(const std::string& fileName, const Writer& writer) {
   const InFile* below = top().source;
   auto file = below ? std::make_unique<InFile>(fileName, static_cast<const File&>(*below))
                     : std::make_unique<InFile>(fileName, std::string());
-  if (file->fail() || !file->fileIsOpen()) return false;
-  auto reader = std::make_unique<FileReader>(file.get(), writer, &defines);
-  nodes.push_back(Node{std::move(file), std::move(reader)});
-  return true;
+  if (file->fail() || !file->fileIsOpen()) return notOpened;
+  Node node;
+  node.identified = file->identify(node.identity);
+  if (node.identified)
+    for (const Node& open : nodes)
+      if (open.identified && open.identity == node.identity) return alreadyReading;
+  node.reader = std::make_unique<FileReader>(file.get(), writer, &defines);
+  node.file = std::move(file);
+  nodes.push_back(std::move(node));
+  return pushed;
 }
 
 bool InputStack::pop() {

@@ -21,6 +21,9 @@ using DefineMap = std::map<std::string, std::string>;
 class LineScanner {
 public:
   static constexpr std::int32_t defaultTabWidth = 100;
+  // The longest line that substitution may make [characters]: definitions that refer to each
+  // other can double a line with every pass.
+  static constexpr std::size_t maximumExpandedLength = std::size_t{1} << 20;
 
   explicit LineScanner(const DefineMap* definitions);
 
@@ -59,6 +62,9 @@ public:
   std::vector<std::uint32_t> startColumns;
   std::vector<std::uint32_t> endColumns;
   const DefineMap* defines;  // not owned
+  // The defined name whose value would have made the line longer than the maximum; the working
+  // line is then empty. Empty when the last line was substituted whole.
+  std::string overlongName;
 
 private:
   void mapColumns();
@@ -142,6 +148,8 @@ private:
   };
 
   bool isCommentLine() const;
+  // ERROR box: a definition made the line too long; the scanner dropped it.
+  void reportOverlongLine();
   bool parseNumber(const std::string& text);
 
   TokenState saved;
@@ -157,9 +165,11 @@ public:
   InputStack& operator=(const InputStack&) = delete;
   ~InputStack();
 
-  // Opens the name relative to the directory of the file on top. False (nothing pushed) when it
-  // cannot be opened.
-  bool push(const std::string& fileName, const Writer& writer);
+  enum PushResult { pushed, notOpened, alreadyReading };
+  // Opens the name relative to the directory of the file on top. Nothing is pushed when it
+  // cannot be opened, nor when it is a file of the stack already (under any name or link):
+  // reading it again would include it without end.
+  PushResult push(const std::string& fileName, const Writer& writer);
   // False when only the primary input is left.
   bool pop();
   // Binds the upper-cased name to the value, replacing an earlier one without notice.
@@ -176,6 +186,8 @@ private:
   struct Node {
     std::unique_ptr<InFile> file;  // null for the primary input
     std::unique_ptr<FileReader> reader;
+    bool identified = false;
+    FileIdentity identity;
   };
   std::vector<Node> nodes;
 };

@@ -2,6 +2,7 @@
 // and do nothing when the recorded commands are reset and executed.
 
 #include <string>
+#include <vector>
 
 #include "input/Key_User.h"
 #include "input/Reader.h"
@@ -25,29 +26,49 @@ void UserCmd<Key_User, EOF_Data>::readArguments(Reader& reader, std::string&) {
   reader.endInput();
 }
 
+namespace {
+// A name that the record end "/" cut off before it began is the likely cause of a missing one.
+void reportMissingName(Reader& reader, const std::string& keyword, const std::string& what) {
+  std::vector<std::string> lines{"Keyword \"" + keyword + "\" requires " + what + "."};
+  std::string location[3];
+  const int count = reader.describeLocation(location, 2, true, "Problem detected");
+  lines.insert(lines.end(), location, location + count);
+  lines.push_back("A name that starts with \"/\" must be quoted, since \"/\" ends the record.");
+  reader.writeError(lines);
+}
+}  // namespace
+
 template <>
-void UserCmd<Key_User, Incl_Data>::readArguments(Reader& reader, std::string&) {
+void UserCmd<Key_User, Incl_Data>::readArguments(Reader& reader, std::string& word) {
   std::string name;
-  int result;
   {
     LineBudget currentLineOnly(reader, 0);
-    result = reader.readString(name);
+    reader.readString(name);
     reader.current().dropRestOfLine();
   }
   // Only now: the included file inherits the budget in force, and at 0 it could not be read.
-  if (result > 0 && !name.empty()) reader.include(name);
+  if (name.empty())
+    reportMissingName(reader, word, "a file name");
+  else
+    reader.include(name);
 }
 
 template <>
-void UserCmd<Key_User, CD_Data>::readArguments(Reader& reader, std::string&) {
+void UserCmd<Key_User, CD_Data>::readArguments(Reader& reader, std::string& word) {
   std::string directory;
-  int result;
   {
     LineBudget currentLineOnly(reader, 0);
-    result = reader.readString(directory);
+    reader.readString(directory);
   }
-  if (result > 0 && !directory.empty())
-    if (InFile* file = reader.current().source) file->changeDirectory(directory);
+  if (directory.empty()) {
+    reportMissingName(reader, word, "a folder name");
+    return;
+  }
+  if (directory.find('\0') != std::string::npos) {
+    reader.reportProblemHere("A folder name cannot hold a NUL character.");
+    return;
+  }
+  if (InFile* file = reader.current().source) file->changeDirectory(directory);
 }
 
 template <>

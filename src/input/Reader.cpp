@@ -14,6 +14,18 @@ std::string formatSignificant(double value, int digits) {
   return text.str();
 }
 
+// A NUL shown as "\0", so that a message never carries one to a terminal or a file.
+std::string visibleText(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
 // An included file that ends hands the read on to the file that included it.
 template <class Read>
 int readAcrossInputs(Reader& reader, Read read) {
@@ -129,6 +141,17 @@ int Reader::readInteger(int& value, int minimum, int maximum) {
   return result;
 }
 
+int Reader::readRealRun(double& value, std::int64_t& count, double minimum, double maximum) {
+  count = 0;
+  const int result = readReal(value, minimum, maximum);
+  if (result <= 0) return result;
+  FileReader& file = *currentReader;
+  // After the first delivery the pending count is at most INT64_MAX - 1 either way.
+  count = 1 + (file.repeat < 0 ? -file.repeat : file.repeat);
+  file.repeat = 0;
+  return result;
+}
+
 int Reader::readReals(double* values, int count, double minimum, double maximum) {
   for (int i = 0; i < count; ++i) {
     const int result = readReal(values[i], minimum, maximum);
@@ -151,11 +174,20 @@ bool Reader::include(const std::string& fileName) {
   const std::int32_t tabWidth = including.tabWidth();
   const std::int32_t echo = including.echo;
   including.lineBudget = FileReader::unlimitedBudget;
-  if (!input.push(fileName, *this)) {
-    std::string lines[4];
-    lines[0] = "Could not open file \"" + fileName + "\".";
-    describeLocation(lines + 1, 3, true, "Problem detected");
-    writeFatalError(lines, 4, boxWidth);
+  const InputStack::PushResult pushed = input.push(fileName, *this);
+  if (pushed != InputStack::pushed) {
+    std::vector<std::string> lines;
+    const std::string shownName = visibleText(fileName);
+    if (pushed == InputStack::alreadyReading)
+      lines.push_back("File \"" + shownName + "\" is being read already: it would include itself.");
+    else
+      lines.push_back("Could not open file \"" + shownName + "\".");
+    std::string location[3];
+    const int count = describeLocation(location, 3, true, "Problem detected");
+    lines.insert(lines.end(), location, location + count);
+    if (fileName.find('\0') != std::string::npos)
+      lines.push_back("A file name cannot hold a NUL character.");
+    writeFatalError(lines, boxWidth);
   }
   currentReader = &input.top();
   noteInput("Now including");
@@ -193,7 +225,8 @@ int Reader::describeLocation(std::string lines[3], int detail, bool withColumn,
   appendInputName(first);
   lines[0] = first + ".";
   int count = 1;
-  if (detail != 1) lines[count++] = "Most recent line: \"" + file.scanner.rawLine + "\".";
+  if (detail != 1)
+    lines[count++] = "Most recent line: \"" + visibleText(file.scanner.rawLine) + "\".";
   if (detail > 2) lines[count++] = "Most recent word: \"" + lastWord + "\".";
   return count;
 }

@@ -8,6 +8,7 @@
 // end "/" or an exhausted line budget); < 0 the primary input has ended.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "base/Writer.h"
@@ -35,6 +36,10 @@ public:
   int readReal(double& value, double minimum, double maximum);
   // A fractional value is truncated with a WARNING box, then clamped like readReal.
   int readInteger(int& value, int minimum, int maximum);
+  // readReal, then the rest of the value's repeat count (or of a run of empty fields) taken at
+  // once: count is how many times the value stands, at least 1 after a read. Lists of any length
+  // read through this, so that a count like 10^18 costs one read and never a value at a time.
+  int readRealRun(double& value, std::int64_t& count, double minimum, double maximum);
   // count when every value was read, i when value i was absent, ~i when the input ended there.
   int readReals(double* values, int count, double minimum, double maximum);
   void skipNumbers();
@@ -73,6 +78,30 @@ private:
   void warnAboutValue(const std::string& firstLine, const std::string& lastLine);
   void warnOutOfRange(bool tooLarge, const std::string& lastLine);
 };
+
+// Places a run of count equal values (Reader::readRealRun) in a list that takes its values one
+// after the other, each new value completing the one before it. take() takes one value;
+// pendingPastTheEnd() tells whether the value it would complete lands past the last place of the
+// list. From there on every further value of the run lands past the end as well: the first is
+// completed (and reported) as usual, the rest of the run is not taken one by one, and their
+// number is returned, the last value of the run left pending. A count of 10^18 so costs no more
+// than the list is long.
+template <class Take, class PendingPastTheEnd>
+std::int64_t placeRun(std::int64_t count, Take take, PendingPastTheEnd pendingPastTheEnd) {
+  for (std::int64_t k = 0; k < count; ++k) {
+    const bool pastTheEnd = pendingPastTheEnd();
+    take();
+    if (pastTheEnd && k + 1 < count) return count - k - 1;
+  }
+  return 0;
+}
+
+// A list place moved on by the values that placeRun passed over; it saturates instead of
+// overflowing.
+inline std::int64_t advancePlace(std::int64_t place, std::int64_t by) {
+  constexpr std::int64_t lastPlace = std::numeric_limits<std::int64_t>::max() - 1;
+  return by > lastPlace - place ? lastPlace : place + by;
+}
 
 // Sets the current file's line budget for a scope and restores the saved value on the file that
 // is current when the scope ends.

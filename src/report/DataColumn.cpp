@@ -5,6 +5,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "base/NumberText.h"
 #include "input/Reader.h"
 #include "report/UnitView.h"
 
@@ -74,7 +75,9 @@ int DataColumn<T>::readCell(Reader& reader, std::size_t row) {
   if constexpr (std::is_same_v<T, double>) {
     double typed = -DBL_MAX;
     result = reader.readReal(typed, -DBL_MAX, DBL_MAX);
-    value = internalValue(typed, units);
+    // An empty field stays missing; a value out of range is reported and left missing too.
+    if (result > 0 && !CellTraits<double>::isMissing(typed))
+      value = internalFromInput(reader, units, typed, reader.current().tokenStart);
   } else if constexpr (std::is_same_v<T, int>) {
     result = reader.readInteger(value, INT_MIN, INT_MAX);
   } else {
@@ -106,7 +109,7 @@ void DataColumn<T>::writeCell(std::size_t row, std::ostream& out) const {
     if (!printable(value) || !std::isfinite(shown))
       out << "";  // a failed calculation
     else
-      out << shown;
+      out << unsignedZero(shown, out);
   } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::string>) {
     out << cells[row];
   } else if constexpr (std::is_same_v<T, UserWord>) {

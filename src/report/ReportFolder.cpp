@@ -348,7 +348,8 @@ void openLaTeXFiles(Writer& writer) {
 
   if (formatFile) {
     *formatFile << formatText(plotSettings.paper);
-    formatFile->close();
+    if (!formatFile->finish())
+      writer.writeFatalError({"Could not write file \"" + formatFile->fullPath() + "\"."});
   }
   if (Program::latexDocument) {
     *Program::latexDocument << documentHead();
@@ -410,7 +411,9 @@ void writeMakeReportScript(Writer& writer) {
                               : openLines("\"$PWD\"", "\"The plots are in $PWD\"");
   }
   *script << text;
-  script->close();
+  // Called by the shut-down, where nothing may throw any more.
+  if (!script->finish())
+    Program::reportClosingFailure({"Could not write file \"" + script->fullPath() + "\"."});
 }
 
 std::string plotFileName(const std::string& text) {
@@ -487,14 +490,23 @@ std::string latexNumber(const std::string& text) {
 }
 
 std::string latexTablePartHead(const std::string& caption, const std::string& label,
-                               const std::string& layout) {
+                               const std::string& layout, const std::string& definitions) {
   std::string head = "\\starttable\n";
   if (!label.empty())
     head += "\\ContinuedFloat*\n\\caption{" + caption + "}\n\\label{" + label + "}\n";
   else
     head += "\\ContinuedFloat\n\\caption[]{" + caption + " (cont.)}\n";
-  return head + "\\preptable\n\\def;{\\kern\\digitwidth}\n\\begin{tabular}{" + layout +
-         "}\n\\toprule";
+  return head + "\\preptable\n\\def;{\\kern\\digitwidth}\n" + definitions +
+         "\\begin{tabular}{" + layout + "}\n\\toprule";
+}
+
+std::string latexTableRow(const std::vector<std::string>& cells) {
+  std::string row;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) row += "\t& ";
+    row += cells[i];
+  }
+  return row + "\t\\tabularnewline";
 }
 
 std::string uniqueName(const std::string& text) {

@@ -11,6 +11,7 @@
 // functions escape those characters, and the build script quotes every name it writes.
 
 #include <string>
+#include <vector>
 
 class OutFile;
 class Writer;
@@ -53,6 +54,11 @@ std::string latexNumber(const std::string& text);
 std::string uniqueName(const std::string& text);
 // The opening of one part of a LaTeX table, down to its top rule: the first part, given its
 // label, carries the caption; a later part, given an empty label, the caption marked "(cont.)".
-// caption is LaTeX text already; layout is the tabular column specification.
+// caption is LaTeX text already; layout is the tabular column specification; definitions (lines
+// ending in a line feed) go just before the tabular.
 std::string latexTablePartHead(const std::string& caption, const std::string& label,
-                               const std::string& layout);
+                               const std::string& layout,
+                               const std::string& definitions = std::string());
+// One row of a LaTeX table: the cells separated by a tab, "&" and a blank, then a tab and
+// "\\tabularnewline".
+std::string latexTableRow(const std::vector<std::string>& cells);

@@ -9,6 +9,7 @@
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "input/Keyword.h"
+#include "report/PlotCommands.h"
 #include "report/PlotSettings.h"
 #include "report/ReportFolder.h"
 #include "report/Table.h"
@@ -18,33 +19,6 @@ namespace {
 
 // One line; blank lines a block left pending come first, so blocks stay apart.
 void putLine(OutputSet& out, const std::string& text) { out.writeLines(&text, 1, 0, 0); }
-
-std::string axisLabel(const AnyColumn& column) {
-  std::string label = column.heading->firstName();
-  if (column.units && column.units->name() && *column.units->name())
-    label += std::string(" (") + column.units->name() + ")";
-  return "\"" + gnuplotText(label) + "\"";
-}
-
-std::string keywordPart(const AnyColumn& column) {
-  const char* keyword = column.heading->firstKeyword();
-  return plotFileName(keyword ? keyword : "");
-}
-
-// gnuplot ignores "reverse" on an axis that is not autoscaled, so a depth axis with an explicit
-// range gets that range high-to-low.
-std::string reversedRange(const std::string& range) {
-  const std::size_t colon = range.find(':');
-  if (range.size() < 3 || range.front() != '[' || range.back() != ']' ||
-      colon == std::string::npos)
-    return range;
-  return "[" + range.substr(colon + 1, range.size() - colon - 2) + ":" +
-         range.substr(1, colon - 1) + "]";
-}
-
-std::string withCommaWhenItHasOne(const std::string& name) {
-  return name.find(',') != std::string::npos ? name + "," : name;
-}
 
 }  // namespace
 
@@ -56,15 +30,7 @@ void Table::writeGnuplot(const std::string& title, int plotNumber, Writer& w) {
   if (plotSettings.latex) openLaTeXFiles(w);
   OutputSet figures(plotSettings.latex ? Program::latexFigures : nullptr);
 
-  const std::string titleText = "set title \"" + gnuplotText(title) + "\"\nshow title";
-  out.writeLines(&titleText, 1, 1, 0);
-
-  std::ostringstream stemText;
-  stemText << plotSettings.figurePrefix << "Table_" << std::setw(3) << std::setfill('0')
-           << plotNumber;
-  const std::string stem = stemText.str();
-  if (plotSettings.groupMode == PlotSettings::groupExperiment && !plotSettings.latex)
-    putLine(out, "set output \"" + gnuplotText(stem) + ".pdf\"");
+  const std::string stem = startPlots(title, "Table", plotNumber, out);
 
   // A column of a key or plain quantity already in the block is not written twice; measured and
   // calculated columns always are.
@@ -96,54 +62,11 @@ void Table::writeGnuplot(const std::string& title, int plotNumber, Writer& w) {
   const std::string end = "END";
   out.writeLines(&end, 1, 0, 1);
 
-  // An axis on a column that is not in the block would stop gnuplot, and with it every later
-  // plot of the run: such axes are left out.
-  auto numberOf = [&](const PlotAxis& axis) -> std::size_t {
-    if (axis.column < 0 || static_cast<std::size_t>(axis.column) >= columns.size()) return 0;
-    return dataNumber[static_cast<std::size_t>(axis.column)];
-  };
-
-  for (const PlotLine& line : plotLines) {
-    for (const PlotAxis& xAxis : line.x) {
-      const std::size_t xNumber = numberOf(xAxis);
-      if (xNumber == 0) continue;
-      const AnyColumn& x = *columns[static_cast<std::size_t>(xAxis.column)];
-      putLine(out, "set xlabel " + axisLabel(x));
-      if (xAxis.logarithmic) putLine(out, "set logscale x");
-      for (const PlotAxis& yAxis : line.y) {
-        const std::size_t yNumber = numberOf(yAxis);
-        if (yNumber == 0) continue;
-        const AnyColumn& y = *columns[static_cast<std::size_t>(yAxis.column)];
-        const bool depth = keywordCompare(y.heading->firstKeyword(), "DEPTH") == 0;
-        putLine(out, "set ylabel " + axisLabel(y));
-        if (depth) putLine(out, "set yrange [] reverse");
-        if (yAxis.logarithmic) putLine(out, "set logscale y");
-
-        std::string figure = stem;
-        if (plotSettings.groupMode == PlotSettings::groupIndividual || plotSettings.latex) {
-          figure = uniqueName(stem + "_" + keywordPart(y) + "_vs_" + keywordPart(x));
-          putLine(out, "set output \"" + gnuplotText(figure) + ".pdf\"");
-        }
-
-        const std::string xRange = xAxis.logarithmic ? "[*:*]" : x.plotRange(plotSettings.xScale);
-        std::string yRange = yAxis.logarithmic ? "[*:*]" : y.plotRange(plotSettings.yScale);
-        if (depth && yRange != "[*:*]") yRange = reversedRange(yRange);
-        putLine(out, "plot " + xRange + yRange + " $Expt using " + std::to_string(xNumber) +
-                      ":" + std::to_string(yNumber) + " with points notitle");
-        if (yAxis.logarithmic) putLine(out, "unset logscale y");
-        if (depth) putLine(out, "set yrange [] noreverse");
-
-        if (figures.isActive()) {
-          // The control space after "vs." is LaTeX of ours; only the names and title are escaped.
-          const std::string caption =
-              latexText(withCommaWhenItHasOne(y.heading->firstName())) + " vs.\\ " +
-              latexText(withCommaWhenItHasOne(x.heading->firstName()) + " for " + title + ".");
-          putLine(figures, "\\newfig{" + figure + "}{" + caption + "}");
-        }
-      }
-      if (xAxis.logarithmic) putLine(out, "unset logscale x");
-    }
-  }
+  writePlotCommands(*this, dataNumber, stem, title, out, figures,
+                    [](const PlotAxis&, std::size_t xNumber, const PlotAxis&, std::size_t yNumber) {
+                      return " $Expt using " + std::to_string(xNumber) + ":" +
+                             std::to_string(yNumber) + " with points notitle";
+                    });
   out.flush();
   figures.flush();
 }

@@ -26,15 +26,6 @@ std::size_t rowsPerPart(int paper) {
 // One line; blank lines a block left pending come first, so blocks stay apart.
 void putLine(OutputSet& out, const std::string& text) { out.writeLines(&text, 1, 0, 0); }
 
-std::string joinedRow(const std::vector<std::string>& cells) {
-  std::string row;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) row += "\t& ";
-    row += cells[i];
-  }
-  return row + "\t\\tabularnewline";
-}
-
 }  // namespace
 
 void Table::writeLaTeX(const std::vector<LaTeXLine>& lines, const std::string& caption,
@@ -78,8 +69,8 @@ void Table::writeLaTeX(const std::vector<LaTeXLine>& lines, const std::string& c
       putLine(out, latexTablePartHead(latexText(captionInForce),
                                       captioned ? uniqueName("tab:Table") : std::string(),
                                       layout));
-      putLine(out, joinedRow(headingCells));
-      if (unitRow) putLine(out, joinedRow(unitCells));
+      putLine(out, latexTableRow(headingCells));
+      if (unitRow) putLine(out, latexTableRow(unitCells));
       putLine(out, "\\midrule");
 
       const std::size_t last = std::min(partRows * (p + 1), rows);
@@ -99,7 +90,7 @@ void Table::writeLaTeX(const std::vector<LaTeXLine>& lines, const std::string& c
             cells.push_back(c == 0 ? "\\textbf{" + text + "}" : text);
           }
         }
-        putLine(out, joinedRow(cells));
+        putLine(out, latexTableRow(cells));
       }
       putLine(out, "\\bottomrule");
       putLine(out, "\\end{tabular}");

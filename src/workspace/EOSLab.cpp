@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/File.h"
+#include "base/NumberText.h"
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
@@ -27,7 +28,7 @@ void writeNote(OutputSet& set, const std::string& text) { set.writeNote({text}, 
 
 std::string fourDigits(double x) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.4g", x);
+  std::snprintf(text, sizeof text, "%.4g", unsignedZero(x, false, 4));
   return text;
 }
 
@@ -133,7 +134,8 @@ void EOSLab::reset() {
   storedPressures.clear();
   storedDepths.clear();
   mixtures.clear();
-  // The separator, process and collector registries are cleared here once they exist.
+  separators.clear();
+  // The process and collector registries are cleared here once they exist.
   FEED = defineMixture("FEED");
   EQL = defineMixture("EQL&");
   EQV = defineMixture("EQV&");
@@ -192,6 +194,15 @@ PtrTo<Tank> EOSLab::defineMixture(const std::string& name) {
 PtrTo<Tank> EOSLab::findMixture(const std::string& name) const {
   auto found = mixtures.find(name);
   return found == mixtures.end() ? PtrTo<Tank>() : found->second;
+}
+
+void EOSLab::addSeparator(const std::string& name, Sep* sep) {
+  if (sep) separators[name] = sep;
+}
+
+Sep* EOSLab::findSeparator(const std::string& name) const {
+  auto found = separators.find(name);
+  return found == separators.end() ? nullptr : found->second;
 }
 
 namespace {

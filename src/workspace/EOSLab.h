@@ -4,8 +4,7 @@
 // the workspace from empty and replays the recorded commands in input order, once, or many
 // times under the regression, and always a last time in the final (full-output) mode.
 //
-// The registries of separators, processes and collectors join as members when their subsystem
-// arrives.
+// The registries of processes and collectors join as members when their subsystem arrives.
 
 #include <map>
 #include <string>
@@ -22,6 +21,7 @@
 class OutputSet;
 class PVTCell;
 class Reader;
+class Sep;
 class Tank;
 class Writer;
 
@@ -79,6 +79,12 @@ public:
   Quantity* findStoredTemperature(const std::string& name);
   Quantity* findStoredPressure(const std::string& name);
   Quantity* findStoredDepth(const std::string& name);
+  // Registers the separator under the name (matched like a keyword), replacing the entry of an
+  // equal name; null is ignored. The name is the separator's own: the caller passes it, since
+  // the workspace cannot look into the surface layer's objects.
+  void addSeparator(const std::string& name, Sep* sep);
+  // The registered separator matching the name; null when none.
+  Sep* findSeparator(const std::string& name) const;
 
   // The regression-variable report on the set.
   virtual void printVariables(OutputSet& out);
@@ -101,6 +107,8 @@ public:
   QuantityMap storedPressures;
   QuantityMap storedDepths;
   std::map<std::string, PtrTo<Tank>, KeywordLess> mixtures;  // the standard ones included
+  // Not owned: each separator lives with the SEP command that made it.
+  std::map<std::string, Sep*, KeywordLess> separators;
   // The standard mixtures: feed, equilibrium liquid and vapour, negative-flash liquid and
   // vapour, injection gas.
   PtrTo<Tank> FEED, EQL, EQV, NFL, NFV, INJ;

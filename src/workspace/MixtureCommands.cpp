@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/Fitter.h"
+#include "base/NumberText.h"
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "fluid/Charzation.h"
@@ -66,14 +68,14 @@ bool isTotalBasis(int basis) {
 std::string fixed(double value, int width, int decimals) {
   if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
   char text[400];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, unsignedZero(value, true, decimals));
   return text;
 }
 
 std::string scientific(double value, int width, int digits) {
   if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
   char text[64];
-  std::snprintf(text, sizeof text, "%*.*e", width, digits, value);
+  std::snprintf(text, sizeof text, "%*.*e", width, digits, unsignedZero(value, false, digits));
   return text;
 }
 
@@ -162,7 +164,7 @@ void reportBadMixtureName(Reader& reader, const std::string& name, const std::st
   reader.writeError(lines, Writer::boxWidth);
 }
 
-std::string undefinedComponentText(int index) {
+std::string undefinedComponentText(std::int64_t index) {
   return "Undefined component " + std::to_string(index + 1) +
          " cannot be added to the final mixture.";
 }
@@ -173,6 +175,7 @@ struct PendingIngredient {
   bool hasNumber = false;
   bool hasBasis = false;
   bool hasName = false;
+  bool beyondReported = false;  // the last amount of a run whose place past the end was reported
 
   bool empty() const { return !hasNumber && !hasBasis && !hasName; }
 };
@@ -289,7 +292,7 @@ void MixCommand::readArguments(Reader& reader, std::string&) {
   const Charzation* charz = owner->current;
   const int componentCount = charz ? charz->count : 0;
   std::int32_t lastBasis = MixIngredient::tank;
-  std::int32_t nextComponent = 0;
+  std::int64_t nextComponent = 0;  // the place of the next amount without a name
   PendingIngredient pending;
 
   auto complete = [&]() {
@@ -299,26 +302,40 @@ void MixCommand::readArguments(Reader& reader, std::string&) {
       lastBasis = ingredient.basis;
     else
       ingredient.basis = lastBasis;
-    if (!pending.hasName) ingredient.component = nextComponent;
-    if (ingredient.component >= 0) nextComponent = ingredient.component + 1;
+    const std::int64_t place = pending.hasName ? ingredient.component : nextComponent;
+    if (place >= 0) nextComponent = place + 1;
+    const bool reported = pending.beyondReported;
     pending = PendingIngredient();
 
-    if (ingredient.component < componentCount) {
+    if (place < componentCount) {
+      ingredient.component = static_cast<std::int32_t>(place);
       if (data.valid) data.ingredients.push_back(ingredient);
-    } else if (ingredient.amount != 0 || isTotalBasis(ingredient.basis)) {
+    } else if (!reported && (ingredient.amount != 0 || isTotalBasis(ingredient.basis))) {
       reader.writeError(std::vector<std::string>{
           "Invalid ingredient for mixture \"" + data.name + "\".",
-          originText("Problem for ", "."), undefinedComponentText(ingredient.component)});
+          originText("Problem for ", "."), undefinedComponentText(place)});
     }
   };
 
   std::string token;
   for (;;) {
     double amount = 1.0;
-    if (reader.readReal(amount, -DBL_MAX, DBL_MAX) > 0) {
-      if (pending.hasNumber) complete();
-      pending.ingredient.amount = amount;
-      pending.hasNumber = true;
+    std::int64_t count = 0;
+    if (reader.readRealRun(amount, count, -DBL_MAX, DBL_MAX) > 0) {
+      const std::int64_t passedOver = placeRun(
+          count,
+          [&] {
+            if (pending.hasNumber) complete();
+            pending.ingredient.amount = amount;
+            pending.hasNumber = true;
+          },
+          [&] {
+            return pending.hasNumber && !pending.hasName && nextComponent >= componentCount;
+          });
+      if (passedOver > 0) {
+        nextComponent = advancePlace(nextComponent, passedOver);
+        pending.beyondReported = true;
+      }
       continue;
     }
     reader.unreadToken();

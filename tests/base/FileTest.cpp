@@ -141,6 +141,57 @@ TEST_F(WorkingDirectory, OpeningFailuresLeaveTheFailState) {
   EXPECT_EQ(line, "2");
 }
 
+TEST_F(WorkingDirectory, NamesHoldingANulOpenNothing) {
+  fs::current_path(temp.path());
+  temp.write("one.dat", "1\n");
+  const std::string cut("one.dat\0two", 11);
+  EXPECT_TRUE(InFile(cut, "").fail());
+  EXPECT_TRUE(OutFile(cut, "").fail());
+  EXPECT_EQ(temp.read("one.dat"), "1\n");
+}
+
+TEST_F(WorkingDirectory, IdentityFollowsLinksAndFilesReadAreRemembered) {
+  fs::current_path(temp.path());
+  temp.write("sub/a.inc", "a\n");
+  temp.write("b.inc", "b\n");
+  fs::create_symlink("sub/a.inc", temp.path() / "link.inc");
+  FileIdentity a, viaLink, viaDots, b;
+  ASSERT_TRUE(File("sub/a.inc", "").identify(a));
+  ASSERT_TRUE(File("link.inc", "").identify(viaLink));
+  ASSERT_TRUE(File("a.inc", "sub/../sub/").identify(viaDots));
+  ASSERT_TRUE(File("b.inc", "").identify(b));
+  EXPECT_EQ(a, viaLink);
+  EXPECT_EQ(a, viaDots);
+  EXPECT_FALSE(a == b);
+  FileIdentity none;
+  EXPECT_FALSE(File("missing.inc", "").identify(none));
+  EXPECT_FALSE(File("sub", "").identify(none));  // a folder is no file to read or replace
+
+  // Opening for reading records a file. (Whether it was known before cannot be asked: an inode
+  // of a file that an earlier test read and removed may be in use again.)
+  InFile read("b.inc", "");
+  ASSERT_FALSE(read.fail());
+  EXPECT_TRUE(InFile::wasRead(b));
+  FileIdentity opened;
+  ASSERT_TRUE(read.identify(opened));
+  EXPECT_EQ(opened, b);
+}
+
+TEST(OutFile, FinishTellsWhetherEverythingWasWritten) {
+  OutFile full("/dev/full", "");
+  ASSERT_TRUE(full.isOpen());
+  full << std::string(100000, 'x') << '\n';
+  EXPECT_FALSE(full.finish());
+  EXPECT_FALSE(full.isOpen());
+
+  mlvtest::TempDir temp;
+  OutFile good((temp.path() / "good.txt").string(), "");
+  good << "text";
+  good.pendingBlankLines = 1;
+  EXPECT_TRUE(good.finish());
+  EXPECT_EQ(temp.read("good.txt"), "text\n");
+}
+
 TEST_F(WorkingDirectory, MakeDirectoryCreatesOrFindsTheFolder) {
   fs::current_path(temp.path());
   const File base("deck.dat", "");

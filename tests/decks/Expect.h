@@ -1,5 +1,6 @@
 #pragma once
 // Expected report text for whole-program deck tests, written out literally.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,19 @@ inline std::string abnormalEnd(const std::string& reason, const std::string& cou
 
 // The execution times masked ("#"), so reports compare across runs.
 inline std::string maskSeconds(const std::string& text) { return maskTimes(text); }
+
+// The count lines of the report from its n-th (0-based) line equal to first; empty when there
+// is none.
+inline std::vector<std::string> block(const std::string& report, const std::string& first,
+                                      int count, int n = 0) {
+  const std::vector<std::string> all = lines(report);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i] == first && n-- == 0) {
+      const std::size_t end = std::min(all.size(), i + static_cast<std::size_t>(count));
+      return std::vector<std::string>(all.begin() + static_cast<long>(i),
+                                      all.begin() + static_cast<long>(end));
+    }
+  return {};
+}
 
 }  // namespace mlvtest

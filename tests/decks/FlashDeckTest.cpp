@@ -331,6 +331,18 @@ TEST(FlashDeck, NoTwoPhaseCalculationReportsTheFeedWithUnitKValues) {
                  "NC10             0.30000000   0.30000000   0.30000000   1.00000e+00\n");
 }
 
+// A fresh cell stands at 0 in the default units. Its pressure used to be -0.0 (minus a zero
+// offset), which carried into the densities and printed "-0.0000e+00"; nothing in the report
+// may print a zero with a minus sign.
+TEST(FlashDeck, FreshCellPrintsZeroAsZero) {
+  const DeckRun run(threeComponentDeck + "FLASH\n");
+  EXPECT_EQ(run.status, 0);
+  expectContains(run.report, "One Phase at Temperature = 0 C, Pressure = 0 bar:\n");
+  expectContains(run.report, "\nDensity (g/cc):  0.0000e+00   0.0000e+00   0.0000e+00\n");
+  for (const char* negativeZero : {"-0.0 ", "-0.00", "-0 ", "-0e", "-0.0e"})
+    EXPECT_EQ(run.report.find(negativeZero), std::string::npos) << negativeZero;
+}
+
 TEST(FlashDeck, PolicyNotes) {
   const DeckRun run(
       "INIT2 STAB\nINIT2 WILSON\nINIT2 K\ninit2 newton\n"

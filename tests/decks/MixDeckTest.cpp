@@ -18,19 +18,6 @@ namespace {
 // C1, C2 and C3 with the library's molecular weights (the MW column keeps them).
 const std::string libraryCharacterization = "CHAR LIB\nCOMP  MW\nC1\nC2\nC3\nEND\n";
 
-// The lines of the report from the n-th (0-based) line equal to first, count of them.
-std::vector<std::string> block(const std::string& report, const std::string& first, int count,
-                               int n = 0) {
-  const std::vector<std::string> all = lines(report);
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (all[i] == first && n-- == 0) {
-      const std::size_t end = std::min(all.size(), i + static_cast<std::size_t>(count));
-      return std::vector<std::string>(all.begin() + static_cast<long>(i),
-                                      all.begin() + static_cast<long>(end));
-    }
-  return {};
-}
-
 const std::string headings =
     "Component         Moles       Mole Fracs        Mass        Mass Fracs";
 const std::string dashes =

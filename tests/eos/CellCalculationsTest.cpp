@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <sstream>
@@ -120,35 +121,201 @@ TEST(Saturation, SinglePhaseAtEveryPressure) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Convergence pressure: the march runs up the two-phase (or negative-flash) region from the
-// feed's bubble point, so it ends above the textbook bubble point and below the pressure where
-// the textbook flash finds no split at all; the phases there are still distinct. A start in the
-// single-phase region first finds the saturation pressure and ends in the same region.
-TEST(ConvergencePressure, WithinTheTextbookTwoPhaseRegion) {
+// Convergence pressure
+
+namespace {
+
+// The convergence pressure by a textbook negative flash followed along its tie line as the tie
+// line shrinks: Newton's method, with a Jacobian by central differences, on the n equations
+// ln K_i = ln phi_L,i - ln phi_V,i of the phases from Rachford-Rice (solved over the whole
+// interval between its poles, so that the amounts may leave [0, 1]) and on ln K_k = s for the
+// component k whose |ln K| is largest, with unknowns ln K and ln P. s starts at the split of the
+// textbook flash at P0 and shrinks by a fifth per step; the pressure where |s| has fallen to
+// 1e-4 is the convergence pressure (the pressure approaches the end of the tie line as s^2).
+// Marching in the pressure and bisecting where the flash finds no tie line stops short: near
+// the end the pressure hardly moves along the tie line and Newton's method in the pressure
+// loses it there.
+double textbookConvergencePressure(const flashtest::FluidSpec& fluidSpec, double T, double P0) {
   using namespace flashtest;
-  FluidSpec fluidSpec{{makeComponent(methane), makeComponent(propane)}, {0.5, 0.5}, {}};
-  const double T = 300;
-  FlashCell f(fluidSpec);
-  f.cell.temperature.value = T;
-  f.cell.pressure.value = 30e5;
-  ASSERT_TRUE(f.cell.convergencePressure()) << ::testing::PrintToString(messageTexts(*f.errors));
-  const double Pconv = f.cell.pressure.value;
-  EXPECT_GT(std::fabs(f.nfl->moles[0] - f.nfv->moles[0]), 1e-3);
+  const textbook::Model m = textbook::model(Kind::PR79);
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
+  const std::vector<double>& z = fluidSpec.z;
+  const std::size_t n = z.size();
+  const TextbookResult start = textbookFlash(fluidSpec, T, P0);
+  if (start.x.empty()) return 0;
+  // Unknowns u = (ln K_0 .. ln K_n-1, ln P).
+  std::vector<double> u(n + 1);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    u[i] = std::log(start.y[i] / start.x[i]);
+    if (std::fabs(u[i]) > std::fabs(u[k])) k = i;
+  }
+  u[n] = std::log(P0);
+  double target = u[k];
+  auto residual = [&](const std::vector<double>& v, std::vector<double>& F) {
+    std::vector<double> K(n), x(n), y(n);
+    for (std::size_t i = 0; i < n; ++i) K[i] = std::exp(v[i]);
+    if (*std::max_element(K.begin(), K.end()) <= 1 || *std::min_element(K.begin(), K.end()) >= 1)
+      return false;
+    const double V = rachfordRice(z, K);
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = z[i] / (1 + V * (K[i] - 1));
+      y[i] = K[i] * x[i];
+    }
+    const double P = std::exp(v[n]);
+    const textbook::State L = textbook::solve(m, mix, x, T, P);
+    const textbook::State G = textbook::solve(m, mix, y, T, P);
+    for (std::size_t i = 0; i < n; ++i) F[i] = v[i] - (L.lnPhi[i] - G.lnPhi[i]);
+    F[n] = v[k] - target;
+    return true;
+  };
+  const std::size_t N = n + 1;
+  std::vector<double> F(N), Fh(N), Fl(N);
+  std::vector<std::vector<double>> J(N, std::vector<double>(N + 1));
+  while (std::fabs(target) > 1e-4) {
+    const double ratio = std::max(0.8, 1e-4 / std::fabs(target));
+    target *= ratio;
+    for (std::size_t i = 0; i < n; ++i) u[i] *= ratio;
+    bool converged = false;
+    for (int it = 0; it < 100 && !converged; ++it) {
+      if (!residual(u, F)) return 0;
+      double worst = 0;
+      for (const double f : F) worst = std::max(worst, std::fabs(f));
+      converged = worst < 1e-12;
+      if (converged) break;
+      for (std::size_t j = 0; j < N; ++j) {
+        const double step = 1e-6 * std::max(std::fabs(u[j]), 1e-3);
+        std::vector<double> v = u;
+        v[j] = u[j] + step;
+        if (!residual(v, Fh)) return 0;
+        v[j] = u[j] - step;
+        if (!residual(v, Fl)) return 0;
+        for (std::size_t i = 0; i < N; ++i) J[i][j] = (Fh[i] - Fl[i]) / (2 * step);
+      }
+      for (std::size_t i = 0; i < N; ++i) J[i][N] = -F[i];
+      // Gaussian elimination with partial pivoting.
+      for (std::size_t c = 0; c < N; ++c) {
+        std::size_t p = c;
+        for (std::size_t r = c + 1; r < N; ++r)
+          if (std::fabs(J[r][c]) > std::fabs(J[p][c])) p = r;
+        std::swap(J[c], J[p]);
+        if (J[c][c] == 0) return 0;
+        for (std::size_t r = c + 1; r < N; ++r) {
+          const double f = J[r][c] / J[c][c];
+          for (std::size_t q = c; q <= N; ++q) J[r][q] -= f * J[c][q];
+        }
+      }
+      for (std::size_t c = N; c-- > 0;) {
+        double v = J[c][N];
+        for (std::size_t q = c + 1; q < N; ++q) v -= J[c][q] * J[q][N];
+        J[c][N] = v / J[c][c];
+      }
+      // The step, halved until the residual falls.
+      std::vector<double> next(N);
+      bool better = false;
+      for (int halving = 0; halving < 40 && !better; ++halving) {
+        const double f = std::ldexp(1.0, -halving);
+        for (std::size_t i = 0; i < N; ++i) next[i] = u[i] + f * J[i][N];
+        double after = 0;
+        better = residual(next, Fh);
+        for (const double v : Fh) after = std::max(after, std::fabs(v));
+        better = better && after < worst;
+      }
+      if (!better) return 0;
+      u = next;
+    }
+    if (!converged) return 0;
+  }
+  return std::exp(u[n]);
+}
 
-  const sattest::SatPoint bubble =
-      sattest::textbookSaturation(fluidSpec, T, 50e5, sattest::wilson(fluidSpec, T, 50e5), true);
-  ASSERT_TRUE(bubble.converged);
-  EXPECT_GT(Pconv, bubble.P);
-  const TextbookResult beyond = textbookFlash(fluidSpec, T, 1.1 * Pconv);
-  EXPECT_TRUE(beyond.x.empty());
+}  // namespace
 
-  FlashCell g(fluidSpec);
-  g.cell.temperature.value = T;
-  g.cell.pressure.value = 300e5;  // single-phase
-  ASSERT_TRUE(g.cell.convergencePressure());
-  EXPECT_GT(g.cell.pressure.value, bubble.P);
-  EXPECT_TRUE(textbookFlash(fluidSpec, T, 1.1 * g.cell.pressure.value).x.empty());
-  EXPECT_GT(std::fabs(g.nfl->moles[0] - g.nfv->moles[0]), 1e-3);
+// The march runs up the two-phase (or negative-flash) region until the equilibrium phases have
+// converged, so from below the bubble point, at it, between it and the convergence pressure and
+// above that (where a saturation search comes first) it reaches the one pressure where the
+// textbook tie line vanishes, with every |ln K| there within the march's tolerance.
+TEST(ConvergencePressure, AgreesWithTextbookTieLineFromEveryStart) {
+  using namespace flashtest;
+  struct Case {
+    const char* name;
+    FluidSpec fluidSpec;
+    double T;  // [K]
+  };
+  const Case cases[] = {
+      {"methane-propane", {{makeComponent(methane), makeComponent(propane)}, {0.5, 0.5}, {}}, 300},
+      {"volatile oil", volatileOil(), 350},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlashCell bubble(c.fluidSpec);
+    bubble.cell.temperature.value = c.T;
+    bubble.cell.pressure.value = 0;
+    ASSERT_TRUE(bubble.cell.saturationPressure(1));
+    const double Pb = bubble.cell.pressure.value;
+    const double reference = textbookConvergencePressure(c.fluidSpec, c.T, 0.5 * Pb);
+    ASSERT_GT(reference, Pb);
+
+    // Starts: well below, just below, at (the cell left at its bubble point), above the bubble
+    // point, and above the convergence pressure.
+    for (const double start : {0.2 * Pb, 0.9 * Pb, Pb, 0.5 * (Pb + reference), 1.5 * reference}) {
+      SCOPED_TRACE(start);
+      FlashCell f(c.fluidSpec);
+      f.cell.temperature.value = c.T;
+      f.cell.pressure.value = start;
+      if (start == Pb) {
+        ASSERT_TRUE(f.cell.saturationPressure(1));
+      }
+      ASSERT_TRUE(f.cell.convergencePressure()) << ::testing::PrintToString(f.texts());
+      EXPECT_TRUE(f.texts().empty()) << ::testing::PrintToString(f.texts());
+      EXPECT_NEAR(f.cell.pressure.value / reference, 1, 1e-4);
+      double largest = 0;
+      for (const double lnK : f.cell.lnK) largest = std::max(largest, std::fabs(lnK));
+      EXPECT_LT(largest, 0.01);
+      EXPECT_GT(largest, 0);  // still the split, not the collapsed feed
+    }
+  }
+}
+
+// A component that the feed lacks still has a K-value, and so a pole of Rachford-Rice. At 350 K
+// the oil's tie line stays inside the pole of its missing nitrogen, and the march ends where it
+// ends without nitrogen in the characterisation. At 300 K the tie line runs past that pole before
+// it vanishes, where the split would put nitrogen into both phases: the march stops at the last
+// true tie line and says that the phases did not converge, rather than giving the pressure of
+// that other split. Without nitrogen in the characterisation the same oil converges at 300 K.
+TEST(ConvergencePressure, FeedLackingItsLightestComponent) {
+  using namespace flashtest;
+  FluidSpec lacking = volatileOil();
+  lacking.z[0] = 0;
+  FluidSpec without = lacking;
+  without.components.erase(without.components.begin());
+  without.z.erase(without.z.begin());
+
+  for (const double T : {350.0, 300.0}) {
+    SCOPED_TRACE(T);
+    FlashCell eight(without);
+    eight.cell.temperature.value = T;
+    eight.cell.pressure.value = 10e5;
+    ASSERT_TRUE(eight.cell.convergencePressure()) << ::testing::PrintToString(eight.texts());
+
+    FlashCell nine(lacking);
+    nine.cell.temperature.value = T;
+    nine.cell.pressure.value = 10e5;
+    const bool converged = nine.cell.convergencePressure();
+    EXPECT_LE(std::max(nine.x()[0], nine.y()[0]), 1e-100);
+    if (T == 350) {
+      EXPECT_TRUE(converged);
+      EXPECT_NEAR(nine.cell.pressure.value / eight.cell.pressure.value, 1, 1e-5);
+    } else {
+      EXPECT_FALSE(converged);
+      const std::vector<std::string> texts = nine.texts();
+      ASSERT_FALSE(texts.empty());
+      EXPECT_EQ(texts.back(),
+                "A convergence pressure (if one exists) could not be found\n"
+                "because the equilibrium phases did not converge");
+      EXPECT_LT(nine.cell.pressure.value, eight.cell.pressure.value);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

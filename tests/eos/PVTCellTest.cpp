@@ -25,6 +25,9 @@ TEST(PVTCell, StartsAtZeroInDefaultUnitsWithoutCharacterization) {
   EXPECT_EQ(cell.temperature.shown(), 0.0);
   EXPECT_EQ(cell.pressure.shown(), 0.0);
   EXPECT_EQ(cell.depth.shown(), 0.0);
+  // A plus zero: everything calculated from a minus zero would print with a minus sign.
+  EXPECT_FALSE(std::signbit(cell.pressure.value));
+  EXPECT_FALSE(std::signbit(cell.depth.value));
   EXPECT_EQ(cell.n, 0);
   EXPECT_TRUE(cell.lnK.empty());
   EXPECT_TRUE(cell.K.empty());

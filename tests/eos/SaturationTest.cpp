@@ -95,3 +95,51 @@ TEST(Saturation, TwoPhaseAtTheUpperSearchLimit) {
   for (int i = 0; i < 2; ++i)
     EXPECT_NEAR(std::log(x[i]) + L.lnPhi[i], std::log(y[i]) + V.lnPhi[i], 1e-9) << i;
 }
+
+// A few kelvin below the oil's cricondentherm the two-phase region is a narrow band of
+// pressures between its lower and upper dew points, which the search's steps of 4 and 16 pass
+// over. From a fresh cell and from starts on either side of the band, both dew points are still
+// found and agree with the textbook solver; a little above the cricondentherm no pressure is
+// two-phase, and the search says so.
+TEST(Saturation, NarrowWindowBelowTheCricondentherm) {
+  const FluidSpec oil = volatileOil();
+  const double T = 665;
+  double dew[2] = {0, 0};  // lower, upper
+  for (const int kind : {-1, +1}) {
+    SCOPED_TRACE(kind);
+    for (const double bar : {0.0, 1.0, 10.0, 30.0, 100.0, 300.0}) {
+      SCOPED_TRACE(bar);
+      FlashCell f(oil);
+      f.cell.temperature.value = T;
+      f.cell.pressure.value = bar * 1e5;
+      ASSERT_TRUE(f.cell.saturationPressure(kind)) << ::testing::PrintToString(texts(*f.errors));
+      EXPECT_TRUE(texts(*f.errors).empty()) << ::testing::PrintToString(texts(*f.errors));
+      const double P = f.cell.pressure.value;
+      const SatPoint ref = textbookSaturation(oil, T, P * 1.001, wilson(oil, T, P / 3), false);
+      ASSERT_TRUE(ref.converged);
+      EXPECT_NEAR(P / ref.P, 1, 1e-7) << P << " vs " << ref.P;
+      EXPECT_EQ(f.cell.liquid.fraction, 0);
+      for (std::size_t i = 0; i < oil.z.size(); ++i) {
+        EXPECT_NEAR(f.x()[i], ref.incipient[i], 1e-7) << i;
+        EXPECT_NEAR(f.y()[i], oil.z[i], 1e-12) << i;
+      }
+      if (bar == 0) dew[kind > 0] = P;
+      EXPECT_NEAR(P / dew[kind > 0], 1, 1e-9);
+    }
+  }
+  EXPECT_LT(dew[0], dew[1]);
+  EXPECT_LT(dew[1], 2 * dew[0]);
+
+  for (const int kind : {-1, +1}) {
+    FlashCell f(oil);
+    f.cell.temperature.value = 675;
+    f.cell.pressure.value = 0;
+    EXPECT_FALSE(f.cell.saturationPressure(kind));
+    const std::string head = kind > 0 ? "A saturation" : "A dew-point";
+    EXPECT_EQ(texts(*f.errors), std::vector<std::string>{head +
+                                                         " pressure (if one exists) could not be "
+                                                         "found\nbecause no two-phase pressure "
+                                                         "could be found"});
+    EXPECT_EQ(f.cell.phaseState, 0);
+  }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -124,6 +125,42 @@ TEST(Tokeniser, HugeRepeatCountIsSkippedAtOnce) {
   input.reader->skipNumbers();
   ASSERT_EQ(input.reader->readWord(word), 1);
   EXPECT_EQ(word, "NEXT");
+}
+
+TEST(Tokeniser, ARunIsReadWithItsCountInOneRead) {
+  struct Case {
+    std::string text;
+    double value;
+    std::int64_t count;
+  };
+  const Case cases[] = {
+      {"2.5 NEXT", 2.5, 1},
+      {"3*2.5 NEXT", 2.5, 3},
+      {"1000000000000000000*0 NEXT", 0, 1000000000000000000},
+      // Beyond 64 bits the count saturates.
+      {"99999999999999999999999*1 NEXT", 1, INT64_MAX},
+      // Empty fields keep the value passed in.
+      {"4* NEXT", -7, 4},
+      {"9223372036854775807* NEXT", -7, INT64_MAX},
+  };
+  for (const Case& c : cases) {
+    Input input(c.text);
+    double value = -7;
+    std::int64_t count = 0;
+    ASSERT_EQ(input.reader->readRealRun(value, count, -10, 10), 1) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(count, c.count) << c.text;
+    EXPECT_EQ(input.nextWord(), "NEXT") << c.text;
+  }
+  // After one value of a repeat has been read, the run is what is left of it.
+  Input input("5*1");
+  double value = 0;
+  std::int64_t count = 0;
+  ASSERT_EQ(input.reader->readReal(value, 0, 10), 1);
+  ASSERT_EQ(input.reader->readRealRun(value, count, 0, 10), 1);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(input.reader->readRealRun(value, count, 0, 10), -1);
+  EXPECT_EQ(count, 0);
 }
 
 TEST(Tokeniser, SkipNumbersCrossesLinesAndRecordEndsButNotWords) {
@@ -253,6 +290,32 @@ TEST(Substitution, SubstitutedTextTakesTheColumnsOfTheName) {
   ASSERT_EQ(reader.readWord(word), 1);
   EXPECT_EQ(word, "Y");
   EXPECT_EQ(reader.current().tokenStart, 7u);
+}
+
+TEST(Substitution, ALineLongerThanTheLimitIsDropped) {
+  const std::size_t limit = LineScanner::maximumExpandedLength;
+  DefineMap defines{{"X", std::string(limit - 2, 'a')}, {"Y", "?X??X?"}};
+  LineScanner scanner(&defines);
+  // Exactly at the limit: kept, every character of the value at the columns of the name.
+  scanner.setLine("b?X?c");
+  EXPECT_TRUE(scanner.overlongName.empty());
+  ASSERT_EQ(scanner.line.size(), limit);
+  ASSERT_EQ(scanner.startColumns.size(), limit + 1);
+  EXPECT_EQ(scanner.startColumns[1], 1u);
+  EXPECT_EQ(scanner.endColumns[limit - 2], 3u);
+  EXPECT_EQ(scanner.startColumns[limit - 1], 4u);
+  EXPECT_EQ(scanner.startColumns[limit], 5u);
+  // One character more, or a second pass that doubles the line, and the line is gone.
+  for (const std::string line : {"b?X?cd", "?Y?"}) {
+    scanner.setLine(line);
+    EXPECT_EQ(scanner.overlongName, "X") << line;
+    EXPECT_TRUE(scanner.line.empty()) << line;
+    EXPECT_EQ(scanner.rawLine, line);
+    EXPECT_EQ(scanner.startColumns.size(), 1u) << line;
+  }
+  scanner.setLine("short again");
+  EXPECT_TRUE(scanner.overlongName.empty());
+  EXPECT_EQ(scanner.line, "short again");
 }
 
 TEST(Echo, LinesGoToTheStandardOutputFileWithTheirNumbers) {

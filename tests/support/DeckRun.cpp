@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +59,8 @@ void execProgram(const std::string& program, const std::vector<std::string>& arg
 }
 
 RunResult runProgram(const std::string& program, const std::filesystem::path& folder,
-                     const std::vector<std::string>& args, const std::string& input) {
+                     const std::vector<std::string>& args, const std::string& input,
+                     int cpuLimitSeconds) {
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
@@ -69,6 +71,11 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& fo
         dup2(errPipe[1], 2);
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
         if (chdir(folder.c_str()) != 0) _exit(126);
+        if (cpuLimitSeconds > 0) {
+            const rlim_t seconds = static_cast<rlim_t>(cpuLimitSeconds);
+            const rlimit limit{seconds, seconds + 1};
+            setrlimit(RLIMIT_CPU, &limit);
+        }
         execProgram(program, args);
     }
     close(inPipe[0]);
@@ -108,8 +115,12 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& fo
     close(outPipe[0]);
     close(errPipe[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.maxResidentKb = usage.ru_maxrss;
+    result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     return result;
 }
 
@@ -135,6 +146,8 @@ DeckRun::DeckRun(const TempDir& dir, const std::string& deck, const std::string&
     dir.write("deck.dat", deck);
     const RunResult run = runMarlovent(dir.path(), {"deck.dat", reportName});
     status = run.status;
+    maxResidentKb = run.maxResidentKb;
+    cpuSeconds = run.cpuSeconds;
     report = maskTimes(dir.read(reportName));
     console = maskTimes(run.err);
     out = maskTimes(run.out);

@@ -26,6 +26,8 @@ struct RunResult {
     int status = -1;        // exit status, or 128 + signal number
     std::string out;        // what the program wrote to its standard output
     std::string err;        // what it wrote to its standard error
+    long maxResidentKb = 0; // the child's peak resident memory [KiB]
+    double cpuSeconds = 0;  // the child's processor time, user and system [s]
 };
 
 // Runs marlovent with the arguments in the folder, feeding it the given standard input.
@@ -36,9 +38,11 @@ RunResult runMarlovent(const std::filesystem::path& folder, const std::vector<st
 // when it cannot be run.
 [[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& args);
 
-// Runs any program (path as given) the same way.
+// Runs any program (path as given) the same way. A positive cpuLimitSeconds ends a child that
+// runs longer with SIGXCPU, so that a test of a hang fails instead of waiting for it.
 RunResult runProgram(const std::string& program, const std::filesystem::path& folder,
-                     const std::vector<std::string>& args, const std::string& input = "");
+                     const std::vector<std::string>& args, const std::string& input = "",
+                     int cpuLimitSeconds = 0);
 
 // One whole run of a deck: the deck text is written to "deck.dat" in a folder and run with the
 // report named reportName there. Every text keeps its execution times masked (see maskTimes).
@@ -52,6 +56,8 @@ struct DeckRun {
     std::string report;     // the report file ("" when the run wrote none)
     std::string console;    // standard error
     std::string out;        // standard output
+    long maxResidentKb = 0; // peak resident memory of the run [KiB]
+    double cpuSeconds = 0;  // processor time of the run [s]
 };
 
 // Runs a tool of the test environment in the folder through env, so that it is found on the path

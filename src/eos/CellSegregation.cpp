@@ -1,0 +1,281 @@
+// The cell's walks through a gravitationally segregated column: a move over any distance, which
+// crosses gas-oil contacts on the way, and the search for the contact from a sample taken at a
+// known depth. Each runs one solver for the whole operation.
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "eos/EOSolver.h"
+#include "eos/PVTCell.h"
+#include "fluid/Tank.h"
+
+namespace {
+
+const char* const nonphysicalReference = "The reference pressure was nonphysical";
+const char* const noContact =
+    "No gas-oil contact could be found from the given reference conditions";
+const char* const segregationStalled =
+    "The segregation could not continue past a gas-oil contact";
+
+// A move re-fed at a contact that travels nothing this many times in a row has stalled.
+constexpr int idlePassLimit = 4;
+// Every contact crossed costs a pass; a column holds only a few.
+constexpr int movePassLimit = 64;
+constexpr double searchLength = 1000;   // [m]; the first step is a hundredth of it
+constexpr double firstStepShare = 0.01;
+constexpr double bracketLengths = 100;  // the search reaches this many search lengths away
+constexpr int contactPassLimit = 1000;
+constexpr double saturatedTolerance = 1.4901161193847656e-08;  // 2^-26 in ln P
+
+// The policies and the third-phase message level a walk changes, put back when it ends; the
+// third-phase report of the final state follows when the walk had silenced it.
+class WalkGuard {
+public:
+  explicit WalkGuard(PVTCell& c)
+      : cell(c), saved{c.INIT2, c.TEST1, c.TEST2}, thirdPhaseLevel(c.thirdPhaseLevel) {
+    c.thirdPhaseLevel = 0;
+  }
+  WalkGuard(const WalkGuard&) = delete;
+  WalkGuard& operator=(const WalkGuard&) = delete;
+  ~WalkGuard() {
+    cell.INIT2 = saved.INIT2;
+    cell.TEST1 = saved.TEST1;
+    cell.TEST2 = saved.TEST2;
+    if (thirdPhaseLevel != cell.thirdPhaseLevel) {
+      cell.thirdPhaseLevel = thirdPhaseLevel;
+      cell.reportThirdPhase(cell.thirdPhaseKind, cell.liquid.fraction * cell.vapour.fraction);
+    }
+  }
+
+private:
+  PVTCell& cell;
+  PVTCell::Policies saved;
+  std::int32_t thirdPhaseLevel;
+};
+
+// ln(P/Psat) at a point with a saturation pressure. A point without one is as far from a contact
+// as the function goes: the pressure a failed search leaves is no saturation pressure, and
+// driving toward it would report a contact where the fluid has none.
+double logRatio(bool found, double P, double Psat) {
+  if (!found || !(Psat > 0) || !std::isfinite(Psat)) return EOSolver::maxLnK;
+  return std::clamp(std::log(P / Psat), EOSolver::minLnK, EOSolver::maxLnK);
+}
+
+}  // namespace
+
+PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, double damping) {
+  if (!prepareStreams()) {
+    *dh = 0;
+    return *this;
+  }
+  DynPtr<EOSolver> solver = makeSolver();
+  EOSolver& s = *solver;
+  s.flash();
+  if (pressure.value == 0) errorList->addFatal(nonphysicalReference);
+  if (errorList->level >= 3) {
+    *dh = 0;
+    return *this;
+  }
+
+  {
+    const WalkGuard guard(*this);
+    double remaining = *dh;
+    *dh = 0;
+    int idle = 0;
+    for (int pass = 0;; ++pass) {
+      INIT2 = initPolicy;
+      double step = remaining;
+      s.segregate(&step, stopAtContact, damping);
+      *dh += step;
+      if (stopAtContact) break;
+      remaining -= step;
+      if (remaining == 0) break;
+      idle = step == 0 ? idle + 1 : 0;
+      if (idle == idlePassLimit || pass + 1 == movePassLimit) {
+        errorList->addWarning(segregationStalled);
+        break;
+      }
+      // Short of the goal at a contact: the far side's saturated phase goes on (gas upward).
+      *feed = remaining > 0 ? *nfv : *nfl;
+      INIT2 = 3;
+      s.loadFeed(nullptr, 1, 0);
+      s.flash();
+    }
+    depth.value -= *dh;
+  }
+  return *this;
+}
+
+bool PVTCell::findGasOilContact(double damping) {
+  if (!prepareStreams()) return false;
+  DynPtr<EOSolver> solver = makeSolver();
+  EOSolver& s = *solver;
+  const WalkGuard guard(*this);
+  const double Pref = pressure.value;
+
+  s.flash();
+  if (Pref == 0) errorList->addFatal(nonphysicalReference);
+  if (errorList->level >= 3) return false;
+  const int state0 = phaseState;
+  if (state0 >= 2) return true;
+
+  const std::size_t m = static_cast<std::size_t>(n);
+  std::vector<double> referenceLnK(m, 0.0);
+  bool gas = false;
+  if (state0 == 1) {
+    gas = vapour.fraction > 0.5;
+    referenceLnK = lnK;
+  } else {
+    pressure.value *= 0.5;
+  }
+
+  auto quietSaturation = [&](int kind) {
+    errorList->acceptWarnings = false;
+    errorList->acceptErrors = false;
+    return s.saturationPressure(kind);
+  };
+  auto phaseDistance = [&] {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += std::fabs(nfv->moles[i] - nfl->moles[i]);
+    return sum;
+  };
+  auto markOnePhase = [&](bool isGas) {
+    if (phaseState != 0) return;
+    vapour.fraction = isGas ? 1 : 0;
+    liquid.fraction = 1 - vapour.fraction;
+  };
+
+  const int kind0 = thirdPhaseKind;
+  int sign = 1;
+  bool found = quietSaturation(+1);
+  double Psat = pressure.value;
+  if (found && Pref < Psat) {
+    sign = -1;
+    found = quietSaturation(-1);
+    Psat = pressure.value;
+  }
+  double f = sign * logRatio(found, Pref, Psat);
+  if (std::fabs(f) <= saturatedTolerance) return true;
+  if (found) f *= phaseDistance();
+  if (state0 == 1)
+    setLnKValues(referenceLnK);
+  else
+    gas = (found && vapour.fraction > 0.5) || !found;
+  pressure.value = Pref;
+  s.flash();
+  markOnePhase(gas);
+  thirdPhaseKind = kind0;
+  if (f == 0) return true;
+
+  double step = firstStepShare * searchLength;
+  double lo = depth.value - bracketLengths * searchLength, hi = depth.value;
+  if (gas) {
+    f = -f;
+    step = -step;
+    lo = depth.value;
+    hi = depth.value + bracketLengths * searchLength;
+  }
+
+  // The last one-phase point, where a move that lands inside the two-phase region restarts.
+  struct Point {
+    double depth, P;
+    std::vector<double> moles, lnK;
+    int state, thirdPhaseKind;
+    bool gas;
+  };
+  Point last{depth.value, Pref, std::vector<double>(feed->moles, feed->moles + n), referenceLnK,
+             state0, kind0, gas};
+  Point current = last;
+
+  auto restore = [&](const Point& point) {
+    feed->setMoles(point.moles.data(), 1);
+    s.loadFeed(nullptr, 1, 0);
+    pressure.value = point.P;
+    if (point.state >= 1) setLnKValues(point.lnK);
+    s.flash();
+    markOnePhase(point.gas);
+    thirdPhaseKind = point.thirdPhaseKind;
+  };
+
+  for (int pass = 0; pass < contactPassLimit; ++pass) {
+    INIT2 = 1;
+    const double requested = step;
+    s.segregate(&step, true, damping);
+    depth.value -= step;
+    if (step != requested ||
+        (phaseState >= 2 && liquid.fraction * vapour.fraction == 0))
+      return true;
+
+    current.depth = depth.value;
+    current.P = pressure.value;
+    current.state = phaseState;
+    bool gasNow = false;
+    if (phaseState >= 1) {
+      gasNow = vapour.fraction > 0.5;
+      current.lnK = lnK;
+    } else {
+      pressure.value *= sign > 0 ? 0.5 : 2;
+    }
+    current.thirdPhaseKind = thirdPhaseKind;
+    found = quietSaturation(sign);
+    Psat = pressure.value;
+    if (found && (current.P - Psat) * sign < 0) {
+      sign = -sign;
+      found = quietSaturation(sign);
+      Psat = pressure.value;
+    }
+    double g = sign * logRatio(found, current.P, Psat);
+    if (std::fabs(g) <= saturatedTolerance) return true;
+    const bool oneOrMore = current.state >= 1 && gasNow;
+    if (found) {
+      g *= phaseDistance();
+      current.gas = oneOrMore || (current.state == 0 && vapour.fraction > 0.5);
+    } else {
+      current.gas = oneOrMore || current.state == 0;
+    }
+    current.moles.assign(feed->moles, feed->moles + n);
+    if (g == 0) {
+      restore(current);
+      return true;
+    }
+    if (current.gas) {
+      g = -g;
+      lo = depth.value;
+    } else {
+      hi = depth.value;
+    }
+
+    if ((f - g) * f > 0) {
+      step = std::clamp(step * g / (f - g), -searchLength, searchLength);
+    } else if (lo >= hi) {
+      break;
+    } else {
+      step = current.gas ? -searchLength : searchLength;
+    }
+
+    if (current.state <= 1) {
+      last = current;
+      f = g;
+    } else {
+      step += last.depth - depth.value;
+      depth.value = last.depth;
+      feed->setMoles(last.moles.data(), 1);
+      s.loadFeed(nullptr, 1, 0);
+    }
+    step = std::min(std::max(step, depth.value - hi), depth.value - lo);
+    restore(last);
+  }
+
+  errorList->addWarning(noContact);
+  if (damping != 1) {
+    std::ostringstream text;
+    text << "The compositional damping factor (" << damping << ") was probably too "
+         << (damping < 1 ? "small" : "large")
+         << "\nto predict a gas-oil contact for the given sample";
+    errorList->addWarning(text.str());
+  }
+  restore(current);
+  return false;
+}

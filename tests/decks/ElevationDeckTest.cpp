@@ -1,0 +1,162 @@
+// ELEV (ASCEN, DESCEN) and GOC in whole runs: the distance or depth each form moves, the titles
+// with their units and damping, STOP at the contact, the damping read as a number or taken from
+// a regression variable, and a move that cannot start.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Expect.h"
+#include "support/DeckRun.h"
+#include "support/SampleFluids.h"
+
+using namespace mlvtest;
+
+namespace {
+
+const std::string oil = "CHAR OIL\n" + threeComponentTable +
+                        "END\n"
+                        "MIX FEED 0.5 0.2 0.3\n"
+                        "TEMP 350 K\n";
+
+bool hasLine(const std::string& report, const std::string& line) {
+  for (const std::string& l : lines(report))
+    if (l == line) return true;
+  return false;
+}
+
+// The title line that begins with the prefix; empty when none.
+std::string titleStarting(const std::string& report, const std::string& prefix) {
+  for (const std::string& l : lines(report))
+    if (l.rfind(prefix, 0) == 0) return l;
+  return {};
+}
+
+}  // namespace
+
+// Every form of the move, with the change shown in the unit it was given in and the new depth.
+TEST(ElevationDeck, MovesAndTitles) {
+  const DeckRun run(oil +
+                    "PRES 5000 psia\n"
+                    "DEPTH 7000 ft SAV TOP\n"
+                    "DEPTH 8000 ft\n"
+                    "ELEV 100 ft\n"
+                    "DESCEND 100 ft\n"
+                    "ELEV -100 ft\n"
+                    "ASCEND 200 ft\n"
+                    "ELEV TO 8000 ft\n"
+                    "ELEV TO TOP\n"
+                    "ELEV\n"
+                    "ELEV 100 ft\n"
+                    "  DAMP 0.5\n"
+                    "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  const char* titles[] = {
+      "Elevation Change 1 (100 ft, to depth of 7900 ft)",
+      "Elevation Change 2 (-100 ft, to depth of 8000 ft)",
+      "Elevation Change 3 (-100 ft, to depth of 8100 ft)",
+      "Elevation Change 4 (200 ft, to depth of 7900 ft)",
+      "Elevation Change 5 (-100 ft, to depth of 8000 ft)",
+      "Elevation Change 6 (1000 ft, to depth of 7000 ft)",
+      "Elevation Change 7 (0 ft, to depth of 7000 ft)",
+      "Elevation Change 8 (100 ft, to depth of 6900 ft, damping 0.5)",
+  };
+  for (const char* title : titles) EXPECT_TRUE(hasLine(run.report, title)) << title;
+}
+
+// GOC finds the contact above the undersaturated oil, with no damping part at the default; STOP
+// ends a longer move there and the title shows the distance moved.
+TEST(ElevationDeck, ContactAndStop) {
+  const DeckRun run(oil +
+                    "PRES 3500 psia\n"
+                    "DEPTH 8000 ft SAV START\n"
+                    "GOC\n"
+                    "MIX FEED 0.5 0.2 0.3\n"
+                    "DEPTH RES START\n"
+                    "PRES 3500 psia\n"
+                    "ELEV 3300 ft STOP\n"
+                    "GOC DAMP 0.5\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  const std::string goc = titleStarting(run.report, "Gas-Oil Contact Calculation 1 (");
+  ASSERT_EQ(goc.rfind("Gas-Oil Contact Calculation 1 (Depth = ", 0), 0u) << goc;
+  ASSERT_EQ(goc.substr(goc.size() - 4), " ft)") << goc;
+  const std::string depthText = goc.substr(39, goc.size() - 43);
+  const double contact = std::atof(depthText.c_str());
+  EXPECT_GT(contact, 3000);
+  EXPECT_LT(contact, 8000);
+  // The stopped move reaches the same contact.
+  const std::string stop = titleStarting(run.report, "Elevation Change 1 (");
+  EXPECT_NE(stop.find(", to depth of " + depthText + " ft)"), std::string::npos) << stop;
+  EXPECT_EQ(stop.find("(3300 ft"), std::string::npos) << stop;
+  EXPECT_TRUE(hasLine(run.report,
+                      "Gas-Oil Contact Calculation 2 (Depth = " + depthText + " ft, damping 0.5)"))
+      << run.report;
+}
+
+// A damping above 1 is clamped while reading; one from a regression variable at execution, with
+// the warning in the command's problem box.
+TEST(ElevationDeck, DampingLimits) {
+  const DeckRun run(oil +
+                    "VAR X -0.2\n"
+                    "PRES 5000 psia\n"
+                    "DEPTH 8000 ft\n"
+                    "ELEV 100 ft DAMP 1.5\n"
+                    "ELEV 100 ft\n"
+                    "  DAMP X\n"
+                    "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_NE(run.report.find("######  WARNING: Input value too large  ######\n"), std::string::npos);
+  EXPECT_NE(run.report.find("The input value 1.5 was replaced by 1.\n"), std::string::npos);
+  EXPECT_TRUE(hasLine(run.report, "Elevation Change 1 (100 ft, to depth of 7900 ft)"));
+  EXPECT_TRUE(hasLine(run.report, "Elevation Change 2 (100 ft, to depth of 7800 ft, damping 0)"));
+  EXPECT_NE(run.report.find("######  WARNING: Uncertain results from elevation change 2  ######\n"
+                            "Problem for keyword \"ELEV\" (line 13, column 1, file \"deck.dat\").\n"
+                            "The requested damping factor (-0.2) was changed to the lower limit "
+                            "of 0.\n"),
+            std::string::npos)
+      << run.report;
+}
+
+// A cell without pressure cannot be moved: the title shows no move and the run stops.
+TEST(ElevationDeck, ZeroPressure) {
+  const DeckRun run(oil +
+                    "PRES 0 psia\n"
+                    "DEPTH 8000 ft\n"
+                    "ELEV 100 ft\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(hasLine(run.report, "Elevation Change 1 (0 ft, to depth of 8000 ft)")) << run.report;
+  EXPECT_NE(run.report.find("######  FATAL ERROR: Unable to perform elevation change 1  ######\n"
+                            "Problem for keyword \"ELEV\" (line 11, column 1, file \"deck.dat\").\n"
+                            "The reference pressure was nonphysical.\n"),
+            std::string::npos)
+      << run.report;
+}
+
+// A supercritical gas has no contact within 100 km below: the search says so, names the damping
+// as the likely cause, and the report shows where it gave up.
+TEST(ElevationDeck, NoContact) {
+  const DeckRun run(
+      "CHAR GAS\n"
+      "  COMP  MW      Tc K     Pc bar   AF\n"
+      "  N2    28.014  126.2    33.98    0.0377\n"
+      "  C1    16.043  190.56   45.99    0.011\n"
+      "END\n"
+      "MIX FEED 0.3 0.7\n"
+      "TEMP 300 K\n"
+      "PRES 10 bar\n"
+      "DEPTH 1000 m\n"
+      "GOC DAMP 0.5\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(hasLine(run.report, "Gas-Oil Contact Calculation 1 (Depth = 101000 m, damping 0.5)"))
+      << run.report;
+  EXPECT_NE(run.report.find("######  WARNING: Uncertain results from gas-oil contact calculation "
+                            "1  ######\n"
+                            "Problem for keyword \"GOC\" (line 10, column 1, file \"deck.dat\").\n"
+                            "No gas-oil contact could be found from the given reference "
+                            "conditions.\n"
+                            "The compositional damping factor (0.5) was probably too small\n"
+                            "to predict a gas-oil contact for the given sample.\n"),
+            std::string::npos)
+      << run.report;
+}

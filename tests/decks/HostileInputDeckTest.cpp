@@ -1,0 +1,351 @@
+// Hostile and mistaken input in whole runs: repeat counts far beyond any list, include loops,
+// definitions that blow a line up, values that overflow their units, a report named like a file
+// the run reads or written to a full device, file names cut short by "/" or holding a NUL.
+// Each of these decks once crashed the program, hung it, took gigabytes or destroyed a file; every
+// run here must end with its message, in a bounded time and memory.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Expect.h"
+#include "support/DeckRun.h"
+#include "support/SampleFluids.h"
+
+using namespace mlvtest;
+
+namespace {
+
+// The old behaviour took from 16 seconds to forever and up to gigabytes: these bounds are far
+// from both, wide enough for a loaded machine and for the sanitizer build, whose runs are slower
+// and whose shadow memory counts as resident.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double cpuBoundSeconds = 4.0;
+constexpr long memoryBoundKb = 256 * 1024;
+#else
+constexpr double cpuBoundSeconds = 1.0;
+constexpr long memoryBoundKb = 48 * 1024;
+#endif
+// A run beyond this is ended by the system: a hang fails the test instead of stalling it.
+constexpr int cpuLimitSeconds = 20;
+
+const std::string fluid = "CHAR OIL\n" + threeComponentTable + threeComponentBips + "END\n";
+
+struct HostileRun {
+  RunResult result;
+  std::string report;
+};
+
+HostileRun runIn(const TempDir& dir, const std::vector<std::string>& args) {
+  HostileRun run;
+  run.result = runProgram(binaryPath(), dir.path(), args, "", cpuLimitSeconds);
+  run.result.err = maskTimes(run.result.err);
+  run.report = maskTimes(dir.read("out.txt"));
+  return run;
+}
+
+// The deck as deck.dat beside the fluid as fluid.inc, the report to out.txt.
+HostileRun runDeck(const TempDir& dir, const std::string& deck) {
+  dir.write("fluid.inc", fluid);
+  dir.write("deck.dat", deck);
+  return runIn(dir, {"deck.dat", "out.txt"});
+}
+
+void expectBounded(const RunResult& run, const std::string& what) {
+  EXPECT_LT(run.cpuSeconds, cpuBoundSeconds) << what;
+  EXPECT_LT(run.maxResidentKb, memoryBoundKb) << what;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+// A repeat count is one read, whatever its size: the values that fit the list are placed, those
+// past the last component are reported once (zeros there are dropped silently, as always), and
+// readers that take a fixed number of values leave the rest of the count unread.
+TEST(HostileInputDeck, RepeatCountsAreTakenAsCounts) {
+  const std::string huge = "1000000000000000000";
+  const std::string lumpBox =
+      bannerLine("ERROR: Invalid component for lumped fraction \"L1\"", '#') +
+      "Problem for keyword \"LUMP\" (line 2, column 1, file \"deck.dat\").\n"
+      "Undefined component 4 cannot be included in the lumping.\n";
+  auto mixBox = [](const std::string& keyword) {
+    return bannerLine("ERROR: Invalid ingredient for mixture \"FEED\"", '#') +
+           "Problem for keyword \"" + keyword + "\" (line 2, column 1, file \"deck.dat\").\n" +
+           "Undefined component 4 cannot be added to the final mixture.\n";
+  };
+  struct Case {
+    std::string command;
+    int status;
+    std::string box;  // the one error box expected, empty for none
+  };
+  const std::vector<Case> cases{
+      {"LUMP L1 " + huge + "*0", 0, ""},
+      {"LUMP L1 " + huge + "*1", 1, lumpBox},
+      {"LUMP L1 1 1 1 " + huge + "*2.5", 1, lumpBox},
+      {"MIX FEED " + huge + "*0", 0, ""},
+      {"MIX FEED " + huge + "*0.25", 1, mixBox("MIX")},
+      {"MIX FEED " + huge + "*", 1, mixBox("MIX")},  // empty fields: the default amount 1
+      {"QMIX FEED 9223372036854775807*1 C1", 1, mixBox("QMIX")},
+      {"LMIX FEED MOLE " + huge + "*0.5", 1, mixBox("LMIX")},
+      {"KVAL " + huge + "*2", 0, ""},
+      {"PRES " + huge + "*2 bar", 0, ""},
+      {"CHAR GAS\n"
+       "  COMP  MW      Tc K     Pc bar   AF\n"
+       "  C1    16.043  190.56   45.99    0.011\n"
+       "  C3    44.097  369.83   42.48    0.152\n"
+       "  BIPS  C1      C3\n"
+       "  C1            " + huge + "*0.01\n"
+       "END",
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const HostileRun run = runDeck(dir, "INCL fluid.inc\n" + c.command + "\nMIX OTHER 1\n");
+    EXPECT_EQ(run.result.status, c.status) << c.command;
+    EXPECT_EQ(count(run.result.err, "ERROR"), c.box.empty() ? 0u : 1u) << c.command;
+    if (!c.box.empty()) {
+      EXPECT_NE(run.result.err.find(c.box), std::string::npos) << c.command;
+    }
+    expectBounded(run.result, c.command);
+  }
+
+  // Within the list a run fills its places one by one, and its last value may still take a
+  // name after it.
+  TempDir dir;
+  const HostileRun run = runDeck(dir, "INCL fluid.inc\nLUMP L1 2*1 " + huge + "*0\nLUMP L2 2*0.5 NC10\n");
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_NE(run.report.find(noteLine("New lumped fraction definition") + "Lump L1 = C1, C3\n"),
+            std::string::npos);
+  EXPECT_NE(run.report.find(noteLine("New lumped fraction definition") +
+                            "Lump L2 = C1 (0.5), NC10 (0.5)\n"),
+            std::string::npos);
+  expectBounded(run.result, "lumps");
+}
+
+// An include that would enter a file being read stops the run, naming the file and the line
+// that includes it, under whatever name or link it is reached; the same file included twice
+// one after the other is no loop.
+TEST(HostileInputDeck, IncludeLoopsStopTheRun) {
+  struct Case {
+    std::string name;
+    std::string deck;
+    std::string a;  // a.inc
+    std::string b;  // b.inc
+    std::string box;
+  };
+  const std::vector<Case> cases{
+      {"itself", "NOTE 'one'\nINCL deck.dat\n", "", "",
+       bannerLine("FATAL ERROR", '#') +
+           "File \"deck.dat\" is being read already: it would include itself.\n"
+           "Problem detected at column 6 of line 2 of the file \"deck.dat\".\n"
+           "Most recent line: \"INCL deck.dat\".\n"
+           "Most recent word: \"INCL\".\n"},
+      {"a to b to a", "INCL a.inc\n", "NOTE 'a'\nINCL b.inc\n", "\nINCL 'sub/../a.inc'\n",
+       bannerLine("FATAL ERROR", '#') +
+           "File \"sub/../a.inc\" is being read already: it would include itself.\n"
+           "Problem detected at column 6 of line 2 of the file \"b.inc\".\n"
+           "Most recent line: \"INCL 'sub/../a.inc'\".\n"
+           "Most recent word: \"INCL\".\n"},
+      {"through a link", "INCL a.inc\n", "INCL link.inc\n", "",
+       bannerLine("FATAL ERROR", '#') +
+           "File \"link.inc\" is being read already: it would include itself.\n"
+           "Problem detected at column 6 of line 1 of the file \"a.inc\".\n"
+           "Most recent line: \"INCL link.inc\".\n"
+           "Most recent word: \"INCL\".\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("a.inc", c.a);
+    dir.write("b.inc", c.b);
+    std::filesystem::create_directory(dir.path() / "sub");
+    std::filesystem::create_symlink("a.inc", dir.path() / "link.inc");
+    dir.write("deck.dat", c.deck);
+    const HostileRun run = runIn(dir, {"deck.dat", "out.txt"});
+    EXPECT_EQ(run.result.status, 1) << c.name;
+    EXPECT_NE(run.result.err.find(c.box), std::string::npos) << c.name << "\n" << run.result.err;
+    EXPECT_NE(run.report.find(c.box), std::string::npos) << c.name;
+    expectBounded(run.result, c.name);
+  }
+
+  TempDir dir;
+  dir.write("a.inc", "COMM 'from a'\n");
+  dir.write("deck.dat", "NOTE 'start'\nINCL a.inc\nINCL ./a.inc\n");
+  const HostileRun run = runIn(dir, {"deck.dat", "out.txt"});
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_NE(run.report.find("* start  *\n* from a *\n* from a *\n"), std::string::npos)
+      << run.report;
+}
+
+// Definitions that double a line with every pass: the line that would pass 1 MB is dropped with
+// an error naming the definition, and reading goes on with the next line.
+TEST(HostileInputDeck, DefinitionsCannotBlowALineUp) {
+  std::string deck = "DEF L0 'ab'\n";
+  for (int k = 1; k <= 40; ++k)
+    deck += "DEF L" + std::to_string(k) + " '?L" + std::to_string(k - 1) + "??L" +
+            std::to_string(k - 1) + "?'\n";
+  deck += "ECHO\nNOTE 'L2 is ?L2?'\nTABS 0\n";
+  TempDir dir;
+  const HostileRun run = runDeck(dir, deck);
+  EXPECT_EQ(run.result.status, 1);
+  // The DEF line of L19 is substituted as it is read: L18 holds 2^19 characters, twice that
+  // with the rest of the line passes the limit.
+  const std::string box = bannerLine("ERROR", '#') +
+                          "Defined name \"L18\" makes a line longer than 1048576 characters.\n"
+                          "Problem detected at line 20 of the file \"deck.dat\".\n"
+                          "The line was ignored.\n";
+  EXPECT_NE(run.result.err.find(box), std::string::npos) << run.result.err;
+  // The lines after it are still read: TABS 0 warns, and L2 was defined before the limit.
+  EXPECT_NE(run.result.err.find("WARNING: Input value too small"), std::string::npos);
+  EXPECT_NE(run.report.find(":  NOTE 'L2 is abababab'\n"), std::string::npos);
+  expectBounded(run.result, "definitions");
+}
+
+// A value that overflows on its conversion to internal units, in a command or a modifier, is an
+// input error pointing at the value; it never reaches a calculation.
+TEST(HostileInputDeck, ValuesBeyondTheInternalRangeAreNeverUsed) {
+  struct Case {
+    std::string command;
+    int column;
+    std::string firstLine;
+    std::string value;
+  };
+  const std::vector<Case> cases{
+      {"FLASH 300 K 1e308 psia", 13, "Input value too large", "1e+308 psia"},
+      {"FLASH 300 K psia -1e308", 18, "Input value too small", "-1e+308 psia"},
+      {"PRES 2e305 psia", 6, "Input value too large", "2e+305 psia"},
+      {"REP PRES BY 1e308 psia", 13, "Input value too large", "1e+308 psia"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const HostileRun run = runDeck(dir, "INCL fluid.inc\nMIX FEED 0.5 0.2 0.3\n" + c.command + "\n");
+    EXPECT_EQ(run.result.status, 1) << c.command;
+    EXPECT_NE(run.result.err.find(bannerLine("ERROR: " + c.firstLine, '#') +
+                                  "Problem detected at column " + std::to_string(c.column) +
+                                  " of line 3 of the file \"deck.dat\".\n"
+                                  "Most recent line: \"" + c.command + "\".\n"),
+              std::string::npos)
+        << run.result.err;
+    EXPECT_NE(run.result.err.find("The input value " + c.value +
+                                  " is beyond the range of the program's internal\n"
+                                  "units and was not used.\n"),
+              std::string::npos)
+        << run.result.err;
+    for (const char* never : {"inf", "nan"}) EXPECT_EQ(run.report.find(never), std::string::npos);
+    expectBounded(run.result, c.command);
+  }
+}
+
+// The report named like a file the run reads (under any name or link) is kept beside it, and
+// the file stays as it was; a report of a fresh name, or of an old report, is put in place.
+TEST(HostileInputDeck, TheReportNeverReplacesAFileTheRunRead) {
+  struct Case {
+    std::string reportName;
+    std::string shownName;  // as the path is resolved
+  };
+  for (const auto& [reportName, shownName] : std::vector<Case>{
+           {"fluid.inc", "fluid.inc"}, {"link.inc", "link.inc"}, {"sub/../fluid.inc", "fluid.inc"}}) {
+    TempDir dir;
+    dir.write("fluid.inc", fluid);
+    dir.write("deck.dat", "INCL fluid.inc\nMIX FEED 0.5 0.2 0.3\n");
+    std::filesystem::create_directory(dir.path() / "sub");
+    std::filesystem::create_symlink("fluid.inc", dir.path() / "link.inc");
+    const HostileRun run = runIn(dir, {"deck.dat", reportName});
+    EXPECT_EQ(run.result.status, 1) << reportName;
+    EXPECT_EQ(dir.read("fluid.inc"), fluid) << reportName;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.inc"));
+    // The report is whole, in the one file left beside the fluid.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.path().filename().string().rfind("fluid.inc.part-", 0) == 0)
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u) << reportName;
+    EXPECT_NE(run.result.err.find(bannerLine("FATAL ERROR", '#') +
+                                  "The report may not replace file \"" + shownName +
+                                  "\": the run read it.\nThe report is kept in file \"" +
+                                  kept[0].string() + "\".\n"),
+              std::string::npos)
+        << run.result.err;
+    const std::string report = maskTimes(dir.read(kept[0].filename().string()));
+    EXPECT_NE(report.find(noteLine("Now including file \"fluid.inc\"")), std::string::npos);
+    EXPECT_NE(report.find(bannerLine("Total execution time: # seconds", '=')), std::string::npos);
+    expectBounded(run.result, reportName);
+  }
+
+  TempDir dir;
+  dir.write("out.txt", "an old report\n");
+  ::chmod((dir.path() / "out.txt").c_str(), 0640);
+  const HostileRun run = runDeck(dir, "INCL fluid.inc\n");
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_NE(run.report.find(normalEnd()), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(dir.path() / "out.txt").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 3u);  // the deck, the fluid and the report: nothing left over
+}
+
+// A report that cannot be written in full fails the run, however well it went otherwise.
+TEST(HostileInputDeck, AReportThatCannotBeWrittenIsFatal) {
+  TempDir dir;
+  dir.write("fluid.inc", fluid);
+  dir.write("deck.dat", "INCL fluid.inc\nMIX FEED 0.5 0.2 0.3\n");
+  const HostileRun run = runIn(dir, {"deck.dat", "/dev/full"});
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_NE(run.result.err.find(bannerLine("FATAL ERROR: Could not write file \"/dev/full\"", '#') +
+                                "The report is incomplete.\n\n" +
+                                bannerLine("Execution terminating due to a fatal error", '#')),
+            std::string::npos)
+      << run.result.err;
+  expectBounded(run.result, "/dev/full");
+}
+
+// "/" ends the record, so an unquoted absolute name leaves INCL and CD without one; a NUL in a
+// name would make the system open a file of another name.
+TEST(HostileInputDeck, FileNamesCutShortOrHoldingANulAreRefused) {
+  const std::string hint =
+      "A name that starts with \"/\" must be quoted, since \"/\" ends the record.\n";
+  struct Case {
+    std::string deck;
+    int status;
+    std::string box;
+  };
+  const std::vector<Case> cases{
+      {"INCL /data/fluid.inc\n", 1,
+       bannerLine("ERROR: Keyword \"INCL\" requires a file name", '#') +
+           "Problem detected at column 1 of line 1 of the file \"deck.dat\".\n"
+           "Most recent line: \"INCL /data/fluid.inc\".\n" + hint},
+      {"CD /data\n", 1,
+       bannerLine("ERROR: Keyword \"CD\" requires a folder name", '#') +
+           "Problem detected at column 1 of line 1 of the file \"deck.dat\".\n"
+           "Most recent line: \"CD /data\".\n" + hint},
+      {std::string("INCL 'fluid.inc\0junk'\n", 22), 1,
+       bannerLine("FATAL ERROR: Could not open file \"fluid.inc\\0junk\"", '#') +
+           "Problem detected at column 6 of line 1 of the file \"deck.dat\".\n"
+           "Most recent line: \"INCL 'fluid.inc\\0junk'\".\n"
+           "Most recent word: \"INCL\".\n"
+           "A file name cannot hold a NUL character.\n"},
+      {std::string("CD 'sub\0junk'\n", 14), 1,
+       bannerLine("ERROR: A folder name cannot hold a NUL character", '#') +
+           "Problem detected at column 4 of line 1 of the file \"deck.dat\".\n"
+           "Most recent line: \"CD 'sub\\0junk'\".\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const HostileRun run = runDeck(dir, c.deck);
+    EXPECT_EQ(run.result.status, c.status);
+    EXPECT_NE(run.result.err.find(c.box), std::string::npos) << run.result.err;
+    EXPECT_EQ(run.result.err.find("Now including"), std::string::npos);
+    EXPECT_EQ(run.result.err.find('\0'), std::string::npos);
+    expectBounded(run.result, c.box);
+  }
+}

@@ -1,0 +1,160 @@
+// SEP and APPLY SEP in whole runs: the separator report and the split it prints, numbering, a
+// separator redefined under the same name, and the messages of every input error, with the
+// exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Expect.h"
+#include "support/DeckRun.h"
+#include "support/SampleFluids.h"
+
+using namespace mlvtest;
+
+namespace {
+
+const std::string oil = "CHAR OIL\n" + threeComponentTable + "END\nMIX FEED 0.5 0.2 0.3\n";
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The K-value column of the three component rows of the flash report under the heading.
+std::vector<std::string> kColumn(const std::string& report, const std::string& heading) {
+  const std::vector<std::string> rows = block(report, heading, 10);
+  std::vector<std::string> k;
+  for (std::size_t i = 7; i < rows.size(); ++i)
+    k.push_back(rows[i].size() > 11 ? rows[i].substr(rows[i].size() - 11) : rows[i]);
+  return k;
+}
+
+TEST(SeparatorDeck, SeparatorReportAndTwoSeparations) {
+  const DeckRun run(oil +
+                    "TEMP 300 K\nPRES 10 bar\n"
+                    "SEP S\n"
+                    "  KVAL 20 2 0.01\n"
+                    "END\n"
+                    "APPLY SEP S\n"
+                    "APPLY\n"
+                    "APPLY SEP S\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_EQ(block(run.report, "Separator \"S\"", 6),
+            (std::vector<std::string>{"Separator \"S\"", "=============", "",
+                                      "Temperature = 300 K, Pressure = 10 bar", "",
+                                      "K-Values =  2.00000e+01  2.00000e+00  1.00000e-02"}));
+  // APPLY alone read nothing and did nothing.
+  EXPECT_EQ(count(run.report, "(Separator: \"S\")\n"), 2u);
+  for (const char* heading : {"Separation 1 (Separator: \"S\")", "Separation 2 (Separator: \"S\")"}) {
+    SCOPED_TRACE(heading);
+    const std::vector<std::string> head = block(run.report, heading, 4);
+    ASSERT_EQ(head.size(), 4u);
+    EXPECT_EQ(head[1], std::string(head[0].size(), '='));
+    EXPECT_EQ(head[3], "Two Phases at Temperature = 300 K, Pressure = 10 bar:");
+    EXPECT_EQ(kColumn(run.report, heading),
+              (std::vector<std::string>{"2.00000e+01", "2.00000e+00", "1.00000e-02"}));
+  }
+}
+
+// The APPLY commands take the separator registered under the name when they are read.
+TEST(SeparatorDeck, ALaterSeparatorOfTheSameNameServesTheApplicationsAfterIt) {
+  const DeckRun run(oil +
+                    "TEMP 300 K\nPRES 10 bar\n"
+                    "SEP S\n  KVAL 20 2 0.01\nEND\n"
+                    "APPLY SEP S\n"
+                    "SEP s\n  KVAL 30 3 0.001\nEND\n"
+                    "APPLY SEP S\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_EQ(kColumn(run.report, "Separation 1 (Separator: \"S\")"),
+            (std::vector<std::string>{"2.00000e+01", "2.00000e+00", "1.00000e-02"}));
+  EXPECT_EQ(kColumn(run.report, "Separation 2 (Separator: \"s\")"),
+            (std::vector<std::string>{"3.00000e+01", "3.00000e+00", "1.00000e-03"}));
+}
+
+TEST(SeparatorDeck, ASeparatorBeforeAnyCharacterization) {
+  const DeckRun run("SEP S\nEND\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(block(run.report, "######  FATAL ERROR: Illegal \"SEP\" command  ######", 5),
+            (std::vector<std::string>{
+                "######  FATAL ERROR: Illegal \"SEP\" command  ######",
+                "Problem detected at column 1 of line 1 of the file \"deck.dat\".",
+                "Most recent line: \"SEP S\".",
+                "Most recent word: \"SEP\".",
+                "Separators cannot be defined without a prior fluid characterization."}))
+      << run.report;
+}
+
+TEST(SeparatorDeck, InputErrorsOfTheBlock) {
+  struct Case {
+    std::string block;
+    std::vector<std::string> box;
+  };
+  const Case cases[] = {
+      {"  MOL C1 0.3\n  KVAL 3*1\n  MOL C1 0.5\n  KVAL 3*2\n  MASS C3 0.1\n",
+       {"######  ERROR: Illegal interpolation variable for separator \"S\"  ######",
+        "Problem detected at column 11 of line 13 of the file \"deck.dat\".",
+        "Most recent line: \"  MASS C3 0.1\".",
+        "Most recent word: \"0.1\".",
+        "New interpolation variables cannot be defined after the first table entry."}},
+      {"  OIL 0.5\n  KVAL 1 2 3\n",
+       {"######  FATAL ERROR: K-values not allowed for separator \"S\"  ######"}},
+      {"  KVAL 1 2 3\n  OIL 0.5\n",
+       {"######  FATAL ERROR: Oil factors not allowed for separator \"S\"  ######"}},
+      {"  LIQ 0.5\n  MOL C1 0.5\n  K-VAL 1 2 3\n",
+       {"######  FATAL ERROR: K-values not allowed for separator \"S\"  ######"}},
+      {"  KVAL 1 2 3\n  VAP 0.5\n",
+       {"######  FATAL ERROR: Gas factors not allowed for separator \"S\"  ######"}},
+      {"  MW NC10 PER MOL 150\n",
+       {"######  ERROR: Keyword \"MOL\" not recognized in current context  ######",
+        "Problem detected at column 15 of line 9 of the file \"deck.dat\".",
+        "Most recent line: \"  MW NC10 PER MOL 150\"."}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.block);
+    const DeckRun run(oil + "SEP S\n" + k.block + "END\nFLASH 300 K 10 bar\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(block(run.report, k.box.front(), static_cast<int>(k.box.size())), k.box)
+        << run.report;
+    EXPECT_EQ(run.report.find("Flash Calculation"), std::string::npos);
+  }
+}
+
+TEST(SeparatorDeck, ApplyingASeparatorDefinedOnlyLater) {
+  const DeckRun run(oil + "APPLY SEP S\nSEP S\nEND\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(block(run.report, "######  ERROR: Cannot apply undefined separator \"S\"  ######", 3),
+            (std::vector<std::string>{
+                "######  ERROR: Cannot apply undefined separator \"S\"  ######",
+                "Problem detected at column 11 of line 8 of the file \"deck.dat\".",
+                "Most recent line: \"APPLY SEP S\"."}))
+      << run.report;
+  EXPECT_EQ(run.report.find("Separator \"S\"\n"), std::string::npos);
+}
+
+// The feed cannot be brought into the separator's characterisation (the plus fraction's gamma
+// split has no distribution): the separation is refused at level 3, which ends the run.
+TEST(SeparatorDeck, AFeedThatCannotBeConverted) {
+  const DeckRun run(oil + "CHAR GAS\n" + threeComponentTable +
+                    "END\n"
+                    "GAMMA\n  SPLIT NC10\n  SHAPE 1\n  AVE 200\n  BOUND 200\n  ORIG 1\nEND\n"
+                    "SEP S\n  KVAL 20 2 0.01\nEND\n"
+                    "APPLY SEP S\n");
+  EXPECT_EQ(run.status, 1);
+  const std::string heading = "######  FATAL ERROR: Unable to perform separation 1  ######";
+  EXPECT_EQ(block(run.report, heading, 5),
+            (std::vector<std::string>{
+                heading,
+                "Problem for keyword \"SEP\" (line 24, column 7, file \"deck.dat\").",
+                "The feed stream could not be converted from its \"OIL\" characterization",
+                "to the \"GAS\" characterization because of invalid Gamma parameters",
+                "(shape = 1, average = 200, bound = 200, origin = 1)."}))
+      << run.report;
+  // No split is shown for it.
+  EXPECT_EQ(block(run.report, "Separation 1 (Separator: \"S\")", 4).back(),
+            "One Phase at Temperature = 0 C, Pressure = 0 bar:");
+  EXPECT_NE(run.report.find("Execution terminating due to a fatal error"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+// A plain textbook graded column over the textbook cubic of EosTestSupport.h, sharing no code
+// with the program: the fugacities at an elevation h above the reference are
+// f_i = f_i,ref e^(-M_i g h / (R T)); the state there is found by successive substitution,
+// z_i = f_i / (phi_i P) with P the pressure that makes the z_i sum to one. The contact is a
+// bisection in depth on P - Psat with the textbook saturation solver.
+
+#include <cmath>
+#include <vector>
+
+#include "SaturationSupport.h"
+
+namespace segtest {
+
+using namespace sattest;
+
+inline constexpr double g = 9.80665;  // m/s2
+
+struct Graded {
+  bool converged = false;
+  double P = 0;  // [Pa]
+  std::vector<double> z;
+};
+
+// ln f_i [ln Pa] of the phase z at T, P (side as textbook::solve).
+inline std::vector<double> lnFugacities(const FluidSpec& spec, const std::vector<double>& z,
+                                        double T, double P, int side = 0) {
+  const textbook::Model m = textbook::model(Kind::PR79);
+  const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
+  const textbook::State s = textbook::solve(m, mix, z, T, P, side);
+  std::vector<double> lnf(z.size());
+  for (std::size_t i = 0; i < z.size(); ++i) lnf[i] = s.lnPhi[i] + std::log(z[i] * P);
+  return lnf;
+}
+
+// The fully graded state h [m] above the reference spec.z at Pref; side picks the root.
+inline Graded gradedState(const FluidSpec& spec, double T, double Pref, double h, int side = 0) {
+  const textbook::Model m = textbook::model(Kind::PR79);
+  const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
+  const std::size_t n = spec.z.size();
+  std::vector<double> lnf = lnFugacities(spec, spec.z, T, Pref, side);
+  for (std::size_t i = 0; i < n; ++i) lnf[i] -= spec.components[i].mw * g * h / (R * T);
+  Graded out;
+  out.z = spec.z;
+  out.P = Pref;
+  for (int it = 0; it < 20000; ++it) {
+    const textbook::State s = textbook::solve(m, mix, out.z, T, out.P, side);
+    double P = 0;
+    std::vector<double> w(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      w[i] = std::exp(lnf[i] - s.lnPhi[i]);
+      P += w[i];
+    }
+    double change = std::fabs(std::log(P / out.P));
+    for (std::size_t i = 0; i < n; ++i) {
+      const double zi = w[i] / P;
+      change = std::max(change, std::fabs(zi - out.z[i]));
+      out.z[i] = zi;
+    }
+    out.P = P;
+    if (change < 1e-15) {
+      out.converged = true;
+      break;
+    }
+  }
+  return out;
+}
+
+// P - Psat of the graded column h above the reference [Pa]; bubble: the saturation point is a
+// bubble point (oil), else a dew point.
+inline double undersaturation(const FluidSpec& spec, double T, double Pref, double h,
+                              bool bubble) {
+  const Graded state = gradedState(spec, T, Pref, h);
+  FluidSpec graded = spec;
+  graded.z = state.z;
+  const double P0 = state.P * 0.9;
+  const SatPoint sat = textbookSaturation(graded, T, P0, wilson(graded, T, P0), bubble);
+  return state.P - sat.P;
+}
+
+// The elevation [m] above the reference of the contact inside [hLow, hHigh], where the sign of
+// the undersaturation changes, to 1e-5 m.
+inline double textbookContact(const FluidSpec& spec, double T, double Pref, double hLow,
+                              double hHigh, bool bubble) {
+  double fLow = undersaturation(spec, T, Pref, hLow, bubble);
+  for (int it = 0; it < 100 && hHigh - hLow > 1e-5; ++it) {
+    const double mid = (hLow + hHigh) / 2;
+    const double f = undersaturation(spec, T, Pref, mid, bubble);
+    if ((f > 0) == (fLow > 0)) {
+      hLow = mid;
+      fLow = f;
+    } else {
+      hHigh = mid;
+    }
+  }
+  return (hLow + hHigh) / 2;
+}
+
+}  // namespace segtest
