@@ -1,5 +1,6 @@
 #include "envelope/Envelope.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -268,4 +269,17 @@ bool Envelope::recordPoint(PVTCell& cell, double x) {
   lnKMin.push_back(haveK ? cell.lnK[static_cast<std::size_t>(cell.minKIndex)] : 0.0);
   lnKMax.push_back(haveK ? cell.lnK[static_cast<std::size_t>(cell.maxKIndex)] : 0.0);
   return true;
+}
+
+int Envelope::gapSteps(double lnLast, double lnNew) {
+  static const double logReference = std::log(1e8);  // 1000 bar [Pa]
+  static const double logSmallRatio = std::log(1.05);
+  static const double upperClamp = std::sqrt(std::log(1.5) - logSmallRatio);
+  static const double lowerClamp = -std::sqrt(std::log(4.0) - logSmallRatio);
+  static const double slope = upperClamp / (2 * std::log(10.0));
+  const double c =
+      std::clamp((std::max(lnLast, lnNew) - logReference) * slope, lowerClamp, upperClamp);
+  const double n = std::ceil(std::fabs(lnNew - lnLast) / (logSmallRatio + c * c));
+  if (!(n >= 0)) return 0;
+  return n > 1e9 ? 1000000000 : static_cast<int>(n);
 }

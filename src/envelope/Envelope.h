@@ -60,6 +60,10 @@ public:
   virtual void report(Command& command, EOSLab& workspace, Writer& writer);
   // The policies and the cell state the first prepare found.
   void restoreState(PVTCell& cell);
+  // The number of even steps in ln P that a gap between two recorded pressures needs: the
+  // allowed ratio per step is 1.05 around 1000 bar and widens away from it (to 1.5 above and
+  // 4 below), set by the higher of the two.
+  static int gapSteps(double lnLast, double lnNew);
 
   // The cell holds one phase: phase state 0 and the two phase classes not of opposite kinds.
   static bool isSinglePhase(const PVTCell& cell);
