@@ -365,7 +365,10 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       const double Pt = targetState.pressure.value;
       const bool small = boundary::logDistance(Pt, Pc) <= steadyStep;
       const bool steady = small && targetSaturated;
-      const bool changed = cell.hasChangedFrom(targetState);
+      // A single-phase side across from a split one is a change too (the critical point
+      // between them, where the K-values of both sides agree): its near side must be kept.
+      const bool changed = cell.hasChangedFrom(targetState) ||
+                           isSinglePhase(cell) != isSinglePhase(targetState);
 
       if (ua > 0) {
         if (!(isSinglePhase(cell) && steady) || changed) addPointFilled(cell, Af, Ai);
