@@ -349,7 +349,8 @@ void EnvPX::writePlots(OutputSet& out, OutputSet& figures, const Table& table,
     const double shown = yUnit ? yUnit->toShown(v) : v;
     if (shown > 0 && std::isfinite(shown)) {
       const double e = decade(shown);
-      double r = shown / std::pow(10.0, e);
+      // A value a few roundings above a step of the scale (1000 bar shown in bar) is that step.
+      double r = shown / std::pow(10.0, e) / (1 + 8 * DBL_EPSILON);
       if (r <= 1)
         r = 1;
       else if (r <= 1.2)
