@@ -171,3 +171,51 @@ TEST(EnvPXTrace, PathologicalPairsEnd) {
     for (const Quantity& P : t.envelope.pressures) EXPECT_TRUE(std::isfinite(P.value));
   }
 }
+
+// The pressure steps towards the two-phase region go down for d = +1 (from above the bubble
+// point) and up for d = -1 (from below the lower dew point); each ends on its saturation point.
+TEST(EnvPXSteps, StepPressureToTwoPhase) {
+  TracedPX t(volatileOil(), methaneOnly, oilTemperature);
+  PVTCell& cell = t.cell();
+  const SatPoint bubble = textbookSaturation(volatileOil(), oilTemperature, 200 * bar,
+                                             wilson(volatileOil(), oilTemperature, 200 * bar),
+                                             true);
+  ASSERT_TRUE(bubble.converged);
+  struct Case {
+    int d;
+    double start;  // [Pa]
+  };
+  for (const Case& c : {Case{+1, 1.5 * bubble.P}, Case{-1, 1.0}}) {
+    SCOPED_TRACE(c.d);
+    cell.setPressure(Quantity{c.start, nullptr});
+    ASSERT_TRUE(t.envelope.stepPressureToTwoPhase(cell, c.d));
+    if (c.d > 0) {
+      EXPECT_NEAR(cell.pressure.value / bubble.P, 1, 1e-6);
+    } else {
+      EXPECT_GT(cell.pressure.value, c.start);
+    }
+  }
+}
+
+// A point inserted between two boundary points across the boundary lies within 0.1 of their
+// middle in both fractions.
+TEST(EnvPXSteps, InsertMidpointNearTheMiddle) {
+  TracedPX t(volatileOil(), methaneOnly, oilTemperature);
+  t.trace();
+  ASSERT_TRUE(t.envelope.feed && t.envelope.injectant);
+  PVTCell& cell = t.cell();
+  EnvPX& e = t.envelope;
+  e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, 0.3, 0.7);
+  cell.setPressure(Quantity{0, nullptr});
+  ASSERT_TRUE(cell.saturationPressure(1));
+  const TPzSet other(cell);
+  e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, 0.9, 0.1);
+  cell.setPressure(Quantity{0, nullptr});
+  ASSERT_TRUE(cell.saturationPressure(1));
+  const std::size_t before = e.pressures.size();
+  const bool recorded = e.insertMidpoint(cell, other, 0.9, 0.1, 0.3, 0.7);
+  ASSERT_EQ(recorded, e.pressures.size() == before + 1);
+  ASSERT_TRUE(recorded);
+  EXPECT_NEAR(e.injectantFractions.back(), 0.4, 0.1);
+  EXPECT_NEAR(e.feedFractions.back(), 0.6, 0.1);
+}
