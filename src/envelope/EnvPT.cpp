@@ -129,6 +129,11 @@ void EnvPT::flash(PVTCell& cell) {
   cell.flash();
 }
 
+void EnvPT::restore(PVTCell& cell, const TPzSet& state) {
+  ++counts.flashes;
+  cell.restoreState(state);
+}
+
 void EnvPT::saveAnchor(PVTCell& cell) {
   if (anchorState)
     cell.saveState(*anchorState);
@@ -215,7 +220,7 @@ void EnvPT::traceLowerBranch(PVTCell& cell, double T, double step, double& lastL
   if (!lastPointState) return;
   const TPzSet stop(cell);
   TPzSet target(cell);
-  cell.restoreState(*lastPointState);
+  restore(cell, *lastPointState);
   for (int i = 0;; ++i) {
     if (i >= boundary::walkLimit) {
       cutShort("the end of the dew-point branch was not reached within its step limit");
@@ -226,7 +231,7 @@ void EnvPT::traceLowerBranch(PVTCell& cell, double T, double step, double& lastL
                                nullptr) ||
         !targetSaturated)
       break;
-    cell.restoreState(target);
+    restore(cell, target);
     target = stop;
   }
   if (isSinglePhase(cell))
@@ -243,8 +248,8 @@ bool EnvPT::findUpperBranch(PVTCell& cell, double T, double step) {
     if (saturation(cell, +1)) return true;
     T -= step;
     if (T < floorTemperature) {
-      cutShort("no upper saturation pressure was found above " +
-                         boundary::shownWithUnit(Quantity{floorTemperature, cell.temperature.unit}));
+      const Quantity floor{floorTemperature, cell.temperature.unit};
+      cutShort("no upper saturation pressure was found above " + boundary::shownWithUnit(floor));
       return false;
     }
   }
@@ -267,7 +272,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
   }
   const TPzSet stop(cell);
   const double failedT = cell.temperature.value;
-  cell.restoreState(previous);
+  restore(cell, previous);
   TPzSet target(stop);
   bool startSaturated = true, targetSaturated = false;
   for (int i = 0;; ++i) {
@@ -283,7 +288,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
                                nullptr) ||
         !targetSaturated)
       break;
-    cell.restoreState(target);
+    restore(cell, target);
   }
   saveAnchor(cell);
   addPointFilled(cell);
@@ -296,8 +301,17 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
   TPzSet before(cell), after(cell);
   for (int pass = 0;; ++pass) {
     if (pass >= marchLimit || T < floorTemperature) {
+      // Below the floor the walk ends as it does below the window: with the temperature at
+      // which the upper saturation pressure reaches the window bottom, when there is one.
+      const double lastT = cell.temperature.value;
+      setP(cell, windowLow.value);
+      ++counts.saturationSearches;
+      if (cell.saturationTemperature(+1) && cell.temperature.value < lastT) {
+        setP(cell, windowLow.value);
+        if (recordPoint(cell, 0.5)) return;
+      }
       cutShort("the upper saturation branch was followed only down to " +
-                         boundary::shownWithUnit(Quantity{T + step, cell.temperature.unit}));
+               boundary::shownWithUnit(Quantity{T + step, cell.temperature.unit}));
       return;
     }
     cell.saveState(before);
@@ -305,7 +319,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
     setT(cell, T);
     const bool found = saturation(cell, +1);
     cell.saveState(after);
-    cell.restoreState(before);
+    restore(cell, before);
     if (after.pressure.value < SolverLimits::maxPressure)
       rising = !(before.pressure.value > after.pressure.value);
     target = after;
@@ -329,7 +343,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
       }
       if (far) {
         const TPzSet probe(cell);
-        cell.restoreState(target);
+        restore(cell, target);
         setP(cell, Pb);
         flash(cell);
         if (cell.phaseState >= 2 &&
@@ -339,7 +353,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
           singlePhaseSinceAnchor = lastRecordSinglePhase = isSinglePhase(cell);
         }
         if (target.pressure.value >= windowHigh.value) {
-          cell.restoreState(target);
+          restore(cell, target);
           if (cell.pressure.value != windowHigh.value) {
             setP(cell, windowHigh.value);
             flash(cell);
@@ -348,7 +362,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
           break;
         }
       }
-      cell.restoreState(target);
+      restore(cell, target);
       startSaturated = targetSaturated;
       if (isSinglePhase(cell) && !changed && !far) {
         singlePhaseSinceAnchor = true;
@@ -356,7 +370,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
         if (!isSinglePhase(cell) && singlePhaseSinceAnchor && !lastRecordSinglePhase &&
             anchorState) {
           refineBoundary(cell, *anchorState);
-          cell.restoreState(target);
+          restore(cell, target);
         }
         if (far)
           addPointFilled(cell);
@@ -368,7 +382,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
       targetSaturated = found;
     }
 
-    cell.restoreState(target);
+    restore(cell, target);
     startSaturated = targetSaturated;
     if (cell.pressure.value >= windowHigh.value) {
       if (lastPressure.value < windowHigh.value) {
@@ -391,7 +405,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
     if (!isSinglePhase(cell)) {
       if (singlePhaseSinceAnchor && !lastRecordSinglePhase && anchorState) {
         refineBoundary(cell, *anchorState);
-        cell.restoreState(target);
+        restore(cell, target);
       }
       addPointFilled(cell);
       saveAnchor(cell);
@@ -415,7 +429,7 @@ bool EnvPT::traceVaporPressure(PVTCell& cell) {
   for (int pass = 0;; ++pass) {
     if (pass >= marchLimit || !(T > step)) {
       cutShort("the vapour-pressure curve did not leave the window above " +
-                         boundary::shownWithUnit(Quantity{T, cell.temperature.unit}));
+               boundary::shownWithUnit(Quantity{T, cell.temperature.unit}));
       return true;
     }
     setT(cell, T);
@@ -442,7 +456,7 @@ bool EnvPT::traceVaporPressure(PVTCell& cell) {
         recordPoint(cell, 0.5);
         break;
       }
-      cell.restoreState(crossing);
+      restore(cell, crossing);
       crossing = crossingCopy;
     }
   }

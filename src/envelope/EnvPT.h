@@ -59,7 +59,9 @@ public:
   // The cell back at the last recorded temperature and pressure; the tracing does not use it.
   void restoreLastPoint(PVTCell& cell);
 
-  // Search counts of the last generation, for the benchmark.
+  // What the last generation ran itself, for the benchmark: the saturation searches it
+  // started, and its own flashes (restoring a snapshot is one); the searches' inner flashes are
+  // not counted here.
   struct Counts {
     long saturationSearches = 0;
     long flashes = 0;
@@ -107,4 +109,6 @@ private:
   // Counting wrappers over the cell's searches.
   bool saturation(PVTCell& cell, int kind);
   void flash(PVTCell& cell);
+  // The cell back at a snapshot, which takes one flash.
+  void restore(PVTCell& cell, const TPzSet& state);
 };

@@ -72,7 +72,7 @@ void EnvPT::addPointFilled(PVTCell& cell) {
     return;
   }
 
-  cell.restoreState(*lastPointState);
+  restore(cell, *lastPointState);
   TPzSet work(cell), intermediate(cell);
   saveAnchor(cell);
   lastRecordSinglePhase = !phaseCodes.empty() && phaseCodes.back() == 0;
@@ -92,7 +92,7 @@ void EnvPT::addPointFilled(PVTCell& cell) {
       flash(cell);
       cell.bracketBoundary(intermediate, nullptr, nullptr);
       cell.saveState(intermediate);
-      cell.restoreState(work);
+      restore(cell, work);
     } else {
       intermediate = newPoint;
     }
@@ -106,20 +106,20 @@ void EnvPT::addPointFilled(PVTCell& cell) {
         recordPoint(cell, 0.5);
         updateFlags(cell);
       }
-      cell.restoreState(intermediate);
+      restore(cell, intermediate);
       if (isSinglePhase(cell) && !changed) {
         singlePhaseSinceAnchor = true;
       } else {
         if (!isSinglePhase(cell) && singlePhaseSinceAnchor && !lastRecordSinglePhase) {
           insertMidpoint(cell, *anchorState);
-          cell.restoreState(intermediate);
+          restore(cell, intermediate);
         }
         recordPoint(cell, 0.5);
         updateFlags(cell);
       }
       intermediate = intermediateCopy;
     }
-    cell.restoreState(intermediate);
+    restore(cell, intermediate);
 
     if (i == m) {
       recordPoint(cell, 0.5);
@@ -130,7 +130,7 @@ void EnvPT::addPointFilled(PVTCell& cell) {
     } else {
       if (singlePhaseSinceAnchor && !lastRecordSinglePhase) {
         insertMidpoint(cell, *anchorState);
-        cell.restoreState(intermediate);
+        restore(cell, intermediate);
       }
       recordPoint(cell, 0.5);
       saveAnchor(cell);
@@ -198,7 +198,7 @@ bool EnvPT::insertMidpoint(PVTCell& cell, const TPzSet& previous) {
   cell.bracketBoundary(target, nullptr, nullptr);
   if (!isSinglePhase(cell) && target.phaseState == 0 &&
       target.liquid.phaseClass * target.vapour.phaseClass >= -1)
-    cell.restoreState(target);
+    restore(cell, target);
   return recordPoint(cell, 0.5);
 }
 

@@ -149,165 +149,163 @@ void EnvPT::report(Command& command, EOSLab& workspace, Writer& writer) {
 void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSet* plotSet,
                         OutputSet* figureSet) {
   const std::size_t n = temperatures.size();
-  {
-    if (n == 0) return;
-    const EnvelopeColumns& col = EnvelopeColumns::get();
-    Table table(&ptHeadings(), false);
-    Units* temperatureUnit = temperatures[0].unit;
-    table.addColumnFor(&col.temperature, temperatureUnit);
-    table.addColumnFor(&col.saturationPressure, pressures[0].unit);
-    if (!vaporPressureCurve) table.addColumnFor(&col.liquidMoleFraction, fractionUnits.defaultUnit());
-    table.addColumnFor(&col.liquidZFactor, nullptr);
-    table.addColumnFor(&col.gasZFactor, nullptr);
-    if (!vaporPressureCurve) {
-      table.addColumnFor(&col.liquidMolecularWeight, nullptr);
-      table.addColumnFor(&col.gasMolecularWeight, nullptr);
+  if (n == 0) return;
+  const EnvelopeColumns& col = EnvelopeColumns::get();
+  Table table(&ptHeadings(), false);
+  Units* temperatureUnit = temperatures[0].unit;
+  table.addColumnFor(&col.temperature, temperatureUnit);
+  table.addColumnFor(&col.saturationPressure, pressures[0].unit);
+  if (!vaporPressureCurve)
+    table.addColumnFor(&col.liquidMoleFraction, fractionUnits.defaultUnit());
+  table.addColumnFor(&col.liquidZFactor, nullptr);
+  table.addColumnFor(&col.gasZFactor, nullptr);
+  if (!vaporPressureCurve) {
+    table.addColumnFor(&col.liquidMolecularWeight, nullptr);
+    table.addColumnFor(&col.gasMolecularWeight, nullptr);
+  }
+  Units* gramsPerCc = unitNamed("g/cm3");
+  table.addColumnFor(&col.liquidDensity, gramsPerCc);
+  table.addColumnFor(&col.gasDensity, gramsPerCc);
+  if (!vaporPressureCurve) table.addColumnFor(&col.kRatio, nullptr);
+
+  std::unique_ptr<Table> bubble, dew;
+  if (plotting && !vaporPressureCurve) {
+    bubble = std::make_unique<Table>(table);
+    dew = std::make_unique<Table>(table);
+  }
+  // A row of missing cells (NaN in the plot data) breaks a curve between runs of points.
+  EnvRow row;
+
+  Quantity largestT{-DBL_MAX, nullptr}, firstRiseMax{-DBL_MAX, nullptr};
+  Quantity largestTAbove{-DBL_MAX, nullptr};
+  double overallMax = -DBL_MAX;
+  bool firstRise = true;
+  bool lastInBubble = false, lastInDew = false;
+  std::vector<SpecialPoint> special;
+
+  const double zeroSlack = static_cast<double>(n) * 2.220446049250313e-16 *
+                           std::fabs(temperatureUnit ? temperatureUnit->offset : 0.0);
+  auto equalPhases = [&](std::size_t i) {
+    return phaseCodes[i] == 0 && gasZFactors[i] == liquidZFactors[i];
+  };
+  auto distinctPhases = [&](std::size_t i) {
+    if (lnKMax[i] - lnKMin[i] > kSpread) return true;
+    const double r = gasZFactors[i] / liquidZFactors[i];
+    return r > 0 && std::fabs(std::log(r)) > zRatio;
+  };
+  auto mixedZ = [&](std::size_t i) {
+    return (gasZFactors[i] - liquidZFactors[i]) * liquidFractions[i] + liquidZFactors[i];
+  };
+  auto density = [](double mw, double P, double T, double Z) {
+    const double d = mw * P / (gasConstant * T * Z);
+    return std::isfinite(d) ? d : CellTraits<double>::missing();
+  };
+
+  for (std::size_t i = 0; i < n; ++i) {
+    double T = temperatures[i].value;
+    const double P = pressures[i].value;
+    if (temperatureUnit && std::fabs(temperatureUnit->toShown(T)) <= zeroSlack)
+      T = temperatureUnit->toInternal(0.0);
+
+    table.clearRecord(row);
+    row.temperature = T;
+    row.saturationPressure = P;
+    row.liquidMoleFraction = liquidFractions[i];
+    row.liquidZFactor = liquidZFactors[i];
+    row.gasZFactor = gasZFactors[i];
+    row.liquidMolecularWeight = liquidMolecularWeights[i];
+    row.gasMolecularWeight = gasMolecularWeights[i];
+    row.liquidDensity = density(liquidMolecularWeights[i], P, T, liquidZFactors[i]);
+    row.gasDensity = density(gasMolecularWeights[i], P, T, gasZFactors[i]);
+    const double ratio = std::exp(lnKMin[i] - lnKMax[i]);
+    row.kRatio = std::isfinite(ratio) ? ratio : CellTraits<double>::missing();
+    row.phases = phaseCodes[i];
+    table.setRow(row, i);
+
+    if (bubble) {
+      const bool inBubble = liquidFractions[i] >= bubbleFrom;
+      if (inBubble) {
+        if (!lastInBubble && bubble->rowCount() > 0) bubble->insertRow(bubble->rowCount());
+        bubble->setRow(row, bubble->rowCount());
+      }
+      lastInBubble = inBubble;
+      const bool inDew = liquidFractions[i] <= dewUpTo;
+      if (inDew) {
+        if (!lastInDew && dew->rowCount() > 0) dew->insertRow(dew->rowCount());
+        dew->setRow(row, dew->rowCount());
+      }
+      lastInDew = inDew;
     }
-    Units* gramsPerCc = unitNamed("g/cm3");
-    table.addColumnFor(&col.liquidDensity, gramsPerCc);
-    table.addColumnFor(&col.gasDensity, gramsPerCc);
-    if (!vaporPressureCurve) table.addColumnFor(&col.kRatio, nullptr);
 
-    std::unique_ptr<Table> bubble, dew;
-    if (plotting && !vaporPressureCurve) {
-      bubble = std::make_unique<Table>(table);
-      dew = std::make_unique<Table>(table);
+    if (firstRise && P >= firstRiseMax.value) {
+      firstRiseMax = pressures[i];
+      overallMax = std::max(overallMax, P);
+    } else {
+      firstRise = false;
+      overallMax = std::max(overallMax, P);
+      if (P > firstRiseMax.value && temperatures[i].value > largestTAbove.value)
+        largestTAbove = temperatures[i];
     }
-    // A row of missing cells (NaN in the plot data) breaks a curve between runs of points.
-    EnvRow row;
+    if (temperatures[i].value > largestT.value) largestT = temperatures[i];
 
-    Quantity largestT{-DBL_MAX, nullptr}, firstRiseMax{-DBL_MAX, nullptr};
-    Quantity largestTAbove{-DBL_MAX, nullptr};
-    double overallMax = -DBL_MAX;
-    bool firstRise = true;
-    bool lastInBubble = false, lastInDew = false;
-    std::vector<SpecialPoint> special;
-
-    const double zeroSlack = static_cast<double>(n) * 2.220446049250313e-16 *
-                             std::fabs(temperatureUnit ? temperatureUnit->offset : 0.0);
-    auto equalPhases = [&](std::size_t i) {
-      return phaseCodes[i] == 0 && gasZFactors[i] == liquidZFactors[i];
-    };
-    auto distinctPhases = [&](std::size_t i) {
-      if (lnKMax[i] - lnKMin[i] > kSpread) return true;
-      const double r = gasZFactors[i] / liquidZFactors[i];
-      return r > 0 && std::fabs(std::log(r)) > zRatio;
-    };
-    auto mixedZ = [&](std::size_t i) {
-      return (gasZFactors[i] - liquidZFactors[i]) * liquidFractions[i] + liquidZFactors[i];
-    };
-    auto density = [](double mw, double P, double T, double Z) {
-      const double d = mw * P / (gasConstant * T * Z);
-      return std::isfinite(d) ? d : CellTraits<double>::missing();
-    };
-
-    for (std::size_t i = 0; i < n; ++i) {
-      double T = temperatures[i].value;
-      const double P = pressures[i].value;
-      if (temperatureUnit && std::fabs(temperatureUnit->toShown(T)) <= zeroSlack)
-        T = temperatureUnit->toInternal(0.0);
-
-      table.clearRecord(row);
-      row.temperature = T;
-      row.saturationPressure = P;
-      row.liquidMoleFraction = liquidFractions[i];
-      row.liquidZFactor = liquidZFactors[i];
-      row.gasZFactor = gasZFactors[i];
-      row.liquidMolecularWeight = liquidMolecularWeights[i];
-      row.gasMolecularWeight = gasMolecularWeights[i];
-      row.liquidDensity = density(liquidMolecularWeights[i], P, T, liquidZFactors[i]);
-      row.gasDensity = density(gasMolecularWeights[i], P, T, gasZFactors[i]);
-      const double ratio = std::exp(lnKMin[i] - lnKMax[i]);
-      row.kRatio = std::isfinite(ratio) ? ratio : CellTraits<double>::missing();
-      row.phases = phaseCodes[i];
-      table.setRow(row, i);
-
-      if (bubble) {
-        const bool inBubble = liquidFractions[i] >= bubbleFrom;
-        if (inBubble) {
-          if (!lastInBubble && bubble->rowCount() > 0) bubble->insertRow(bubble->rowCount());
-          bubble->setRow(row, bubble->rowCount());
-        }
-        lastInBubble = inBubble;
-        const bool inDew = liquidFractions[i] <= dewUpTo;
-        if (inDew) {
-          if (!lastInDew && dew->rowCount() > 0) dew->insertRow(dew->rowCount());
-          dew->setRow(row, dew->rowCount());
-        }
-        lastInDew = inDew;
-      }
-
-      if (firstRise && P >= firstRiseMax.value) {
-        firstRiseMax = pressures[i];
-        overallMax = std::max(overallMax, P);
-      } else {
-        firstRise = false;
-        overallMax = std::max(overallMax, P);
-        if (P > firstRiseMax.value && temperatures[i].value > largestTAbove.value)
-          largestTAbove = temperatures[i];
-      }
-      if (temperatures[i].value > largestT.value) largestT = temperatures[i];
-
-      if (i == 0 || vaporPressureCurve) continue;
-      const std::size_t j = i - 1;
-      if (equalPhases(i)) special.push_back({temperatures[i], pressures[i], criticalPoint});
-      const double dT = std::fabs(std::log(temperatures[i].value / temperatures[j].value));
-      const double dP = std::fabs(std::log(P / pressures[j].value));
-      const bool nearDuplicate =
-          (dT <= nearTight && dP <= nearLoose) || (dT <= nearLoose && dP <= nearTight);
-      if (!nearDuplicate) continue;
-      const Quantity Tmid{(temperatures[j].value + temperatures[i].value) / 2,
-                          temperatures[i].unit};
-      const Quantity Pmid{(pressures[j].value + P) / 2, pressures[i].unit};
-      const double s = (liquidFractions[j] - 0.5) * (liquidFractions[i] - 0.5);
-      if (!distinctPhases(i) && !equalPhases(j) && !(s >= crossingMargin) && !distinctPhases(j)) {
-        if (equalPhases(i))
-          special.push_back({temperatures[i], pressures[i], criticalPoint});
-        else
-          special.push_back({Tmid, Pmid, criticalPoint});
-      }
-      if (!(equalPhases(i) && equalPhases(j))) {
-        const double r = mixedZ(i) / mixedZ(j);
-        if (r > 0 && std::fabs(std::log(r)) > zRatio)
-          special.push_back({Tmid, Pmid, incipientChange});
-      }
-      if (s < crossingMargin && phaseCodes[j] == 2 && phaseCodes[i] == 2 &&
-          std::fabs(lnKMax[j] + lnKMin[i]) <= inversionTolerance &&
-          std::fabs(lnKMin[j] + lnKMax[i]) <= inversionTolerance)
-        special.push_back({Tmid, Pmid, phaseInversion});
+    if (i == 0 || vaporPressureCurve) continue;
+    const std::size_t j = i - 1;
+    if (equalPhases(i)) special.push_back({temperatures[i], pressures[i], criticalPoint});
+    const double dT = std::fabs(std::log(temperatures[i].value / temperatures[j].value));
+    const double dP = std::fabs(std::log(P / pressures[j].value));
+    const bool nearDuplicate =
+        (dT <= nearTight && dP <= nearLoose) || (dT <= nearLoose && dP <= nearTight);
+    if (!nearDuplicate) continue;
+    const Quantity Tmid{(temperatures[j].value + temperatures[i].value) / 2,
+                        temperatures[i].unit};
+    const Quantity Pmid{(pressures[j].value + P) / 2, pressures[i].unit};
+    const double s = (liquidFractions[j] - 0.5) * (liquidFractions[i] - 0.5);
+    if (!distinctPhases(i) && !equalPhases(j) && !(s >= crossingMargin) && !distinctPhases(j)) {
+      if (equalPhases(i))
+        special.push_back({temperatures[i], pressures[i], criticalPoint});
+      else
+        special.push_back({Tmid, Pmid, criticalPoint});
     }
-    if (vaporPressureCurve) special.push_back({temperatures[0], pressures[0], criticalPoint});
-    std::stable_sort(special.begin(), special.end(),
-                     [](const SpecialPoint& a, const SpecialPoint& b) { return a.kind < b.kind; });
+    if (!(equalPhases(i) && equalPhases(j))) {
+      const double r = mixedZ(i) / mixedZ(j);
+      if (r > 0 && std::fabs(std::log(r)) > zRatio)
+        special.push_back({Tmid, Pmid, incipientChange});
+    }
+    if (s < crossingMargin && phaseCodes[j] == 2 && phaseCodes[i] == 2 &&
+        std::fabs(lnKMax[j] + lnKMin[i]) <= inversionTolerance &&
+        std::fabs(lnKMin[j] + lnKMax[i]) <= inversionTolerance)
+      special.push_back({Tmid, Pmid, phaseInversion});
+  }
+  if (vaporPressureCurve) special.push_back({temperatures[0], pressures[0], criticalPoint});
+  std::stable_sort(special.begin(), special.end(),
+                   [](const SpecialPoint& a, const SpecialPoint& b) { return a.kind < b.kind; });
 
-    std::string summary = "Cricondentherm: " + shownText(largestT) + "\nCricondenbar: " +
-                          shownText(firstRiseMax);
-    if (firstRiseMax.value < overallMax)
-      summary += " (for temperatures above " + shownText(largestTAbove) + ")";
-    text.writeLines(&summary, 1, 1, 0);
-    for (const SpecialPoint& p : special)
-      text.writeLine(specialLabel[p.kind] + shownText(p.temperature) + ", " +
-                     shownText(p.pressure));
+  std::string summary = "Cricondentherm: " + shownText(largestT) + "\nCricondenbar: " +
+                        shownText(firstRiseMax);
+  if (firstRiseMax.value < overallMax)
+    summary += " (for temperatures above " + shownText(largestTAbove) + ")";
+  text.writeLines(&summary, 1, 1, 0);
+  for (const SpecialPoint& p : special)
+    text.writeLine(specialLabel[p.kind] + shownText(p.temperature) + ", " +
+                   shownText(p.pressure));
 
-    text.requestBlankLines(1);
-    table.print(text, 2, 1, 0);
-    text.requestBlankLines(1);
+  text.requestBlankLines(1);
+  table.print(text, 2, 1, 0);
+  text.requestBlankLines(1);
 
-    if (plotting) {
-      if (!plotSet && writer) openGnuplotFile(*writer);
-      OutputSet script(Program::plotScript);
-      OutputSet& out = plotSet ? *plotSet : script;
-      if (out.isActive()) {
-        if (!figureSet && writer && plotSettings.latex) openLaTeXFiles(*writer);
-        OutputSet latexFigures(plotSettings.latex ? Program::latexFigures : nullptr);
-        OutputSet& figures = figureSet ? *figureSet : latexFigures;
-        writePlots(out, figures, table, bubble.get(), dew.get(), firstRiseMax, overallMax);
-        out.flush();
-        figures.flush();
-      }
+  if (plotting) {
+    if (!plotSet && writer) openGnuplotFile(*writer);
+    OutputSet script(Program::plotScript);
+    OutputSet& out = plotSet ? *plotSet : script;
+    if (out.isActive()) {
+      if (!figureSet && writer && plotSettings.latex) openLaTeXFiles(*writer);
+      OutputSet latexFigures(plotSettings.latex ? Program::latexFigures : nullptr);
+      OutputSet& figures = figureSet ? *figureSet : latexFigures;
+      writePlots(out, figures, table, bubble.get(), dew.get(), firstRiseMax, overallMax);
+      out.flush();
+      figures.flush();
     }
   }
-
 }
 
 void EnvPT::writePlots(OutputSet& out, OutputSet& figures, const Table& table,

@@ -41,7 +41,8 @@ const char* const massInjList[] = {"Mass Fraction Injectant", "Mass Frac Inj", n
 const char* const moleFeedList[] = {"Mole Fraction Feed", "Mole Frac Feed", nullptr, nullptr};
 const char* const massFeedList[] = {"Mass Fraction Feed", "Mass Frac Feed", nullptr, nullptr};
 const char* const pressureList[] = {"Saturation Pressure", "Sat Pres", nullptr, nullptr};
-const char* const liquidFractionList[] = {"Liquid Mole Fraction", "Liq Mole Frac", nullptr, nullptr};
+const char* const liquidFractionList[] = {"Liquid Mole Fraction", "Liq Mole Frac", nullptr,
+                                          nullptr};
 const char* const liquidZList[] = {"Liquid Phase Z-Factor", "Liq Z-Factor", nullptr, nullptr};
 const char* const gasZList[] = {"Gas Phase Z-Factor", "Gas Z-Factor", nullptr, nullptr};
 const char* const liquidMWList[] = {"Liquid Phase Molecular Weight", "Liq MW", nullptr, nullptr};

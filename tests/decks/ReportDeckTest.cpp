@@ -35,12 +35,6 @@ std::string noteBox(const std::string& first, const std::string& rest = "") {
   return bannerLine("NOTE: " + first, '=') + rest;
 }
 
-int pages(const fs::path& pdf) {
-  const RunResult info = runTool(pdf.parent_path(), {"pdfinfo", pdf.string()});
-  const std::size_t at = info.out.find("Pages:");
-  return info.status == 0 && at != std::string::npos ? std::stoi(info.out.substr(at + 6)) : -1;
-}
-
 std::string pdfText(const fs::path& pdf) {
   return runTool(pdf.parent_path(), {"pdftotext", "-enc", "UTF-8", pdf.string(), "-"}).out;
 }
@@ -115,8 +109,8 @@ TEST(ReportDeck, ReportFolderIsBuiltByItsScript) {
       << build.out;
 
   const fs::path figure = folder / "Figures" / "Table_001_MW_vs_TC_1.pdf";
-  EXPECT_EQ(pages(figure), 1);
-  EXPECT_EQ(pages(folder / "Case1 Report.pdf"), 14);
+  EXPECT_EQ(pdfPages(figure), 1);
+  EXPECT_EQ(pdfPages(folder / "Case1 Report.pdf"), 14);
   EXPECT_FALSE(fs::exists(folder / "pdflatex_file.pdf"));
   const std::string title = "EOS Fluid Characterization \"`touch ran` $A \\ B\"";
   EXPECT_NE(pdfText(figure).find(title), std::string::npos) << pdfText(figure);

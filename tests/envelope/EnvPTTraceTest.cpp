@@ -82,7 +82,8 @@ TEST(EnvPTTrace, EveryPointLiesOnTheTextbookBoundary) {
     t.trace();
     const EnvPT& e = t.envelope;
     ASSERT_GT(e.temperatures.size(), 50u);
-    const Critical critical = textbookCritical(c.spec, e.temperatures[e.temperatures.size() / 2].value);
+    const double middleT = e.temperatures[e.temperatures.size() / 2].value;
+    const Critical critical = textbookCritical(c.spec, middleT);
     std::vector<double> kBubble, kDew;
     int checked = 0;
     for (std::size_t i = 0; i < e.temperatures.size(); ++i) {

@@ -264,7 +264,8 @@ inline double sumCondition(const FluidSpec& spec, double T, double P, std::vecto
       change = std::max(change, std::fabs(step[i]));
       K[i] = k;
     }
-    if (change < 1e-14) break;
+    // Far tighter than the relative 1e-6 in pressure the checks resolve.
+    if (change < 1e-12) break;
     // Dominant-eigenvalue acceleration of the substitution (Crowe and Nishio) every fifth step.
     if (inner % 5 == 4) {
       double dot = 0, last = 0;
@@ -273,7 +274,7 @@ inline double sumCondition(const FluidSpec& spec, double T, double P, std::vecto
         last += lastStep[i] * lastStep[i];
       }
       const double lambda = last > 0 ? dot / last : 0;
-      if (lambda > 0 && lambda < 0.99)
+      if (lambda > 0 && lambda < 0.9999)
         for (std::size_t i = 0; i < n; ++i) K[i] *= std::exp(step[i] * lambda / (1 - lambda));
     }
   }

@@ -139,6 +139,12 @@ RunResult runTool(const std::filesystem::path& folder, const std::vector<std::st
     return runProgram("/usr/bin/env", folder, args);
 }
 
+int pdfPages(const std::filesystem::path& pdf) {
+    const RunResult info = runTool(pdf.parent_path(), {"pdfinfo", pdf.string()});
+    const std::size_t at = info.out.find("Pages:");
+    return info.status == 0 && at != std::string::npos ? std::stoi(info.out.substr(at + 6)) : -1;
+}
+
 DeckRun::DeckRun(const std::string& deck, const std::string& reportName)
     : DeckRun(TempDir(), deck, reportName) {}
 

@@ -64,6 +64,9 @@ struct DeckRun {
 // and no desktop viewer is started from it.
 RunResult runTool(const std::filesystem::path& folder, const std::vector<std::string>& command);
 
+// The page count pdfinfo gives for a PDF; -1 when it gives none.
+int pdfPages(const std::filesystem::path& pdf);
+
 // Replaces the digits of every "Total execution time: N seconds" and
 // "Execution time so far: N seconds" with "#", so reports compare across runs.
 std::string maskTimes(const std::string& text);

@@ -1,0 +1,79 @@
+// The whole pressure-temperature envelope of the nine-component volatile oil as the P-T command
+// traces it, from the window bottom (1e-13 atm) around the critical point and down the bubble
+// curve, with the report's special points (critical point, cricondentherm, cricondenbar)
+// worked out but no text written. Each envelope is a new one over the cell as found.
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "BenchFluids.h"
+#include "base/File.h"
+#include "base/Messages.h"
+#include "base/Units.h"
+#include "base/Writer.h"
+#include "envelope/EnvPT.h"
+#include "eos/BoundarySearch.h"
+#include "input/Key_User.h"
+
+namespace {
+
+class BenchCommand : public Command {
+public:
+  BenchCommand() : Command("P-T", "bench.dat", 1, 1) {}
+  void readArguments(Reader&, std::string&) override {}
+};
+
+void BM_PressureTemperatureEnvelope(benchmark::State& state) {
+  mlvbench::OilCell oil;
+  PVTCell& cell = *oil.cell;
+  cell.setTemperature(Quantity{373.15, unitNamed("K")});
+  cell.setPressure(Quantity{100e5, unitNamed("bar")});
+  ErrorCounts counts;
+  Writer writer(&counts, nullptr, nullptr);
+  writer.messageLevel = 2;
+  BenchCommand command;
+  OutputSet silent;
+
+  // One envelope, checked before timing: a closed curve with its three special points.
+  {
+    EnvPT envelope;
+    envelope.trace(cell, command, writer);
+    std::ostringstream text;
+    OutFile file(text.rdbuf());
+    OutputSet out(&file);
+    envelope.writeReport(out, false, nullptr, nullptr, nullptr);
+    out.flush();
+    const std::string report = text.str();
+    if (envelope.temperatures.size() < 100 ||
+        report.find("Critical Point: ") == std::string::npos ||
+        report.find("Cricondentherm: ") == std::string::npos ||
+        report.find("Cricondenbar: ") == std::string::npos)
+      throw std::runtime_error("the envelope is incomplete:\n" + report);
+    oil.errors->clear();
+  }
+
+  const long long searchFlashesBefore = boundary::searchFlashes;
+  long points = 0, searches = 0, flashes = 0;
+  for (auto _ : state) {
+    EnvPT envelope;
+    envelope.trace(cell, command, writer);
+    envelope.writeReport(silent, false, nullptr, nullptr, nullptr);
+    points += static_cast<long>(envelope.temperatures.size());
+    searches += envelope.counts.saturationSearches;
+    flashes += envelope.counts.flashes;
+    oil.errors->clear();
+  }
+  const double n = double(state.iterations());
+  state.counters["points"] = double(points) / n;
+  // Saturation-pressure and saturation-temperature searches the tracing starts itself; the
+  // continuations and brackets search inside the cell and are counted by their flashes.
+  state.counters["saturation searches"] = double(searches) / n;
+  state.counters["flashes"] =
+      (double(flashes) + double(boundary::searchFlashes - searchFlashesBefore)) / n;
+}
+BENCHMARK(BM_PressureTemperatureEnvelope)->Unit(benchmark::kMillisecond);
+
+}  // namespace
