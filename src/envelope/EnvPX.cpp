@@ -162,14 +162,7 @@ void EnvPX::cutShort(const std::string& reason) {
 
 bool EnvPX::saturation(PVTCell& cell, int kind) {
   ++counts.saturationSearches;
-  if (!cell.saturationPressure(kind)) return false;
-  // A search that ends on the trivial solution (one phase, every K-value 1) found no
-  // saturation point: recorded, it would read as a critical point.
-  const bool haveK = static_cast<std::size_t>(std::max(cell.minKIndex, cell.maxKIndex)) <
-                     cell.lnK.size();
-  return !(isSinglePhase(cell) && haveK &&
-           cell.lnK[static_cast<std::size_t>(cell.minKIndex)] ==
-               cell.lnK[static_cast<std::size_t>(cell.maxKIndex)]);
+  return cell.saturationPressure(kind) && !endedOnTrivialSolution(cell);
 }
 
 bool EnvPX::dewPoint(PVTCell& cell) {

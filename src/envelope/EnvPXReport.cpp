@@ -84,14 +84,6 @@ const HeadingDictionary& pxHeadings() {
   return set.dictionary;
 }
 
-// floor(log10 v), exact at powers of ten.
-double decade(double v) {
-  double e = std::floor(std::log10(v));
-  if (std::pow(10.0, e + 1) <= v * (1 + 8 * DBL_EPSILON)) e += 1;
-  if (std::pow(10.0, e) > v * (1 + 8 * DBL_EPSILON)) e -= 1;
-  return e;
-}
-
 double missing() { return CellTraits<double>::missing(); }
 
 }  // namespace
@@ -346,23 +338,7 @@ void EnvPX::writePlots(OutputSet& out, OutputSet& figures, const Table& table,
     const double v = M0 < axisCapPressure
                          ? std::min({cricondenbar.value, axisCapPressure, axisCapFactor * M0})
                          : M0;
-    const double shown = yUnit ? yUnit->toShown(v) : v;
-    if (shown > 0 && std::isfinite(shown)) {
-      const double e = decade(shown);
-      // A value a few roundings above a step of the scale (1000 bar shown in bar) is that step.
-      double r = shown / std::pow(10.0, e) / (1 + 8 * DBL_EPSILON);
-      if (r <= 1)
-        r = 1;
-      else if (r <= 1.2)
-        r = 1.2;
-      else if (r <= 5)
-        r = std::ceil(r * 2) / 2;
-      else
-        r = std::ceil(r);
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%.1e", r * std::pow(10.0, e));
-      yTop = buffer;
-    }
+    yTop = axisTop(yUnit ? yUnit->toShown(v) : v);
   }
 
   const long pressureColumn = table.findColumn(&EnvelopeColumns::get().saturationPressure);
