@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,13 @@ TEST(EnvPXTrace, EveryPointLiesOnTheTextbookBoundary) {
     }
     EXPECT_GT(checked, 100);
     EXPECT_LT(skipped, 5);
+    // The cricondenbar is the largest recorded pressure, and the report prints it.
+    double highest = 0;
+    for (const Quantity& P : e.pressures) highest = std::max(highest, P.value);
+    EXPECT_EQ(e.cricondenbar.value, highest);
+    std::ostringstream expected;
+    expected << "Cricondenbar: " << highest / 1e5 << " bar\n";
+    EXPECT_NE(t.report().find(expected.str()), std::string::npos) << expected.str();
   }
 }
 
