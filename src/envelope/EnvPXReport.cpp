@@ -37,6 +37,8 @@ constexpr double zRatio = 0.1;
 constexpr double shortPressure = 0.005;
 constexpr double tightStep = 5e-6;
 constexpr double crossingMargin = -0.01;
+// Split points this close to the critical point in ln K spread enclose it.
+constexpr double criticalSpread = 0.05;
 constexpr double inversionTolerance = 0.0001;
 constexpr double bubbleFrom = 0.45;
 constexpr double dewUpTo = 0.55;
@@ -246,9 +248,25 @@ void EnvPX::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
     if (i == 0) continue;
     const std::size_t k = i - 1;
     if (critical(i)) {
+      // The saturation searches cannot tell the two phases apart over a short stretch around
+      // the critical point, and the point recorded there is the stretch's edge. When split
+      // points on either side (one dew, one bubble) enclose it, the critical point is where
+      // their K-value spreads, signed by side, meet.
+      double ci = j, cf = f;
+      Quantity cP = pressures[i];
+      if (i + 1 < n && phaseCodes[k] >= 2 && phaseCodes[i + 1] >= 2 &&
+          (liquidFractions[k] - 0.5) * (liquidFractions[i + 1] - 0.5) < crossingMargin) {
+        const double a = lnKMax[k] - lnKMin[k], b = lnKMax[i + 1] - lnKMin[i + 1];
+        if (a > 0 && b > 0 && a <= criticalSpread && b <= criticalSpread) {
+          const double t = a / (a + b);
+          ci = injectantFractions[k] + t * (injectantFractions[i + 1] - injectantFractions[k]);
+          cf = feedFractions[k] + t * (feedFractions[i + 1] - feedFractions[k]);
+          cP.value = P(k) + t * (P(i + 1) - P(k));
+        }
+      }
       double value;
-      const char* unit = composition(j, f, value);
-      special.push_back({value, unit, pressures[i], criticalPoint});
+      const char* unit = composition(ci, cf, value);
+      special.push_back({value, unit, cP, criticalPoint});
       continue;
     }
     const double dj = std::fabs(j - injectantFractions[k]);

@@ -265,6 +265,26 @@ TEST(EnvPXReport, SpecialPoints) {
       << h.textOut.str();
 }
 
+// A critical point enclosed by a dew point and a bubble point close to it in K-value spread is
+// placed where their signed spreads meet (here a quarter of the way); a distant one is not.
+TEST(EnvPXReport, CriticalPointBetweenItsSplitNeighbours) {
+  Point critical{0.3, 200 * bar, 0.5, 0.5, 0.5, 0, 0, 0};
+  HandPX h({{0.2, 150 * bar, 0, 0.5, 0.6, -0.005, 0.005, 2}, critical,
+            {0.6, 250 * bar, 1, 0.5, 0.6, -0.02, 0.01, 2}},
+           "bar");
+  h.write(false);
+  EXPECT_NE(h.textOut.str().find("Critical Point: 0.3 mole fraction injectant, 175 bar\n"),
+            std::string::npos)
+      << h.textOut.str();
+  HandPX far({{0.2, 150 * bar, 0, 0.5, 0.6, -0.5, 0.5, 2}, critical,
+              {0.6, 250 * bar, 1, 0.5, 0.6, -0.02, 0.01, 2}},
+             "bar");
+  far.write(false);
+  EXPECT_NE(far.textOut.str().find("Critical Point: 0.3 mole fraction injectant, 200 bar\n"),
+            std::string::npos)
+      << far.textOut.str();
+}
+
 // One or two recorded points: the cyclic look-back stays inside the lists.
 TEST(EnvPXReport, OneOrTwoPoints) {
   for (std::size_t n : {1u, 2u}) {

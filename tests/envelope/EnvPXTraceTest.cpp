@@ -92,9 +92,7 @@ TEST(EnvPXTrace, EveryPointLiesOnTheTextbookBoundary) {
 
 // The critical point of the P-X diagram: the injectant fraction at which the textbook critical
 // temperature of the mixture is the envelope's (a secant), and that mixture's critical
-// pressure. The report's line prints six digits. The trace records the critical point where
-// the cell's saturation searches stop telling the two sides apart, a few 1e-4 in fraction from
-// the textbook point: the tolerance is that of the searches near the critical point.
+// pressure, to 1e-6 beyond the six digits the report's line prints.
 TEST(EnvPXTrace, CriticalPointOfTheMixture) {
   TracedPX t(volatileOil(), methaneOnly, oilTemperature);
   t.trace();
@@ -125,8 +123,9 @@ TEST(EnvPXTrace, CriticalPointOfTheMixture) {
     f1 = tcMinus(x1, &c);
   }
   ASSERT_TRUE(c.converged);
-  EXPECT_NEAR(reported, x1, 2e-3);
-  EXPECT_NEAR(P * 1e5 / c.P, 1, 2e-3) << c.P;
+  // 1e-6, plus half a unit of the sixth printed digit.
+  EXPECT_NEAR(reported, x1, 1e-6 + 0.5e-6);
+  EXPECT_NEAR(P * 1e5 / c.P, 1, 1e-6 + 0.5e-3 / 409) << c.P;
 }
 
 // The cell's conditions, policies and FEED are as before the envelope, bit for bit; INJ is only
