@@ -67,8 +67,6 @@ public:
     long flashes = 0;
   };
   Counts counts;
-  // A bound ended a stage of the last generation before the boundary left the window.
-  bool cutShortLastTime() const { return !cutShortReasons.empty(); }
 
   std::vector<Quantity> temperatures;
   std::vector<Quantity> pressures;
@@ -86,7 +84,7 @@ private:
   // recorded rows and their separators.
   void writePlots(OutputSet& out, OutputSet& figures, const Table& table, const Table* bubble,
                   const Table* dew, const Quantity& firstRiseMax, double overallMax);
-  // Marks that a bound ended a stage early: a warning, and the envelope counts as incomplete.
+  // Notes that a bound ended a stage early; the report gives it as a warning.
   void cutShort(const std::string& reason);
 
   // The flags the refinement and the downward walk share.
