@@ -15,6 +15,8 @@
 #include "base/Units.h"
 #include "base/Writer.h"
 #include "envelope/EnvPT.h"
+#include "envelope/EnvPX.h"
+#include "fluid/Tank.h"
 #include "eos/BoundarySearch.h"
 #include "input/Key_User.h"
 
@@ -75,5 +77,67 @@ void BM_PressureTemperatureEnvelope(benchmark::State& state) {
       (double(flashes) + double(boundary::searchFlashes - searchFlashesBefore)) / n;
 }
 BENCHMARK(BM_PressureTemperatureEnvelope)->Unit(benchmark::kMillisecond);
+
+// The pressure-composition envelope of the oil with a methane injectant at 373.15 K as the P-X
+// command traces it: the scan over the 161 mixtures of the schedule, the trace along the dew
+// branch, around the critical point and back along the bubble branch, with the report's special
+// points worked out but no text written. Each envelope is a new one over the cell as found.
+void BM_PressureCompositionEnvelope(benchmark::State& state) {
+  mlvbench::OilCell oil;
+  PVTCell& cell = *oil.cell;
+  cell.setTemperature(Quantity{373.15, unitNamed("K")});
+  cell.setPressure(Quantity{100e5, unitNamed("bar")});
+  PtrTo<Tank> injection = DynPtr<Tank>(new Tank("INJ"));
+  injection->reset(oil.fluid.get());
+  injection->setComponentMoles(2, 1);
+  ErrorCounts counts;
+  Writer writer(&counts, nullptr, nullptr);
+  writer.messageLevel = 2;
+  BenchCommand command;
+  OutputSet silent;
+  auto report = [&](EnvPX& envelope, OutputSet& out) {
+    envelope.writeReport(out, false, nullptr, nullptr, nullptr,
+                         cell.feed->totalMass / cell.feed->totalMoles,
+                         injection->totalMass / injection->totalMoles, cell.temperature);
+  };
+
+  // One envelope, checked before timing: a closed loop with its critical point.
+  {
+    EnvPX envelope;
+    envelope.trace(cell, injection, command, writer);
+    std::ostringstream text;
+    OutFile file(text.rdbuf());
+    OutputSet out(&file);
+    report(envelope, out);
+    out.flush();
+    const std::string written = text.str();
+    if (envelope.pressures.size() < 100 || envelope.cutShortLastTime() ||
+        written.find("Critical Point: ") == std::string::npos ||
+        envelope.injectantFractions.back() != 0)
+      throw std::runtime_error("the envelope is incomplete:\n" + written);
+    oil.errors->clear();
+  }
+
+  const long long searchFlashesBefore = boundary::searchFlashes;
+  long points = 0, searches = 0, flashes = 0;
+  for (auto _ : state) {
+    EnvPX envelope;
+    envelope.trace(cell, injection, command, writer);
+    report(envelope, silent);
+    points += static_cast<long>(envelope.pressures.size());
+    searches += envelope.counts.saturationSearches;
+    flashes += envelope.counts.flashes;
+    oil.errors->clear();
+  }
+  const double n = double(state.iterations());
+  state.counters["points"] = double(points) / n;
+  // Saturation-pressure and dew-point searches the tracing starts itself; the continuations,
+  // brackets and saturated-composition walks search inside the cell and are counted by their
+  // flashes.
+  state.counters["saturation searches"] = double(searches) / n;
+  state.counters["flashes"] =
+      (double(flashes) + double(boundary::searchFlashes - searchFlashesBefore)) / n;
+}
+BENCHMARK(BM_PressureCompositionEnvelope)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "envelope/Envelope.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "base/Fitter.h"
 #include "base/Messages.h"
@@ -269,4 +271,46 @@ bool Envelope::recordPoint(PVTCell& cell, double x) {
   lnKMin.push_back(haveK ? cell.lnK[static_cast<std::size_t>(cell.minKIndex)] : 0.0);
   lnKMax.push_back(haveK ? cell.lnK[static_cast<std::size_t>(cell.maxKIndex)] : 0.0);
   return true;
+}
+
+int Envelope::gapSteps(double lnLast, double lnNew) {
+  static const double logReference = std::log(1e8);  // 1000 bar [Pa]
+  static const double logSmallRatio = std::log(1.05);
+  static const double upperClamp = std::sqrt(std::log(1.5) - logSmallRatio);
+  static const double lowerClamp = -std::sqrt(std::log(4.0) - logSmallRatio);
+  static const double slope = upperClamp / (2 * std::log(10.0));
+  const double c =
+      std::clamp((std::max(lnLast, lnNew) - logReference) * slope, lowerClamp, upperClamp);
+  const double n = std::ceil(std::fabs(lnNew - lnLast) / (logSmallRatio + c * c));
+  if (!(n >= 0)) return 0;
+  return n > 1e9 ? 1000000000 : static_cast<int>(n);
+}
+
+std::string Envelope::axisTop(double shown) {
+  if (!(shown > 0) || !std::isfinite(shown)) return "*";
+  // A value a few roundings above a step of the scale (1000 bar shown in bar) is that step.
+  const double slack = 1 + 8 * DBL_EPSILON;
+  double e = std::floor(std::log10(shown));
+  if (std::pow(10.0, e + 1) <= shown * slack) e += 1;
+  if (std::pow(10.0, e) > shown * slack) e -= 1;
+  double r = shown / std::pow(10.0, e) / slack;
+  if (r <= 1)
+    r = 1;
+  else if (r <= 1.2)
+    r = 1.2;
+  else if (r <= 5)
+    r = std::ceil(r * 2) / 2;
+  else
+    r = std::ceil(r);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1e", r * std::pow(10.0, e));
+  return buffer;
+}
+
+bool Envelope::endedOnTrivialSolution(const PVTCell& cell) {
+  const bool haveK = static_cast<std::size_t>(std::max(cell.minKIndex, cell.maxKIndex)) <
+                     cell.lnK.size();
+  return isSinglePhase(cell) && haveK &&
+         cell.lnK[static_cast<std::size_t>(cell.minKIndex)] ==
+             cell.lnK[static_cast<std::size_t>(cell.maxKIndex)];
 }

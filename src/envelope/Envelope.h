@@ -60,6 +60,17 @@ public:
   virtual void report(Command& command, EOSLab& workspace, Writer& writer);
   // The policies and the cell state the first prepare found.
   void restoreState(PVTCell& cell);
+  // The number of even steps in ln P that a gap between two recorded pressures needs: the
+  // allowed ratio per step is 1.05 around 1000 bar and widens away from it (to 1.5 above and
+  // 4 below), set by the higher of the two.
+  static int gapSteps(double lnLast, double lnNew);
+  // The top of a plot's pressure axis for a positive shown value: rounded up to 1, 1.2, a
+  // multiple of one half up to 5, or an integer, times its power of ten, with one decimal in
+  // scientific notation ("1.5e+04"); "*" when the value is not positive and finite.
+  static std::string axisTop(double shown);
+  // A saturation search that ended on the trivial solution (one phase, every K-value 1) found
+  // no saturation point: recorded, it would read as a critical point.
+  static bool endedOnTrivialSolution(const PVTCell& cell);
 
   // The cell holds one phase: phase state 0 and the two phase classes not of opposite kinds.
   static bool isSinglePhase(const PVTCell& cell);

@@ -1,0 +1,548 @@
+#include "envelope/EnvPX.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "base/Messages.h"
+#include "base/Writer.h"
+#include "eos/BoundarySearch.h"
+#include "eos/PVTCell.h"
+#include "eos/TPzSet.h"
+#include "fluid/Tank.h"
+#include "workspace/EOSLab.h"
+
+namespace {
+
+// A pass of the trace follows the boundary over the schedule forwards and back, turning a few
+// times: this many cycles is far more than any closed boundary takes.
+constexpr int cyclesPerPass = 4 * EnvPX::scheduleLength;
+// Repeats of one continuation: each crosses one change of phase behaviour.
+constexpr int continuationLimit = 100;
+// Pressure steps of a reversal, and their relative size.
+constexpr int reversalSteps = 20;
+constexpr double reversalStep = 0.005;
+// A continuation whose pressure moved less than this (in ln P) to a saturated target is steady.
+constexpr double steadyStep = 0.01;
+// The second pass closes within the solver's tolerance of its start.
+constexpr double closingDistance = 1.4901161193847656e-08;  // 2^-26
+constexpr double closingFraction = 100 * DBL_EPSILON;
+
+}  // namespace
+
+double mixtureMolecularWeight(const Tank& mixture) {
+  return mixture.totalMoles != 0 ? mixture.totalMass / mixture.totalMoles : 0;
+}
+
+const char* const EnvPX::plotNames[16] = {
+    "P_vs_Xi",       "P_vs_Wi",       "P_vs_Xf",       "P_vs_Wf",
+    "LogP_vs_Xi",    "LogP_vs_Wi",    "LogP_vs_Xf",    "LogP_vs_Wf",
+    "P_vs_LogXi",    "P_vs_LogWi",    "P_vs_LogXf",    "P_vs_LogWf",
+    "LogP_vs_LogXi", "LogP_vs_LogWi", "LogP_vs_LogXf", "LogP_vs_LogWf"};
+
+EnvPX::EnvPX() = default;
+
+EnvPX::~EnvPX() = default;
+
+KeywordRegistry<CmdKey>& EnvPX::ensureKeywordRegistry() {
+  static KeywordRegistry<CmdKey> table;
+  return table;
+}
+
+CmdKey* EnvPX::findKeyword(const std::string& word) {
+  if (CmdKey* key = ensureKeywordRegistry().find(word)) return key;
+  return Envelope::findKeyword(word);
+}
+
+std::string EnvPX::getTitle() const {
+  static const std::string title = "Pressure-Composition Phase Envelope";
+  return title;
+}
+
+void EnvPX::reset(Command& command, EOSLab& workspace, Writer& writer) {
+  Envelope::reset(command, workspace, writer);
+  pressures.clear();
+  feedFractions.clear();
+  injectantFractions.clear();
+}
+
+bool EnvPX::prepareStreams(PVTCell& cell) {
+  if (!injectant) return false;
+  return cell.cleanStream(*injectant, "injection", nullptr);
+}
+
+void EnvPX::nextFraction(double* a, double* b, int* counter) {
+  if (*b < 0.4999) {
+    if (*counter < 0 || *b > 0.00999) {
+      *b += 0.01;
+      *counter = 0;
+    } else if (*b != 0) {
+      *b *= *counter % 3 == 1 ? 2.5 : 2;
+      ++*counter;
+    } else {
+      *b = 1e-12;
+      *counter = 0;
+    }
+    *a = 1 - *b;
+  } else {
+    if (*counter < 0 || *a > 0.01001) {
+      *a -= 0.01;
+      *counter = 0;
+    } else if (*a >= 1.001e-12) {
+      *a *= *counter % 3 == 1 ? 0.4 : 0.5;
+      ++*counter;
+    } else {
+      *a = 0;
+      *counter = 0;
+    }
+    *b = 1 - *a;
+  }
+}
+
+void EnvPX::advanceFractionTo(double* a, double* b, int* counter) {
+  double x = 1, y = 0;
+  int c = 0;
+  // The schedule ends at x = 0 within its length; the bound only guards the comparison with a
+  // value that is not a number.
+  for (int k = 0; k <= scheduleLength && !(y >= *a || x <= *b || x <= 0); ++k)
+    nextFraction(&x, &y, &c);
+  *a = y;
+  *b = x;
+  *counter = 30 - c;
+}
+
+bool EnvPX::mixAtFraction(Tank& target, const Tank& A, const Tank& B, double a, double b) {
+  try {
+    if (moleBasis) {
+      target.assignMoles(A, a);
+      target.addMoles(B, b);
+    } else {
+      target.assignMass(A, a);
+      target.addMass(B, b);
+    }
+    return target.normalizeMoles(0);
+  } catch (const BadTank&) {
+    return false;
+  } catch (const BadMW&) {
+    return false;
+  }
+}
+
+void EnvPX::massToMoleFraction(double* w, double M1, double M2) const {
+  if (moleBasis) return;
+  const double x = (*w / M2) / ((1 - *w) / M1 + *w / M2);
+  if (std::isfinite(x)) *w = x;
+}
+
+void EnvPX::moleToMassFraction(double* x, double M1, double M2) const {
+  if (moleBasis) return;
+  const double w = M2 * *x / ((1 - *x) * M1 + M2 * *x);
+  if (std::isfinite(w)) *x = w;
+}
+
+bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
+  const double P = cell.pressure.value;
+  if (!(P >= windowLow.value && P <= windowHigh.value)) return false;
+  if (!std::isfinite(f) || !std::isfinite(i)) return false;
+  if (!Envelope::recordPoint(cell, x)) return false;
+  lastFeedFraction = f;
+  feedFractions.push_back(f);
+  lastInjectantFraction = i;
+  injectantFractions.push_back(i);
+  lastPressure = cell.pressure;
+  pressures.push_back(cell.pressure);
+  if (!cricondenbar.isSet() || P > cricondenbar.value) cricondenbar = lastPressure;
+  return true;
+}
+
+void EnvPX::cutShort(const std::string& reason) {
+  cutShortReasons.push_back("The phase envelope is incomplete\nbecause " + reason);
+}
+
+bool EnvPX::saturation(PVTCell& cell, int kind) {
+  ++counts.saturationSearches;
+  return cell.saturationPressure(kind) && !endedOnTrivialSolution(cell);
+}
+
+bool EnvPX::dewPoint(PVTCell& cell) {
+  ++counts.saturationSearches;
+  return cell.dewPointPressure();
+}
+
+void EnvPX::flash(PVTCell& cell) {
+  ++counts.flashes;
+  cell.flash();
+}
+
+void EnvPX::setP(PVTCell& cell, double P) { cell.setPressure(Quantity{P, nullptr}); }
+
+bool EnvPX::mix(PVTCell& cell, double f, double i) {
+  return mixAtFraction(*cell.feed, *feed, *injectant, f, i);
+}
+
+void EnvPX::generate(Command& command, EOSLab& workspace, Writer& writer) {
+  trace(*workspace.cell, workspace.INJ, command, writer);
+}
+
+void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
+                  Writer& writer) {
+  injectant = injection;
+  vaporPressureCurve = false;
+  cutShortReasons.clear();
+  counts = Counts();
+  lastPressure = cricondenbar = Quantity();
+  if (!prepare(cell, command, writer)) {
+    // The streams' preparation may have cleaned FEED before it failed.
+    if (preparedState) cell.loadState(*preparedState);
+    return;
+  }
+  const Quantity none{Quantity::unset, cell.pressure.unit};
+  const double top = windowHigh.value;
+  feed = DynPtr<Tank>(new Tank(*cell.feed));
+
+  // The feed end-member.
+  setP(cell, 0);
+  double Sf = saturation(cell, 1) ? cell.pressure.value : Quantity::unset;
+  const double SfFirst = Sf;
+  dewPoint(cell);
+  setP(cell, top);
+  if (dewPoint(cell) && cell.pressure.value > Sf && saturation(cell, 1))
+    Sf = cell.pressure.value;
+  const double Pfeed = Sf;
+
+  // The injectant end-member.
+  *cell.feed = *injectant;
+  setP(cell, 0);
+  double Si = saturation(cell, 1) ? cell.pressure.value : Quantity::unset;
+  const double Di = dewPoint(cell) ? cell.pressure.value : Quantity::unset;
+  setP(cell, top);
+  if (dewPoint(cell) && Si < cell.pressure.value && saturation(cell, 1)) Si = cell.pressure.value;
+
+  // The scan from the feed to the injectant.
+  double f = 1, i = 0;
+  int counter = 0;
+  bool found = false;
+  double fFirst = 1, iFirst = 0;
+  Quantity Pfirst = none;
+  double highest = 0, iTop = 0, iTie = -1, iStart2 = 2;
+  bool inInfinite = false, twoPhaseAtTop = false, secondRegion = false;
+  for (int k = 0; k <= scheduleLength; ++k) {
+    mix(cell, f, i);
+    setP(cell, 0);
+    if (saturation(cell, 1)) {
+      const double P = cell.pressure.value;
+      if (!found) {
+        fFirst = f;
+        iFirst = i;
+        Pfirst = cell.pressure;
+        found = true;
+      }
+      if (P == highest) {
+        iTie = i;
+      } else if (P > highest) {
+        highest = P;
+        iTop = i;
+      }
+      if (P >= SolverLimits::maxPressure) {
+        if (twoPhaseAtTop) secondRegion = true;
+        twoPhaseAtTop = false;
+        inInfinite = true;
+      } else if (secondRegion) {
+        inInfinite = false;
+      } else {
+        setP(cell, top);
+        flash(cell);
+        if (cell.phaseState >= 2) {
+          if (inInfinite) {
+            iStart2 = i;
+            twoPhaseAtTop = true;
+          }
+          inInfinite = false;
+        } else {
+          twoPhaseAtTop = false;
+          inInfinite = false;
+          iStart2 = 2;
+        }
+      }
+    }
+    if (f == 0) break;
+    nextFraction(&f, &i, &counter);
+  }
+
+  if (!found) {
+    writer.messageLevel = 1;
+    ErrorList& problems = *cell.errorList;
+    if (problems.level < 2) problems.clear();
+    problems.addWarning("A phase envelope could not be generated\n"
+                        "because no two-phase mixture could be found");
+    restoreState(cell);
+    return;
+  }
+  cricondenbarInjectantFraction = (std::max(iTie, iTop) + iTop) / 2;
+  cricondenbarFeedFraction = 1 - cricondenbarInjectantFraction;
+  passCount = 0;
+
+  // The start of the trace at the first mixture that has a saturation pressure.
+  f = fFirst;
+  i = iFirst;
+  mix(cell, f, i);
+  cell.setPressure(Pfirst);
+  bool startSaturated = dewPoint(cell);
+  TPzSet firstState(cell), anchorState(cell), targetState(cell);
+  recordFractionPoint(cell, f, i, 0.5);
+  if (i == 0) {
+    // The pure feed is two-phase: the first search's saturation point closes the loop.
+    cell.setPressure(Quantity{SfFirst, nullptr});
+    saturation(cell, 1);
+    cell.saveState(firstState);
+    cell.restoreState(targetState);
+  }
+  reverseUpward = !(Di > 0 && Di < cell.pressure.value);
+  advanceFractionTo(&f, &i, &counter);
+  double anchorF = f, anchorI = i;
+  singlePhaseSinceAnchor = lastRecordSinglePhase = isSinglePhase(cell);
+  int d = -1;
+  bool reversed = false;
+  const double iClose = iFirst * (1 + closingFraction);
+
+  auto setFlags = [&](bool single) { singlePhaseSinceAnchor = lastRecordSinglePhase = single; };
+  // The second pass counts its returns to its start; the trace finishes at the third.
+  auto secondPassClosed = [&] {
+    if (std::fabs(i - iStart2) > closingDistance) return false;
+    return passCount++ > 2;
+  };
+
+  TPzSet startState(cell), targetCopy(cell);
+  int cycles = 0, pass = passCount;
+  for (;;) {
+    if (passCount != pass) {
+      pass = passCount;
+      cycles = 0;
+    }
+    if (++cycles > cyclesPerPass) {
+      cutShort("the trace did not close within its step limit");
+      break;
+    }
+    cell.saveState(startState);
+    if (!reversed)
+      nextFraction(&f, &i, &counter);
+    else
+      nextFraction(&i, &f, &counter);
+    mix(cell, f, i);
+    bool targetSaturated = stepPressureToTwoPhase(cell, d);
+    cell.saveState(targetState);
+    cell.restoreState(startState);
+    double Mprev = mixtureMolecularWeight(*cell.feed);
+    const double Mnew = mixtureMolecularWeight(targetState.feed);
+    targetCopy = targetState;
+
+    enum class Outcome { endOfDirection, infinite, reversal, limit };
+    Outcome outcome = Outcome::limit;
+    double Af = f, Ai = i, Bf = f, Pc = 0;
+    for (int rep = 0; rep < continuationLimit; ++rep) {
+      double ua = 0, ub = 1;
+      if (!cell.continueBoundary(targetState, &startSaturated, &targetSaturated, none, d, &ua,
+                                 &ub)) {
+        outcome = Outcome::endOfDirection;
+        break;
+      }
+      moleToMassFraction(&ua, Mprev, Mnew);
+      moleToMassFraction(&ub, Mprev, Mnew);
+      const double f0 = lastFeedFraction, i0 = lastInjectantFraction;
+      Af = f0 + ua * (f - f0);
+      Ai = i0 + ua * (i - i0);
+      Bf = f0 + ub * (f - f0);
+      const double Bi = i0 + ub * (i - i0);
+      Pc = cell.pressure.value;
+      const double Pt = targetState.pressure.value;
+      const bool small = boundary::logDistance(Pt, Pc) <= steadyStep;
+      const bool steady = small && targetSaturated;
+      // A single-phase side across from a split one is a change too (the critical point
+      // between them, where the K-values of both sides agree): its near side must be kept.
+      const bool changed = cell.hasChangedFrom(targetState) ||
+                           isSinglePhase(cell) != isSinglePhase(targetState);
+
+      if (ua > 0) {
+        if (!(isSinglePhase(cell) && steady) || changed) addPointFilled(cell, Af, Ai);
+        if (!isSinglePhase(cell)) {
+          cell.saveState(anchorState);
+          anchorF = Af;
+          anchorI = Ai;
+          setFlags(false);
+        } else {
+          setFlags(true);
+        }
+      }
+      if (!steady) {
+        if (Pt >= top && Si < top && passCount == 0) {
+          outcome = Outcome::infinite;
+          break;
+        }
+        if (Pc < top) {
+          outcome = Outcome::reversal;
+          break;
+        }
+      }
+
+      cell.restoreState(targetState);
+      if (isSinglePhase(cell) && !changed && steady) {
+        lastFeedFraction = Bf;
+        lastInjectantFraction = Bi;
+        singlePhaseSinceAnchor = true;
+      } else {
+        if (!isSinglePhase(cell) && singlePhaseSinceAnchor && !lastRecordSinglePhase) {
+          refineBoundary(cell, anchorState, Bf, Bi, anchorF, anchorI);
+          cell.restoreState(targetState);
+        }
+        addPointFilled(cell, Bf, Bi);
+        if (!isSinglePhase(cell)) {
+          cell.saveState(anchorState);
+          setFlags(false);
+        } else {
+          setFlags(true);
+        }
+      }
+      targetState = targetCopy;
+      Mprev = mixtureMolecularWeight(*cell.feed);
+      startSaturated = targetSaturated;
+    }
+
+    if (outcome == Outcome::limit) {
+      cutShort("a continuation did not end within its step limit");
+      break;
+    }
+
+    if (outcome == Outcome::reversal) {
+      f = Af;
+      i = Ai;
+      d = -d;
+      const double s = reverseUpward ? 1 : -1;
+      double P = Pc;
+      bool reached = false;
+      for (int k = 0; k < reversalSteps && !reached; ++k) {
+        P *= 1 + reversalStep * s;
+        setP(cell, P);
+        saturation(cell, d);
+        reached = s * cell.pressure.value >= s * Pc;
+      }
+      if (reached) addPointFilled(cell, f, i);
+      if (!reversed)
+        advanceFractionTo(&i, &f, &counter);
+      else
+        advanceFractionTo(&f, &i, &counter);
+      if (passCount != 0) reverseUpward = !reverseUpward;
+      reversed = !reversed;
+      continue;
+    }
+
+    if (outcome == Outcome::infinite) {
+      cell.restoreState(targetState);
+      setP(cell, top);
+      flash(cell);
+      double t = 0;
+      enrichToTwoPhase(cell, *injectant, &t, nullptr);
+      f = (1 - t) * Bf;
+      i = 1 - f;
+      addPointFilled(cell, f, i);
+      if (Pfeed >= top) {
+        if (iFirst == 0 && firstState.pressure.value >= top) {
+          if (!secondRegion) break;
+          // As at the end of a direction.
+        } else {
+          *cell.feed = *feed;
+          flash(cell);
+          recordFractionPoint(cell, 1, 0, 0.5);
+          dewPoint(cell);
+          recordFractionPoint(cell, 1, 0, 0.5);
+          d = -1;
+          reversed = false;
+          reverseUpward = false;
+          continue;
+        }
+      } else {
+        enrichToTwoPhase(cell, *feed, &t, nullptr);
+        i = (1 - t) * i;
+        f = 1 - i;
+        recordFractionPoint(cell, f, i, 0.5);
+        setP(cell, 0.9 * top);
+        flash(cell);
+        if (cell.phaseState >= 2) {
+          advanceFractionTo(&i, &f, &counter);
+          reversed = true;
+          d = 1;
+        } else {
+          advanceFractionTo(&f, &i, &counter);
+          reversed = false;
+          d = -1;
+        }
+        cell.restoreState(*lastPointState);
+        reverseUpward = false;
+        continue;
+      }
+    }
+
+    // The end of a direction: the continuation failed, or nothing changed up to the target.
+    cell.restoreState(targetState);
+    startSaturated = targetSaturated;
+    if (d < 0 && f == 0) {
+      recordFractionPoint(cell, 0, i, 0.5);
+      saturation(cell, 1);
+      if (cell.pressure.value < top) {
+        recordFractionPoint(cell, 0, i, 0.5);
+        setFlags(isSinglePhase(cell));
+        reverseUpward = true;
+      } else {
+        setP(cell, top);
+        flash(cell);
+        recordFractionPoint(cell, 0, i, 0.5);
+        enrichToTwoPhase(cell, *feed, &f, nullptr);
+        i = 1 - f;
+        recordFractionPoint(cell, f, i, 0.5);
+        advanceFractionTo(&i, &f, &counter);
+        reverseUpward = false;
+      }
+      reversed = true;
+      d = 1;
+    } else if (cell.pressure.value < top) {
+      if (isSinglePhase(cell)) {
+        lastFeedFraction = f;
+        lastInjectantFraction = i;
+        singlePhaseSinceAnchor = true;
+      } else {
+        if (singlePhaseSinceAnchor && !lastRecordSinglePhase) {
+          refineBoundary(cell, anchorState, f, i, anchorF, anchorI);
+          cell.restoreState(targetState);
+        }
+        addPointFilled(cell, f, i);
+        setFlags(false);
+      }
+    }
+
+    // The closing test.
+    if (passCount != 0) {
+      if (secondPassClosed()) break;
+      continue;
+    }
+    if (!(reversed && i <= iClose)) continue;
+    if (std::fabs(iFirst - lastInjectantFraction) > closingFraction ||
+        boundary::logDistance(firstState.pressure.value, lastPressure.value) > closingDistance) {
+      cell.restoreState(firstState);
+      addPointFilled(cell, fFirst, iFirst);
+    }
+    if (!secondRegion) break;
+    passCount = 1;
+    f = 1 - iStart2;
+    i = iStart2;
+    mix(cell, f, i);
+    setP(cell, 0);
+    saturation(cell, 1);
+    recordFractionPoint(cell, f, i, 0.5);
+    advanceFractionTo(&f, &i, &counter);
+    reverseUpward = true;
+    d = 1;
+    reversed = false;
+    if (secondPassClosed()) break;
+  }
+  restoreState(cell);
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The pressure-composition envelope of the workspace's feed mixed with its injectant at the
+// cell's temperature: for mixtures of f parts of feed and i parts of injectant (f + i = 1, in
+// moles for P-X, in mass for P-W), the saturation pressures that bound the two-phase region.
+// The tracing scans the mixing fraction over a fixed schedule of 161 compositions to find the
+// first two-phase mixture, follows the boundary along the same schedule forwards and back,
+// turning where the boundary turns, and closes the loop, with a second pass for a second
+// two-phase region. Large pressure gaps are filled, and crossings of the phase behaviour get
+// points of their own.
+//
+// Pressures [Pa] are kept with the unit the cell showed them in. Fractions are of the
+// envelope's basis everywhere (mass fractions for P-W).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/PtrTo.h"
+#include "base/Units.h"
+#include "envelope/Envelope.h"
+
+class OutputSet;
+class Table;
+
+class EnvPX : public Envelope {
+public:
+  // File suffixes of the sixteen plot choices, by index: 8 for a logarithmic fraction axis, 4
+  // for a logarithmic pressure axis, plus 0 Xi, 1 Wi, 2 Xf, 3 Wf.
+  static const char* const plotNames[16];
+  // Compositions of the fraction schedule from end to end.
+  static constexpr int scheduleLength = 161;
+
+  EnvPX();
+  ~EnvPX() override;
+
+  void reset(Command& command, EOSLab& workspace, Writer& writer) override;
+  std::string getTitle() const override;
+  // The P-X plot choices, then the base's "ID".
+  CmdKey* findKeyword(const std::string& word) override;
+  static KeywordRegistry<CmdKey>& ensureKeywordRegistry();
+  // Cleans the injection stream.
+  bool prepareStreams(PVTCell& cell) override;
+
+  void generate(Command& command, EOSLab& workspace, Writer& writer) override;
+  // The tracing on a cell with the injectant given; generate runs it on the workspace's cell
+  // and INJ.
+  void trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command, Writer& writer);
+  void report(Command& command, EOSLab& workspace, Writer& writer) override;
+  // The summary and table on text; with plotting, the plot blocks and plots on plotSet and the
+  // figure lines on figureSet, or when these are null on the run's gnuplot script and LaTeX
+  // figures file, opened through the writer. MWf and MWi are the molecular weights of the feed
+  // and the injectant (0 without moles); T the cell's temperature.
+  void writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSet* plotSet,
+                   OutputSet* figureSet, double MWf, double MWi, const Quantity& T);
+
+  void setMoleBasis(bool value) { moleBasis = value; }
+  bool isMoleBasis() const { return moleBasis; }
+  void addPlot(int index) { plots.push_back(index); }
+
+  // The fraction schedule: one step of (a, b) towards b = 1.
+  static void nextFraction(double* a, double* b, int* counter);
+  // The last schedule point at or before (a, b) in the direction of the next step, with the
+  // counter that keeps the following steps on the schedule.
+  static void advanceFractionTo(double* a, double* b, int* counter);
+
+  // target := a parts of A and b parts of B on the envelope's basis, normalised to one mole.
+  bool mixAtFraction(Tank& target, const Tank& A, const Tank& B, double a, double b);
+  // Between the two bases for a blend of a mixture of molecular weight M2 into one of M1;
+  // nothing on the mole basis.
+  void massToMoleFraction(double* w, double M1, double M2) const;
+  void moleToMassFraction(double* x, double M1, double M2) const;
+  // Records the cell's point with its fractions when its pressure lies in the window.
+  bool recordFractionPoint(PVTCell& cell, double f, double i, double x);
+
+  // Steps the pressure (down for d > 0, up otherwise) into the two-phase region, then searches
+  // the saturation pressure of kind d; whether it was found.
+  bool stepPressureToTwoPhase(PVTCell& cell, int d);
+  // Moves the cell's FEED away from B until it splits, then brackets the boundary on the way
+  // back to B; t1 and t2 (null allowed) receive its near and far fractions of B counted from
+  // the FEED at entry.
+  void enrichToTwoPhase(PVTCell& cell, const Tank& B, double* t1, double* t2);
+  // Records (f, i), first filling a large pressure gap from the last point with boundary
+  // points at evenly spaced log-pressures.
+  void addPointFilled(PVTCell& cell, double f, double i);
+  // A point at the middle composition on the single-phase side of the boundary.
+  bool refineBoundary(PVTCell& cell, const TPzSet& other, double f1, double i1, double f2,
+                      double i2);
+  // A point between the cell and other, bracketed across the boundary near their middle.
+  bool insertMidpoint(PVTCell& cell, const TPzSet& other, double f1, double i1, double f2,
+                      double i2);
+
+  // Search counts of the last generation, for the benchmark.
+  struct Counts {
+    long saturationSearches = 0;
+    long flashes = 0;
+  };
+  Counts counts;
+  // A bound ended the last generation before the trace closed.
+  bool cutShortLastTime() const { return !cutShortReasons.empty(); }
+
+  PtrTo<Tank> feed;
+  PtrTo<Tank> injectant;
+  std::vector<Quantity> pressures;
+  std::vector<double> feedFractions;
+  std::vector<double> injectantFractions;
+  Quantity lastPressure;
+  Quantity cricondenbar;
+  double lastFeedFraction = 0;
+  double lastInjectantFraction = 0;
+  double cricondenbarFeedFraction = 0;
+  double cricondenbarInjectantFraction = 0;
+  std::vector<int> plots;
+  int passCount = 0;
+  bool moleBasis = true;
+  bool reverseUpward = false;
+
+private:
+  void cutShort(const std::string& reason);
+  // Counting wrappers over the cell's calculations. A saturation search that ends on the
+  // trivial solution counts as not found.
+  bool saturation(PVTCell& cell, int kind);
+  bool dewPoint(PVTCell& cell);
+  void flash(PVTCell& cell);
+  void setP(PVTCell& cell, double P);
+  bool mix(PVTCell& cell, double f, double i);
+
+  void writePlots(OutputSet& out, OutputSet& figures, const Table& table, const Table& bubble,
+                  const Table& dew, double localMax, const Units* yUnit, const Quantity& T);
+
+  std::vector<std::string> cutShortReasons;
+  // The flags the refinements and the trace share.
+  bool singlePhaseSinceAnchor = false;
+  bool lastRecordSinglePhase = false;
+};
+
+// The injectant fraction within which a step of the report counts as short (2^-25).
+extern const double pxShortStep;
+
+// The molecular weight of a mixture: total mass over total moles, 0 without moles.
+double mixtureMolecularWeight(const Tank& mixture);

@@ -1,0 +1,229 @@
+// The traced pressure-composition envelope against textbook references: every recorded point on
+// the textbook bubble or dew curve of its mixture, the critical point against Michelsen's
+// conditions on the mixture whose critical temperature is the envelope's, and the cell and the
+// workspace left as the envelope found them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EnvPXSupport.h"
+#include "eos/TPzSet.h"
+#include "report/UnitView.h"
+
+using namespace envtest;
+
+namespace {
+
+const std::vector<double> methaneOnly = {0, 0, 1, 0, 0, 0, 0, 0, 0};
+const std::vector<double> co2Only = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+constexpr double oilTemperature = 373.15;  // [K]
+
+Critical textbookCritical(const FluidSpec& spec, double T0) {
+  const textbook::Mixture mix =
+      textbook::parameters(textbook::model(Kind::PR79), spec.components, T0, spec.kij);
+  double b = 0;
+  for (std::size_t i = 0; i < spec.z.size(); ++i) b += spec.z[i] * mix.b[i];
+  return CriticalSolver(spec).solve(T0, 3.95 * b);
+}
+
+// Below this the textbook cubic's Cardano formula loses the liquid root to rounding.
+constexpr double textbookLowestPressure = 1.0;  // [Pa]
+
+}  // namespace
+
+// Each point inside the window, mixed on its basis from its fractions, has its textbook bubble
+// (liquid fraction from one half up) or dew pressure at the envelope temperature within 1e-6 of
+// its pressure. Points close to the critical point, where successive substitution crawls, may
+// be skipped, but only a few.
+TEST(EnvPXTrace, EveryPointLiesOnTheTextbookBoundary) {
+  struct Case {
+    const char* name;
+    std::vector<double> injection;
+    bool moles;
+  };
+  const Case cases[] = {{"P-X with methane", methaneOnly, true},
+                        {"P-W with CO2", co2Only, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedPX t(volatileOil(), c.injection, oilTemperature, c.moles);
+    t.trace();
+    const EnvPX& e = t.envelope;
+    ASSERT_GT(e.pressures.size(), 100u);
+    ASSERT_FALSE(e.cutShortLastTime());
+    int checked = 0, skipped = 0;
+    for (std::size_t k = 0; k < e.pressures.size(); ++k) {
+      const double P = e.pressures[k].value, f = e.feedFractions[k], i = e.injectantFractions[k];
+      SCOPED_TRACE("point " + std::to_string(k) + " i " + std::to_string(i) + " P " +
+                   std::to_string(P));
+      ASSERT_TRUE(std::isfinite(P) && std::isfinite(f) && std::isfinite(i));
+      EXPECT_NEAR(f + i, 1, 1e-12);
+      ASSERT_GE(P, e.windowLow.value);
+      ASSERT_LE(P, e.windowHigh.value);
+      if (P >= e.windowHigh.value || P < textbookLowestPressure) continue;
+      // A point of one phase (the critical point) has no incipient phase to check.
+      if (e.phaseCodes[k] == 0 && e.liquidZFactors[k] == e.gasZFactors[k]) continue;
+      const FluidSpec m = t.mixture(f, i);
+      const bool bubble = e.liquidFractions[k] >= 0.5;
+      std::vector<double> K = wilson(m, oilTemperature, P);
+      bool on = bracketsSaturation(m, oilTemperature, P, 1e-6, K, bubble, 20000);
+      if (!on && std::fabs(std::log(e.gasZFactors[k] / e.liquidZFactors[k])) < 0.05) {
+        ++skipped;
+        continue;
+      }
+      EXPECT_TRUE(on) << "liquid fraction " << e.liquidFractions[k];
+      ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_LT(skipped, 5);
+    // The cricondenbar is the largest recorded pressure, and the report prints it.
+    double highest = 0;
+    for (const Quantity& P : e.pressures) highest = std::max(highest, P.value);
+    EXPECT_EQ(e.cricondenbar.value, highest);
+    std::ostringstream expected;
+    expected << "Cricondenbar: " << highest / 1e5 << " bar\n";
+    EXPECT_NE(t.report().find(expected.str()), std::string::npos) << expected.str();
+  }
+}
+
+// The critical point of the P-X diagram: the injectant fraction at which the textbook critical
+// temperature of the mixture is the envelope's (a secant), and that mixture's critical
+// pressure, to 1e-6 beyond the six digits the report's line prints.
+TEST(EnvPXTrace, CriticalPointOfTheMixture) {
+  TracedPX t(volatileOil(), methaneOnly, oilTemperature);
+  t.trace();
+  const std::string report = t.report();
+  const std::size_t at = report.find("Critical Point: ");
+  ASSERT_NE(at, std::string::npos) << report;
+  double value = 0, P = 0;
+  char basis[32] = {};
+  ASSERT_EQ(std::sscanf(report.c_str() + at, "Critical Point: %lf mole fraction %31[a-z], %lf bar",
+                        &value, basis, &P),
+            3);
+  const double reported = std::string(basis) == "feed" ? 1 - value : value;
+
+  auto tcMinus = [&](double x, Critical* out) {
+    const Critical c = textbookCritical(t.mixture(1 - x, x), oilTemperature);
+    if (out) *out = c;
+    return c.converged ? c.T - oilTemperature : NAN;
+  };
+  double x0 = reported - 0.01, x1 = reported + 0.01;
+  double f0 = tcMinus(x0, nullptr), f1 = tcMinus(x1, nullptr);
+  Critical c;
+  for (int it = 0; it < 50 && std::fabs(x1 - x0) > 1e-13; ++it) {
+    ASSERT_TRUE(std::isfinite(f0) && std::isfinite(f1));
+    const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+    x0 = x1;
+    f0 = f1;
+    x1 = x2;
+    f1 = tcMinus(x1, &c);
+  }
+  ASSERT_TRUE(c.converged);
+  // 1e-6, plus half a unit of the sixth printed digit.
+  EXPECT_NEAR(reported, x1, 1e-6 + 0.5e-6);
+  EXPECT_NEAR(P * 1e5 / c.P, 1, 1e-6 + 0.5e-3 / 409) << c.P;
+}
+
+// The cell's conditions, policies and FEED are as before the envelope, bit for bit; INJ is only
+// cleaned (normalised to one mole).
+TEST(EnvPXTrace, LeavesTheWorkspaceAsFound) {
+  std::vector<double> injection = {0, 0, 3, 0, 0, 0, 0, 0, 0};
+  TracedPX t(volatileOil(), injection, oilTemperature);
+  PVTCell& cell = t.cell();
+  cell.setPressure(Quantity{123e5, unitNamed("psig")});
+  cell.TEST1 = 0;
+  cell.TEST2 = 1;
+  cell.INIT2 = 2;
+  const std::vector<double> feedBefore(t.lab.FEED->moles, t.lab.FEED->moles + t.lab.FEED->count);
+  const Quantity T = cell.temperature, P = cell.pressure;
+  t.trace();
+  ASSERT_GT(t.envelope.pressures.size(), 10u);
+  const std::vector<double> feedAfter(t.lab.FEED->moles, t.lab.FEED->moles + t.lab.FEED->count);
+  EXPECT_EQ(feedAfter, feedBefore);
+  EXPECT_EQ(cell.temperature.value, T.value);
+  EXPECT_EQ(cell.pressure.value, P.value);
+  EXPECT_EQ(cell.temperature.unit, T.unit);
+  EXPECT_EQ(cell.pressure.unit, P.unit);
+  EXPECT_EQ(cell.INIT2, 2);
+  EXPECT_EQ(cell.TEST1, 0);
+  EXPECT_EQ(cell.TEST2, 1);
+  EXPECT_EQ(t.lab.INJ->totalMoles, 1);
+  EXPECT_EQ(t.lab.INJ->moles[2], 1);
+  // The pressures of a psig cell are recorded in psia.
+  EXPECT_EQ(unitName(t.envelope.pressures[0].unit), "psia");
+}
+
+// Pathological pairs end in bounded time with a report: an injectant equal to the feed (every
+// mixture is the feed), and an injectant of a component the feed does not hold.
+TEST(EnvPXTrace, PathologicalPairsEnd) {
+  FluidSpec noNitrogen = volatileOil();
+  noNitrogen.z[0] = 0;
+  const std::vector<double> nitrogenOnly = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    FluidSpec spec;
+    std::vector<double> injection;
+  };
+  const Case cases[] = {{"injectant equal to the feed", volatileOil(), volatileOil().z},
+                        {"injectant absent from the feed", noNitrogen, nitrogenOnly}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedPX t(c.spec, c.injection, oilTemperature);
+    t.trace();
+    const std::string report = t.report();
+    EXPECT_NE(report.find("Temperature:  373.15 K"), std::string::npos) << report;
+    for (const Quantity& P : t.envelope.pressures) EXPECT_TRUE(std::isfinite(P.value));
+  }
+}
+
+// The pressure steps towards the two-phase region go down for d = +1 (from above the bubble
+// point) and up for d = -1 (from below the lower dew point); each ends on its saturation point.
+TEST(EnvPXSteps, StepPressureToTwoPhase) {
+  TracedPX t(volatileOil(), methaneOnly, oilTemperature);
+  PVTCell& cell = t.cell();
+  const SatPoint bubble = textbookSaturation(volatileOil(), oilTemperature, 200 * bar,
+                                             wilson(volatileOil(), oilTemperature, 200 * bar),
+                                             true);
+  ASSERT_TRUE(bubble.converged);
+  struct Case {
+    int d;
+    double start;  // [Pa]
+  };
+  for (const Case& c : {Case{+1, 1.5 * bubble.P}, Case{-1, 1.0}}) {
+    SCOPED_TRACE(c.d);
+    cell.setPressure(Quantity{c.start, nullptr});
+    ASSERT_TRUE(t.envelope.stepPressureToTwoPhase(cell, c.d));
+    if (c.d > 0) {
+      EXPECT_NEAR(cell.pressure.value / bubble.P, 1, 1e-6);
+    } else {
+      EXPECT_GT(cell.pressure.value, c.start);
+    }
+  }
+}
+
+// A point inserted between two boundary points across the boundary lies within 0.1 of their
+// middle in both fractions.
+TEST(EnvPXSteps, InsertMidpointNearTheMiddle) {
+  TracedPX t(volatileOil(), methaneOnly, oilTemperature);
+  t.trace();
+  ASSERT_TRUE(t.envelope.feed && t.envelope.injectant);
+  PVTCell& cell = t.cell();
+  EnvPX& e = t.envelope;
+  e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, 0.3, 0.7);
+  cell.setPressure(Quantity{0, nullptr});
+  ASSERT_TRUE(cell.saturationPressure(1));
+  const TPzSet other(cell);
+  e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, 0.9, 0.1);
+  cell.setPressure(Quantity{0, nullptr});
+  ASSERT_TRUE(cell.saturationPressure(1));
+  const std::size_t before = e.pressures.size();
+  const bool recorded = e.insertMidpoint(cell, other, 0.9, 0.1, 0.3, 0.7);
+  ASSERT_EQ(recorded, e.pressures.size() == before + 1);
+  ASSERT_TRUE(recorded);
+  EXPECT_NEAR(e.injectantFractions.back(), 0.4, 0.1);
+  EXPECT_NEAR(e.feedFractions.back(), 0.6, 0.1);
+}
