@@ -22,7 +22,12 @@ namespace {
 // The old behaviour took from 16 seconds to forever and up to gigabytes: these bounds are far
 // from both, wide enough for a loaded machine and for the sanitizer build, whose runs are slower
 // and whose shadow memory counts as resident.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOSTILE_DECKS_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(HOSTILE_DECKS_UNDER_ASAN)
 constexpr double cpuBoundSeconds = 4.0;
 constexpr long memoryBoundKb = 256 * 1024;
 #else
