@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchFluids.h"
 #include "base/Messages.h"
 #include "eos/A_2P_EOS.h"
 #include "eos/EOSMembers.h"
@@ -23,7 +24,7 @@ std::unique_ptr<Charzation> makeFluid(int n) {
   for (int i = 0; i < n; ++i) {
     const double f = n > 1 ? double(i) / (n - 1) : 0;
     Compnent c;
-    c.name.assign("C" + std::to_string(i + 1));
+    c.name.assign(std::string("C").append(std::to_string(i + 1)));
     c.mw = 16 + 500 * f;
     c.tc = 190 + 700 * f;
     c.pc = 4.6e6 - 3.4e6 * f;
@@ -67,8 +68,33 @@ struct Setup {
 // Alternates two pressures so every call really solves, from the previous root as the solver does.
 double pressureOf(int k) { return k & 1 ? 200e5 : 201e5; }
 
+// One evaluation before timing: a root with a positive finite Z and finite ln phi, derivatives
+// included.
+bool evaluates(Setup& s) {
+  s.eos->setComposition(*s.record, s.x.data());
+  s.eos->setPressure(*s.record, pressureOf(0));
+  int code = 0, cls = 0;
+  s.eos->solveZFactor(*s.record, &code, &cls, code);
+  const double z = s.eos->getZFactor(*s.record);
+  if (code == 0 || !(z > 0) || !std::isfinite(z)) return false;
+  s.eos->computeLnPhi(*s.record, s.lnPhi.data());
+  s.eos->computeDLnPhiDP(*s.record, s.dP.data(), false);
+  s.eos->computeDLnPhiDN(*s.record, s.dN.data());
+  for (const std::vector<double>* v : {&s.lnPhi, &s.dP, &s.dN})
+    for (double d : *v)
+      if (!std::isfinite(d)) return false;
+  return true;
+}
+
+bool checked(benchmark::State& state, Setup& s) {
+  return mlvbench::holds(state, evaluates(s),
+                         "the equation gives no finite root and ln phi for " +
+                             std::to_string(state.range(0)) + " components at 350 K, 200 bar");
+}
+
 void ZFactor(benchmark::State& state) {
   Setup s(int(state.range(0)));
+  if (!checked(state, s)) return;
   int k = 0;
   for (auto _ : state) {
     s.eos->setComposition(*s.record, s.x.data());
@@ -77,11 +103,11 @@ void ZFactor(benchmark::State& state) {
     s.eos->solveZFactor(*s.record, &code, &cls, code);
     benchmark::DoNotOptimize(s.eos->getZFactor(*s.record));
   }
-  state.SetComplexityN(state.range(0));
 }
 
 void LnPhi(benchmark::State& state) {
   Setup s(int(state.range(0)));
+  if (!checked(state, s)) return;
   int k = 0;
   for (auto _ : state) {
     s.eos->setComposition(*s.record, s.x.data());
@@ -92,11 +118,11 @@ void LnPhi(benchmark::State& state) {
     s.eos->addVolumeShiftTerm(*s.record, s.lnPhi.data(), 1);
     benchmark::DoNotOptimize(s.lnPhi.data());
   }
-  state.SetComplexityN(state.range(0));
 }
 
 void LnPhiWithDerivatives(benchmark::State& state) {
   Setup s(int(state.range(0)));
+  if (!checked(state, s)) return;
   int k = 0;
   for (auto _ : state) {
     s.eos->setComposition(*s.record, s.x.data());
@@ -108,24 +134,25 @@ void LnPhiWithDerivatives(benchmark::State& state) {
     s.eos->computeDLnPhiDN(*s.record, s.dN.data());
     benchmark::DoNotOptimize(s.dN.data());
   }
-  state.SetComplexityN(state.range(0));
 }
 
 // A temperature record: made once per temperature and cached, but every new temperature of a
 // regression or an envelope pays for it.
 void TemperatureRecord(benchmark::State& state) {
   Setup s(int(state.range(0)));
+  if (!mlvbench::holds(state, s.eos->makeTParms(s.fluid.get(), 300).get() != nullptr,
+                       "no temperature record at 300 K"))
+    return;
   double T = 300;
   for (auto _ : state) {
     auto record = s.eos->makeTParms(s.fluid.get(), T += 0.01);
     benchmark::DoNotOptimize(record.get());
   }
-  state.SetComplexityN(state.range(0));
 }
 
 }  // namespace
 
-BENCHMARK(ZFactor)->Arg(10)->Arg(20)->Arg(30)->Complexity(benchmark::oNSquared);
-BENCHMARK(LnPhi)->Arg(10)->Arg(20)->Arg(30)->Complexity(benchmark::oNSquared);
-BENCHMARK(LnPhiWithDerivatives)->Arg(10)->Arg(20)->Arg(30)->Complexity(benchmark::oNSquared);
-BENCHMARK(TemperatureRecord)->Arg(10)->Arg(20)->Arg(30)->Complexity(benchmark::oNSquared);
+BENCHMARK(ZFactor)->Arg(10)->Arg(20)->Arg(30);
+BENCHMARK(LnPhi)->Arg(10)->Arg(20)->Arg(30);
+BENCHMARK(LnPhiWithDerivatives)->Arg(10)->Arg(20)->Arg(30);
+BENCHMARK(TemperatureRecord)->Arg(10)->Arg(20)->Arg(30);

@@ -1,89 +1,131 @@
-// Flashes per second of a nine-component volatile oil through the calculation cell, as every
-// command, experiment and envelope runs them: a two-phase state flashed again from the cell's
-// previous K-values (the common case along a path), a two-phase state from a fresh cell (the
-// stability test starts every split), a compressed single-phase state, and a 20 x 20 grid of
-// temperatures and pressures through the envelope and its critical region.
+// Flashes per second through the calculation cell, as every command, experiment and envelope
+// runs them (the whole calculation: stream checks, solver, stability test, split, phase
+// properties). On the reference oil at 350 K: a two-phase state at 10 MPa and a compressed
+// single-phase state at 30 MPa, each from a fresh cell, and the two-phase state again from the
+// previous K-values (the common case along a path). The same two-phase flash on the reference
+// oil split into 10, 20 and 30 components shows how a flash grows with the component count. A
+// 20 x 20 grid of temperatures and pressures across the envelope and the critical region of a
+// volatile oil, every point from a fresh cell, and the same grid walked warm, row by row.
+//
+// "Fresh" is what a new cell does: no K-values, no phase records, one phase, empty phase
+// mixtures, before every call. The characterisation's temperature records stay cached, as they
+// are for every calculation of a run after the first at a temperature.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <vector>
+#include <string>
 
 #include "BenchFluids.h"
-#include "base/Messages.h"
-#include "eos/EOSolver.h"
 #include "eos/PVTCell.h"
-#include "eos/TwoPhaseFlash.h"
 
 namespace {
 
-struct FlashCell : mlvbench::OilCell {
-  void flash(double T, double P) {
-    cell->temperature.value = T;
-    cell->pressure.value = P;
-    if (!cell->prepareStreams()) return;
-    DynPtr<EOSolver> solver = cell->makeSolver();
-    TwoPhaseFlash(*solver).flash();
-    errors->clear();
-  }
-};
+using mlvbench::FluidCell;
+using mlvbench::holds;
+using mlvbench::phaseStateText;
 
-void BM_FlashTwoPhaseFromPreviousK(benchmark::State& state) {
-  FlashCell oil;
-  oil.flash(360, 150e5);
+constexpr double referenceT = 350;     // [K]
+constexpr double twoPhaseP = 10e6;     // [Pa]
+constexpr double singlePhaseP = 30e6;  // [Pa]
+
+bool isTwoPhase(const FluidCell& oil) {
+  return oil.cell->phaseState >= 2 && oil.cell->vapour.fraction > 0 &&
+         oil.cell->vapour.fraction < 1;
+}
+
+// Checks the flash once, then times it from a fresh cell (fresh) or from the previous one.
+void timeFlash(benchmark::State& state, FluidCell& oil, double T, double P, bool twoPhases,
+               bool fresh) {
+  oil.freshen();
+  const bool clean = oil.flash(T, P);
+  const std::string where = std::to_string(oil.components()) + " components at " +
+                            std::to_string(T) + " K, " + std::to_string(P / 1e6) + " MPa";
+  if (!holds(state, clean, "the flash of " + where + " reported an error")) return;
+  if (!holds(state, isTwoPhase(oil) == twoPhases && (twoPhases || oil.cell->phaseState == 0),
+             std::string("the flash of ") + where + " should give " +
+                 (twoPhases ? "two phases" : "one phase") + ", not " + phaseStateText(*oil.cell)))
+    return;
   for (auto _ : state) {
-    oil.flash(360, 150e5);
+    if (fresh) oil.freshen();
+    oil.flash(T, P);
     benchmark::DoNotOptimize(oil.cell->vapour.fraction);
   }
-  state.counters["flashes/s"] = benchmark::Counter(double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
-  state.counters["state"] = oil.cell->phaseState;
+  state.counters["flashes/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FlashTwoPhaseFromPreviousK);
 
-void BM_FlashTwoPhaseFreshCell(benchmark::State& state) {
-  FlashCell oil;
-  for (auto _ : state) {
-    oil.cell->lnK.assign(9, 0.0);
-    oil.flash(360, 150e5);
-    benchmark::DoNotOptimize(oil.cell->vapour.fraction);
-  }
-  state.counters["flashes/s"] = benchmark::Counter(double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
-  state.counters["state"] = oil.cell->phaseState;
+void ReferenceOilTwoPhaseFlashFreshCell(benchmark::State& state) {
+  mlvbench::ReferenceOilCell oil;
+  timeFlash(state, oil, referenceT, twoPhaseP, true, true);
 }
-BENCHMARK(BM_FlashTwoPhaseFreshCell);
+BENCHMARK(ReferenceOilTwoPhaseFlashFreshCell);
 
-void BM_FlashSinglePhase(benchmark::State& state) {
-  FlashCell oil;
-  for (auto _ : state) {
-    oil.flash(330, 600e5);
-    benchmark::DoNotOptimize(oil.cell->overall.zFactor);
-  }
-  state.counters["flashes/s"] = benchmark::Counter(double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
-  state.counters["state"] = oil.cell->phaseState;
+void ReferenceOilSinglePhaseFlashFreshCell(benchmark::State& state) {
+  mlvbench::ReferenceOilCell oil;
+  timeFlash(state, oil, referenceT, singlePhaseP, false, true);
 }
-BENCHMARK(BM_FlashSinglePhase);
+BENCHMARK(ReferenceOilSinglePhaseFlashFreshCell);
 
-// Rows of rising pressure, each started from a fresh cell and continued from the previous
-// K-values, as an envelope or a depletion experiment walks a path.
-void BM_FlashGrid(benchmark::State& state) {
-  FlashCell oil;
-  constexpr int steps = 20;
-  for (auto _ : state) {
-    for (int it = 0; it < steps; ++it) {
-      const double T = 250 + 450.0 * it / (steps - 1);
-      oil.cell->lnK.assign(9, 0.0);
-      for (int ip = 0; ip < steps; ++ip) {
-        oil.flash(T, 1e5 * std::pow(500.0, double(ip) / (steps - 1)));
-        benchmark::DoNotOptimize(oil.cell->vapour.fraction);
-      }
+void ReferenceOilTwoPhaseFlashFromPreviousK(benchmark::State& state) {
+  mlvbench::ReferenceOilCell oil;
+  timeFlash(state, oil, referenceT, twoPhaseP, true, false);
+}
+BENCHMARK(ReferenceOilTwoPhaseFlashFromPreviousK);
+
+// The reference oil with its decane split into pseudo-components, n components in all.
+void TwoPhaseFlashFreshCellByComponents(benchmark::State& state) {
+  mlvbench::ReferenceOilCell oil(static_cast<int>(state.range(0)));
+  timeFlash(state, oil, referenceT, twoPhaseP, true, true);
+}
+BENCHMARK(TwoPhaseFlashFreshCellByComponents)->Arg(10)->Arg(20)->Arg(30);
+
+constexpr int gridSteps = 20;
+
+double gridTemperature(int it) { return 250 + 450.0 * it / (gridSteps - 1); }                // [K]
+double gridPressure(int ip) { return 1e5 * std::pow(500.0, double(ip) / (gridSteps - 1)); }  // [Pa]
+
+// Every grid point flashed once, rows of rising pressure; false at the first flash that reported
+// an error. twoPhasePoints counts the splits found.
+bool flashGrid(FluidCell& oil, bool fresh, int& twoPhasePoints) {
+  bool clean = true;
+  twoPhasePoints = 0;
+  for (int it = 0; it < gridSteps; ++it) {
+    oil.freshen();
+    for (int ip = 0; ip < gridSteps; ++ip) {
+      if (fresh) oil.freshen();
+      clean = oil.flash(gridTemperature(it), gridPressure(ip)) && clean;
+      if (isTwoPhase(oil)) ++twoPhasePoints;
     }
   }
-  state.counters["flashes/s"] = benchmark::Counter(double(state.iterations()) * steps * steps,
-                                                   benchmark::Counter::kIsRate);
+  return clean;
 }
-BENCHMARK(BM_FlashGrid);
+
+void timeGrid(benchmark::State& state, bool fresh) {
+  mlvbench::OilCell oil;
+  int twoPhasePoints = 0;
+  if (!holds(state, flashGrid(oil, fresh, twoPhasePoints),
+             "a flash of the grid reported an error"))
+    return;
+  if (!holds(state, twoPhasePoints > 0 && twoPhasePoints < gridSteps * gridSteps,
+             "the grid should cross the two-phase boundary, but " +
+                 std::to_string(twoPhasePoints) + " points of " +
+                 std::to_string(gridSteps * gridSteps) + " split"))
+    return;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(flashGrid(oil, fresh, twoPhasePoints));
+  }
+  state.counters["flashes/s"] = benchmark::Counter(
+      double(state.iterations()) * gridSteps * gridSteps, benchmark::Counter::kIsRate);
+  state.counters["two-phase points"] = twoPhasePoints;
+}
+
+void FlashGridFreshCells(benchmark::State& state) { timeGrid(state, true); }
+BENCHMARK(FlashGridFreshCells);
+
+// Each row starts fresh and goes on from the previous point's K-values, as an envelope or a
+// depletion experiment walks a path.
+void FlashGridWarmRows(benchmark::State& state) { timeGrid(state, false); }
+BENCHMARK(FlashGridWarmRows);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchFluids.h"
 #include "base/Fitter.h"
 #include "base/LinearAlgebra.h"
 #include "base/Messages.h"
@@ -27,6 +28,10 @@ void BM_SvdDecompose(benchmark::State& state) {
     const int n = static_cast<int>(state.range(1));
     const std::vector<double> a = randomMatrix(m, n);
     std::vector<double> u(a.size()), v(static_cast<size_t>(n) * n), w(static_cast<size_t>(n));
+    u = a;
+    if (!mlvbench::holds(state, svdDecompose(u.data(), v.data(), w.data(), m, n) == 0,
+                         "the decomposition did not converge"))
+        return;
     for (auto _ : state) {
         u = a;
         benchmark::DoNotOptimize(svdDecompose(u.data(), v.data(), w.data(), m, n));
@@ -38,7 +43,9 @@ void BM_SvdSolve(benchmark::State& state) {
     const int m = 200, n = 10;
     std::vector<double> u = randomMatrix(m, n), v(n * n), w(n), x(n);
     const std::vector<double> b = randomMatrix(m, 1);
-    svdDecompose(u.data(), v.data(), w.data(), m, n);
+    if (!mlvbench::holds(state, svdDecompose(u.data(), v.data(), w.data(), m, n) == 0,
+                         "the decomposition did not converge"))
+        return;
     for (auto _ : state) {
         svdBackSubstitute(u.data(), v.data(), w.data(), b.data(), x.data(), m, n);
         benchmark::DoNotOptimize(x.data());
@@ -73,6 +80,15 @@ public:
 void BM_RegressionIteration(benchmark::State& state) {
     ErrorCounts counts;
     Writer silent(&counts, nullptr, nullptr);
+    {
+        ExponentialSum fitter;
+        fitter.setIterationLimit(1);
+        ErrorList messages;
+        fitter.solve(silent, messages);
+        const bool finished = std::isfinite(fitter.weightedSumOfSquares()) && messages.level < 3;
+        if (!mlvbench::holds(state, finished, "the regression iteration failed"))
+            return;
+    }
     for (auto _ : state) {
         ExponentialSum fitter;
         fitter.setIterationLimit(1);

@@ -1,69 +1,96 @@
-// Saturation pressures per second of a nine-component volatile oil at reservoir temperature
-// through the calculation cell, as SATP, the expansion experiments and the envelopes ask for
-// them: from a cell pressure below the bubble point with the previous K-values (the common case
-// of a command or an experiment stage), from a fresh cell at zero pressure (the search starts
-// from the equation's vapour-pressure estimate), and the dew point of a gas condensate.
+// Saturation pressures per second through the calculation cell, as SATP, the expansion
+// experiments and the envelopes ask for them. On the reference oil at 350 K: the bubble point
+// from a fresh cell (the search starts from the equation's estimate) and from a cell left at
+// 10 MPa with the previous K-values (the common case of an experiment stage); the bubble point
+// from a fresh cell of the reference oil split into 10, 20 and 30 components; and the dew point
+// of a gas condensate.
+//
+// "Fresh" is what a new cell does: no K-values, no phase records, one phase, empty phase
+// mixtures, zero pressure, before every call. The characterisation's temperature records stay
+// cached, as they are for every calculation of a run after the first at a temperature.
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <vector>
+#include <string>
 
 #include "BenchFluids.h"
-#include "base/Messages.h"
 #include "eos/PVTCell.h"
-#include "fluid/Tank.h"
 
 namespace {
 
-struct SaturationCell : mlvbench::OilCell {
-  bool saturation(double T, double P, int kind) {
-    cell->temperature.value = T;
-    cell->pressure.value = P;
-    const bool found = cell->saturationPressure(kind);
-    errors->clear();
-    return found;
-  }
-};
+using mlvbench::FluidCell;
+using mlvbench::holds;
 
-constexpr double reservoirT = 373.15;  // [K]
+constexpr double referenceT = 350;  // [K]
+constexpr double startP = 10e6;     // [Pa] of the warm cell
 
-void BM_SaturationFromCellPressure(benchmark::State& state) {
-  SaturationCell oil;
-  oil.saturation(reservoirT, 100e5, 1);
+// The saturation pressure splits the feed a little on one side and not on the other.
+bool bracketsTheSplit(FluidCell& fluid, double T, double P, bool twoPhasesBelow) {
+  fluid.freshen();
+  fluid.flash(T, P * (1 - 1e-3));
+  const bool below = fluid.cell->phaseState >= 2;
+  fluid.freshen();
+  fluid.flash(T, P * (1 + 1e-3));
+  const bool above = fluid.cell->phaseState >= 2;
+  return below == twoPhasesBelow && above != twoPhasesBelow;
+}
+
+// Checks the saturation pressure once, then times it from a fresh cell (fresh) or from a cell
+// at startP holding the previous K-values.
+void timeSaturation(benchmark::State& state, FluidCell& fluid, double T, bool fresh,
+                    const char* what) {
+  fluid.freshen();
+  if (!fresh) fluid.cell->pressure.value = startP;
+  const std::string where = std::to_string(fluid.components()) + " components at " +
+                            std::to_string(T) + " K";
+  if (!holds(state, fluid.saturation(T, 1), std::string("no ") + what + " found for " + where))
+    return;
+  const double P = fluid.cell->pressure.value;
+  if (!holds(state, bracketsTheSplit(fluid, T, P, true),
+             std::string("the ") + what + " found for " + where + ", " + std::to_string(P / 1e6) +
+                 " MPa, does not bound the two-phase region"))
+    return;
+  fluid.freshen();
+  fluid.cell->pressure.value = startP;
+  fluid.saturation(T, 1);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(oil.saturation(reservoirT, 100e5, 1));
+    if (fresh)
+      fluid.freshen();
+    else
+      fluid.cell->pressure.value = startP;
+    benchmark::DoNotOptimize(fluid.saturation(T, 1));
   }
   state.counters["saturations/s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["P [bar]"] = oil.cell->pressure.value / 1e5;
+  state.counters["P [MPa]"] = P / 1e6;
 }
-BENCHMARK(BM_SaturationFromCellPressure);
 
-void BM_SaturationFreshCell(benchmark::State& state) {
-  SaturationCell oil;
-  for (auto _ : state) {
-    oil.cell->lnK.assign(9, 0.0);
-    benchmark::DoNotOptimize(oil.saturation(reservoirT, 0, 1));
-  }
-  state.counters["saturations/s"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["P [bar]"] = oil.cell->pressure.value / 1e5;
+void ReferenceOilBubblePointFreshCell(benchmark::State& state) {
+  mlvbench::ReferenceOilCell oil;
+  timeSaturation(state, oil, referenceT, true, "bubble point");
 }
-BENCHMARK(BM_SaturationFreshCell);
+BENCHMARK(ReferenceOilBubblePointFreshCell);
 
-void BM_DewPointOfCondensate(benchmark::State& state) {
-  SaturationCell gas;
+void ReferenceOilBubblePointFromCellPressure(benchmark::State& state) {
+  mlvbench::ReferenceOilCell oil;
+  timeSaturation(state, oil, referenceT, false, "bubble point");
+}
+BENCHMARK(ReferenceOilBubblePointFromCellPressure);
+
+// The reference oil with its decane split into pseudo-components, n components in all.
+void BubblePointFreshCellByComponents(benchmark::State& state) {
+  mlvbench::ReferenceOilCell oil(static_cast<int>(state.range(0)));
+  timeSaturation(state, oil, referenceT, true, "bubble point");
+}
+BENCHMARK(BubblePointFreshCellByComponents)->Arg(10)->Arg(20)->Arg(30);
+
+// The upper dew point of a lean gas condensate made of the volatile oil's components.
+void CondensateDewPointFreshCell(benchmark::State& state) {
+  mlvbench::OilCell gas;
   constexpr double condensate[] = {0.01, 0.03, 0.75, 0.08, 0.04, 0.03, 0.03, 0.02, 0.01};
   gas.feed->setMoles(condensate, 1);
-  gas.saturation(360, 100e5, 1);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(gas.saturation(360, 100e5, 1));
-  }
-  state.counters["saturations/s"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["P [bar]"] = gas.cell->pressure.value / 1e5;
+  timeSaturation(state, gas, 360, true, "dew point");
 }
-BENCHMARK(BM_DewPointOfCondensate);
+BENCHMARK(CondensateDewPointFreshCell);
 
 }  // namespace

@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make)
 if [[ "${1:-}" == "tests" ]]; then
   packages+=(libgtest-dev libbenchmark-dev zsh gnuplot-nox texlive-latex-base
-             texlive-latex-recommended texlive-latex-extra poppler-utils)
+             texlive-latex-recommended texlive-latex-extra poppler-utils
+             clang libclang-rt-dev)  # the sanitizer build and the fuzz target: clang++, its runtimes
 fi
 missing=()
 for p in "${packages[@]}"; do

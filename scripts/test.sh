@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the optimised build, then the sanitizer build.
+# Builds and runs every test: the optimised build, then the sanitizer build (with clang++, so that
+# both usual compilers build the code). Both replay the fuzz seed corpus (FuzzCorpus.Replay).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh tests

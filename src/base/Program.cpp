@@ -17,11 +17,14 @@
 #include "input/Key_User.h"
 #include "input/Reader.h"
 
-// Constant-initialised, so that a Program made while another file's static initialiser reports
-// a duplicate keyword finds them ready, whatever the order of static initialisation.
-constinit std::string Program::name = "PROGRAM";
-constinit std::string Program::lowerCaseName = "program";
-constinit std::string Program::version = "1.0";
+// Ready before any other file's static initialisers run, so that a Program made while one of
+// them reports a duplicate keyword finds them. Not every standard library can build a
+// std::string at compile time, so the strings are made by the program's first dynamic
+// initialisers; the rest is constant-initialised.
+#define MLV_PROGRAM_NAMES_FIRST [[gnu::init_priority(1000)]]
+MLV_PROGRAM_NAMES_FIRST std::string Program::name = "PROGRAM";
+MLV_PROGRAM_NAMES_FIRST std::string Program::lowerCaseName = "program";
+MLV_PROGRAM_NAMES_FIRST std::string Program::version = "1.0";
 constinit std::vector<std::string> Program::subtitles{};
 constinit std::uint32_t Program::instanceCount = 0;
 constinit std::uint32_t Program::pauseCount = 0;
@@ -41,6 +44,7 @@ constinit Reader* Program::reader = nullptr;
 constinit char* Program::memoryReserve = nullptr;
 constinit Program::ReportScriptWriter Program::writeMakeReportScript = nullptr;
 constinit int Program::shutDownStatus = 0;
+constinit Program::RunEndHandler Program::runEndHandler = nullptr;
 
 namespace {
 
@@ -81,7 +85,10 @@ Program::Program() {
   if (!console) {
     // This may run during static initialisation, before the standard streams exist.
     std::ios_base::Init streamsReady;
-    std::setvbuf(stderr, nullptr, _IOLBF, consoleBufferSize);
+    // A line at a time at a terminal, to show progress; in blocks into a file or a pipe, where a
+    // write for every line of the notes would cost more than the calculations they announce.
+    std::setvbuf(stderr, nullptr, ::isatty(STDERR_FILENO) == 1 ? _IOLBF : _IOFBF,
+                 consoleBufferSize);
     console = new OutFile(std::cerr.rdbuf());
   }
   if (!memoryReserve) memoryReserve = new char[memoryReserveSize];
@@ -401,6 +408,15 @@ void reportLastResort(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+void Program::endRunFromDestructor() {
+  if (runEndHandler) {
+    runEndHandler();
+    return;
+  }
+  shutDown();
+  std::exit(1);
+}
 
 void Program::reportMemoryExhausted() {
   delete[] memoryReserve;

@@ -58,6 +58,13 @@ public:
   // A FATAL ERROR box on the console alone, counted, for a failure found while the run is
   // being closed, when nothing may throw any more; the exit status becomes 1.
   static void reportClosingFailure(const std::vector<std::string>& lines);
+  // Ends the run from a destructor, where the FatalError of a message limit may not be thrown:
+  // the shut-down, then the process ends with status 1. A host that runs many decks in one
+  // process installs runEndHandler instead: it throws to end the run, or returns when an
+  // exception already on its way out of the destructor ends it.
+  static void endRunFromDestructor();
+  using RunEndHandler = void (*)();
+  static RunEndHandler runEndHandler;
 
   // The open and save dialogs; null when declined (always, on a platform without them).
   static InFile* promptForInputFile(const std::string& prompt);

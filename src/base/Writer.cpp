@@ -3,6 +3,13 @@
 #include <algorithm>
 
 namespace {
+// Straight into the member's buffer: a report line needs none of a stream's formatting.
+void put(OutFile& member, std::string_view text) {
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (member.good() && member.rdbuf()->sputn(text.data(), size) != size)
+    member.setstate(std::ios::badbit);
+}
+
 std::string bannerLine(const std::string& title, char fill) {
   std::string text = title;
   if (!text.empty() && text.back() == '.') text.pop_back();
@@ -57,8 +64,16 @@ void OutputSet::flush() {
 }
 
 void OutputSet::writeLine(const std::string& text) {
+  for (OutFile* member : streams) {
+    if (!member->isActive()) continue;
+    put(*member, text);
+    put(*member, "\n");
+  }
+}
+
+void OutputSet::writeText(std::string_view lines) {
   for (OutFile* member : streams)
-    if (member->isActive()) *member << text << '\n';
+    if (member->isActive()) put(*member, lines);
 }
 
 void OutputSet::writeLines(const std::string* lines, int count, int blanksBefore,

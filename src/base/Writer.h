@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/File.h"
@@ -30,6 +31,9 @@ public:
   void flush();
   // The text and a new line; pending blank lines stay pending.
   void writeLine(const std::string& text);
+  // Whole lines, each ending in a new line, in one write per member; pending blank lines stay
+  // pending.
+  void writeText(std::string_view lines);
   void writeLines(const std::string* lines, int count, int blanksBefore, int blanksAfter);
   void writeLines(const std::vector<std::string>& lines, int blanksBefore, int blanksAfter);
   // Six fill characters, two blanks, the title without a final period, two blanks, six fill

@@ -3,8 +3,7 @@
 // K-value 67.
 
 #include <cfloat>
-#include <iomanip>
-#include <sstream>
+#include <string>
 
 #include "base/NumberText.h"
 #include "base/Writer.h"
@@ -18,36 +17,39 @@ constexpr int nameWidth = 15;
 constexpr int overallWidth = 12;
 constexpr int phaseWidth = 13;
 constexpr int kValueWidth = 14;
+constexpr int conditionDigits = 6;
+constexpr int amountDecimals = 8;
+constexpr int kValueDecimals = 5;
+constexpr int propertyDecimals = 4;
+constexpr int weightDecimals = 3;
 constexpr double gramsPerCcPerKgPerM3 = 0.001;
+constexpr std::size_t reportSizeGuess = 2048;
 
-// Reused for every line, so that flags set for one row stay set for the next.
-void emit(OutputSet& out, std::ostringstream& line) {
-  out.writeLine(line.str());
-  line.str(std::string());
-}
+void endLine(std::string& text) { text.push_back('\n'); }
 
-void writeCondition(std::ostringstream& line, const char* label, const Quantity& q) {
-  line << label << unsignedZero(q.shown(), line) << " " << (q.unit ? q.unit->name() : "");
+void writeCondition(std::string& text, const char* label, const Quantity& q) {
+  text.append(label);
+  appendGeneral(text, q.shown(), 0, conditionDigits);
+  text.push_back(' ');
+  if (q.unit) text.append(q.unit->name());
 }
 
 double amountOf(const Tank* tank, const Charzation* charz, int i) {
   return tank && tank->charzation == charz && i < tank->count ? tank->moles[i] : 0.0;
 }
 
-// As the component rows print it.
-double amount(const Tank* tank, const Charzation* charz, int i) {
-  return unsignedZero(amountOf(tank, charz, i), true, 8);
-}
-
 double gramsPerCc(double density) {
   return density == -DBL_MAX ? density : density * gramsPerCcPerKgPerM3;
 }
 
-void writeRow(std::ostringstream& line, const char* label, double overall, double liquid,
-              double vapour) {
-  line << std::left << std::setw(nameWidth) << label << std::right << std::setw(overallWidth)
-       << unsignedZero(overall, line) << std::setw(phaseWidth) << unsignedZero(liquid, line)
-       << std::setw(phaseWidth) << unsignedZero(vapour, line);
+using AppendNumber = void (*)(std::string&, double, int, int);
+
+void writeRow(std::string& line, const char* label, AppendNumber form, int decimals,
+              double overall, double liquid, double vapour) {
+  appendAligned(line, label, nameWidth, true);
+  form(line, overall, overallWidth, decimals);
+  form(line, liquid, phaseWidth, decimals);
+  form(line, vapour, phaseWidth, decimals);
 }
 
 }  // namespace
@@ -56,10 +58,16 @@ void PVTCell::printFlash(OutputSet& out, const std::string& title, int showFeedA
                          char ruleChar) const {
   if (!out.isActive()) return;
 
+  // The block is made whole and written at once: after the first break nothing else is pending,
+  // so each later break is one empty text.
   out.sectionBreak(2);
-  out.writeLine(title);
-  out.writeLine(std::string(title.size(), ruleChar));
-  out.sectionBreak(1);
+  std::string text;
+  text.reserve(reportSizeGuess);
+  text.append(title);
+  endLine(text);
+  text.append(title.size(), ruleChar);
+  endLine(text);
+  endLine(text);
 
   const double Lf = liquid.fraction, Vf = vapour.fraction;
   const bool twoPhases = Lf * Vf > 0;
@@ -71,46 +79,44 @@ void PVTCell::printFlash(OutputSet& out, const std::string& title, int showFeedA
           (Lf * liquid.zFactor * liquid.density + Vf * vapour.zFactor * vapour.density) / Zo;
   }
 
-  std::ostringstream line;
-  line << (twoPhases ? "Two Phases at " : "One Phase at ");
-  writeCondition(line, "Temperature = ", temperature);
-  writeCondition(line, ", Pressure = ", pressure);
-  line << ":";
-  emit(out, line);
-  out.sectionBreak(1);
+  text.append(twoPhases ? "Two Phases at " : "One Phase at ");
+  writeCondition(text, "Temperature = ", temperature);
+  writeCondition(text, ", Pressure = ", pressure);
+  text.push_back(':');
+  endLine(text);
+  endLine(text);
 
-  line << std::left << std::setw(nameWidth) << "Component"
-       << "    Overall      Liquid        Vapor       K-Value";
-  emit(out, line);
-  line << std::left << std::setw(nameWidth) << "---------"
-       << "  ----------   ----------   ----------   -----------";
-  emit(out, line);
+  appendAligned(text, "Component", nameWidth, true);
+  text.append("    Overall      Liquid        Vapor       K-Value");
+  endLine(text);
+  appendAligned(text, "---------", nameWidth, true);
+  text.append("  ----------   ----------   ----------   -----------");
+  endLine(text);
 
   const int components = characterization ? characterization->count : 0;
   for (int i = 0; i < components; ++i) {
-    line << std::left << std::setw(nameWidth) << characterization->components[i].name.name()
-         << std::right << std::fixed << std::showpoint << std::setprecision(8)
-         << std::setw(overallWidth) << amount(feed.get(), characterization, i)
-         << std::setw(phaseWidth) << amount(nfl.get(), characterization, i)
-         << std::setw(phaseWidth) << amount(nfv.get(), characterization, i)
-         << std::scientific << std::setprecision(5) << std::setw(kValueWidth)
-         << unsignedZero(i < static_cast<int>(K.size()) ? K[i] : 1.0, false, 5);
-    emit(out, line);
+    appendAligned(text, characterization->components[i].name.name(), nameWidth, true);
+    appendFixed(text, amountOf(feed.get(), characterization, i), overallWidth, amountDecimals);
+    appendFixed(text, amountOf(nfl.get(), characterization, i), phaseWidth, amountDecimals);
+    appendFixed(text, amountOf(nfv.get(), characterization, i), phaseWidth, amountDecimals);
+    appendScientific(text, i < static_cast<int>(K.size()) ? K[i] : 1.0, kValueWidth,
+                     kValueDecimals);
+    endLine(text);
   }
-  out.sectionBreak(1);
+  endLine(text);
 
-  line << std::scientific << std::setprecision(4);
-  writeRow(line, "Rel. Moles:", showFeedAmount ? feedAmount : 1.0, Lf, Vf);
-  emit(out, line);
-  line << std::fixed << std::setprecision(3);
-  writeRow(line, "Mol. Weight:", feed ? feed->totalMass : 0.0, nfl ? nfl->totalMass : 0.0,
-           nfv ? nfv->totalMass : 0.0);
-  emit(out, line);
-  line << std::scientific << std::setprecision(4);
-  writeRow(line, "Z-Factor:", Zo, liquid.zFactor, vapour.zFactor);
-  emit(out, line);
-  writeRow(line, "Density (g/cc):", gramsPerCc(overallDensity), gramsPerCc(liquid.density),
-           gramsPerCc(vapour.density));
-  emit(out, line);
+  writeRow(text, "Rel. Moles:", appendScientific, propertyDecimals,
+           showFeedAmount ? feedAmount : 1.0, Lf, Vf);
+  endLine(text);
+  writeRow(text, "Mol. Weight:", appendFixed, weightDecimals, feed ? feed->totalMass : 0.0,
+           nfl ? nfl->totalMass : 0.0, nfv ? nfv->totalMass : 0.0);
+  endLine(text);
+  writeRow(text, "Z-Factor:", appendScientific, propertyDecimals, Zo, liquid.zFactor,
+           vapour.zFactor);
+  endLine(text);
+  writeRow(text, "Density (g/cc):", appendScientific, propertyDecimals,
+           gramsPerCc(overallDensity), gramsPerCc(liquid.density), gramsPerCc(vapour.density));
+  endLine(text);
+  out.writeText(text);
   out.requestBlankLines(1);
 }

@@ -290,7 +290,7 @@ void ExpTable::writeGnuplot(const std::string& title, int plotNumber, Writer& w)
       else
         blocks.push_back(dataCell(*s.column, n + r, std::max<std::size_t>(s.v, 3)));
     }
-    putLine(out, trimmedRight(" " + joinedFields(chosen, 3, blocks)));
+    putLine(out, trimmedRight(std::string(" ").append(joinedFields(chosen, 3, blocks))));
   }
   const std::string end = "END";
   out.writeLines(&end, 1, 0, 1);
@@ -395,7 +395,7 @@ void ExpTable::writeLaTeX(const std::vector<LaTeXLine>& lines, const std::string
       std::size_t v = column.fitFormat();
       if (compared && v < 5) v = 4;
       const std::string unit = unitName(column.units);
-      const std::string unitPart = unit.empty() ? "" : "(" + latexText(unit) + ")";
+      const std::string unitPart = unit.empty() ? "" : std::string("(").append(latexText(unit)).append(")");
       if (compared) {
         layout += "rr";
         const std::size_t nameWidth = std::max<std::size_t>(v + 1, 10);

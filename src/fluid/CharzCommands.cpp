@@ -104,9 +104,9 @@ void UserCmd<Charz_User, Char_Data>::readArguments(Reader& reader, std::string& 
 
 template <>
 void UserCmd<Charz_User, Char_Data>::execute(Writer& writer) {
-  const std::string note = "Now defining fluid characterization" +
-                           (data.charz.name.empty() ? std::string() : " " + quotedText(data.charz.name)) +
-                           ".";
+  std::string note = "Now defining fluid characterization";
+  if (!data.charz.name.empty()) note.append(" ").append(quotedText(data.charz.name));
+  note.push_back('.');
   writer.consoleOnly.writeNote(&note, 1, Writer::boxWidth);
   Charzation* charz = immediate ? owner->setCurrentCharacterization(nullptr)
                                 : owner->newCharacterization(data.charz);

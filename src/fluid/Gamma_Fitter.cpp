@@ -26,24 +26,14 @@ constexpr double largestBoundMultiplier = 0.9999999999999991;
 // Square root of the smallest normal double: the floor of amounts inside logarithms.
 constexpr double tinyAmount = 1.4916681462400413e-154;
 
-// Fixed notation with the point always shown; a value that is no number prints blank.
-std::string fixed(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
-  std::ostringstream out;
-  out << std::fixed << std::showpoint << std::setprecision(decimals) << std::setw(width)
-      << unsignedZero(value, true, decimals);
-  return out.str();
-}
-
+// The plot data marks a value that is no number as NaN.
 std::string scientific(double value, int width) {
-  std::ostringstream out;
-  if (!std::isfinite(value)) {
-    out << std::setw(width) << "NaN";
-    return out.str();
-  }
-  out << std::scientific << std::setprecision(4) << std::setw(width)
-      << unsignedZero(value, false, 4);
-  return out.str();
+  std::string text;
+  if (!std::isfinite(value))
+    appendAligned(text, "NaN", width, false);
+  else
+    appendScientific(text, value, width, 4);
+  return text;
 }
 
 std::string leftName(const std::string& name) {
@@ -426,16 +416,16 @@ void Gamma_Fitter::writeParameterBlock(Writer& writer) {
   std::ostringstream iterations;
   iterations << std::setw(5) << std::min(iterationCount(), iterationLimit()) << "      ";
   const std::string lines[5] = {
-      "Shape Parameter (Alpha) ... :" + fixed(value(shapeVariable), 11, 5) +
-          "     Beta Parameter .... :" + fixed(d.beta, 11, 3),
-      "Average MW Multiplier ..... :" + fixed(value(averageVariable), 11, 5) +
-          "     Average Plus MW ... :" + fixed(d.averageMW, 11, 3),
-      "Bounding MW Multiplier .... :" + fixed(value(boundVariable), 11, 5) +
-          "     Bounding MW ....... :" + fixed(d.boundMW, 11, 3),
-      "Origin MW Multiplier ...... :" + fixed(value(originVariable), 11, 5) +
-          "     Origin MW ......... :" + fixed(d.originMW, 11, 3),
+      "Shape Parameter (Alpha) ... :" + fixedField(value(shapeVariable), 11, 5) +
+          "     Beta Parameter .... :" + fixedField(d.beta, 11, 3),
+      "Average MW Multiplier ..... :" + fixedField(value(averageVariable), 11, 5) +
+          "     Average Plus MW ... :" + fixedField(d.averageMW, 11, 3),
+      "Bounding MW Multiplier .... :" + fixedField(value(boundVariable), 11, 5) +
+          "     Bounding MW ....... :" + fixedField(d.boundMW, 11, 3),
+      "Origin MW Multiplier ...... :" + fixedField(value(originVariable), 11, 5) +
+          "     Origin MW ......... :" + fixedField(d.originMW, 11, 3),
       "Number of Iterations ...... :" + iterations.str() + "     RMS % Error ....... :" +
-          fixed(rms, 11, 3)};
+          fixedField(rms, 11, 3)};
   writer.outputOnly.writeLines(lines, 5, 1, 1);
 }
 
@@ -476,19 +466,19 @@ void Gam_MW_Fitter::report(Writer& writer) {
     const double calcConserved = (mass ? calcMassFractions[kk] : calcMoleFractions[kk]) * f;
     const double reportedOther = (mass ? reportedMoles[kk] : reportedMasses[kk]) / totalOther;
     const double calcOther = (mass ? calcMoleFractions[kk] : calcMassFractions[kk]) * g;
-    lines.push_back(leftName(fractionName(k)) + fixed(reportedConserved, 11, 6) +
-                    fixed(calcConserved, 12, 6) + fixed(reportedOther, 12, 6) +
-                    fixed(calcOther, 12, 6) + fixed(lowerMWs[kk], 11, 2) +
-                    fixed(reportedMWs[kk], 12, 2) + fixed(calcMWs[kk], 12, 2) +
-                    fixed(100.0 * (calcMWs[kk] - reportedMWs[kk]) / reportedMWs[kk], 12, 2) +
-                    fixed(relativeWeight(fractionWeights, kk), 12, 2));
+    lines.push_back(leftName(fractionName(k)) + fixedField(reportedConserved, 11, 6) +
+                    fixedField(calcConserved, 12, 6) + fixedField(reportedOther, 12, 6) +
+                    fixedField(calcOther, 12, 6) + fixedField(lowerMWs[kk], 11, 2) +
+                    fixedField(reportedMWs[kk], 12, 2) + fixedField(calcMWs[kk], 12, 2) +
+                    fixedField(100.0 * (calcMWs[kk] - reportedMWs[kk]) / reportedMWs[kk], 12, 2) +
+                    fixedField(relativeWeight(fractionWeights, kk), 12, 2));
   }
   lines.push_back(rule);
-  lines.push_back("Totals   " + fixed(1.0, 11, 6) + fixed(f, 12, 6) + fixed(1.0, 12, 6) +
-                  fixed(g, 12, 6) + fixed(lowerMWs[0], 11, 2) + fixed(plusAverageMW, 12, 2) +
-                  fixed(d.averageMW, 12, 2) +
-                  fixed(100.0 * (d.averageMW - plusAverageMW) / plusAverageMW, 12, 2) +
-                  fixed(relativeWeight(fractionWeights, static_cast<std::size_t>(fractionCount)), 12, 2));
+  lines.push_back("Totals   " + fixedField(1.0, 11, 6) + fixedField(f, 12, 6) + fixedField(1.0, 12, 6) +
+                  fixedField(g, 12, 6) + fixedField(lowerMWs[0], 11, 2) + fixedField(plusAverageMW, 12, 2) +
+                  fixedField(d.averageMW, 12, 2) +
+                  fixedField(100.0 * (d.averageMW - plusAverageMW) / plusAverageMW, 12, 2) +
+                  fixedField(relativeWeight(fractionWeights, static_cast<std::size_t>(fractionCount)), 12, 2));
   out.writeLines(lines, 0, 1);
 }
 
@@ -524,18 +514,18 @@ void Gam_Amt_Fitter::report(Writer& writer) {
         logAmounts ? 100.0 * std::log(std::max(calcConserved * totalConserved, tinyAmount) /
                                       std::max(reportedAmount, tinyAmount))
                    : 100.0 * (calcConserved - reportedConserved);
-    lines.push_back(leftName(fractionName(k)) + fixed(lowerMWs[kk], 10, 2) +
-                    fixed(reportedMWs[kk], 12, 2) + fixed(calcMWs[kk], 12, 2) +
-                    fixed(reportedOther, 13, 6) + fixed(calcOther, 12, 6) +
-                    fixed(reportedConserved, 12, 6) + fixed(calcConserved, 12, 6) +
-                    fixed(deviation, 11, 2) + fixed(relativeWeight(fractionWeights, kk), 12, 2));
+    lines.push_back(leftName(fractionName(k)) + fixedField(lowerMWs[kk], 10, 2) +
+                    fixedField(reportedMWs[kk], 12, 2) + fixedField(calcMWs[kk], 12, 2) +
+                    fixedField(reportedOther, 13, 6) + fixedField(calcOther, 12, 6) +
+                    fixedField(reportedConserved, 12, 6) + fixedField(calcConserved, 12, 6) +
+                    fixedField(deviation, 11, 2) + fixedField(relativeWeight(fractionWeights, kk), 12, 2));
   }
   lines.push_back(rule);
-  lines.push_back("Totals   " + fixed(lowerMWs[0], 10, 2) + fixed(plusAverageMW, 12, 2) +
-                  fixed(d.averageMW, 12, 2) + fixed(1.0, 13, 6) + fixed(g, 12, 6) +
-                  fixed(1.0, 12, 6) + fixed(f, 12, 6) +
-                  fixed(100.0 * (d.averageMW - plusAverageMW) / plusAverageMW, 11, 2) + "*" +
-                  fixed(relativeWeight(fractionWeights, static_cast<std::size_t>(fractionCount)), 11, 2) +
+  lines.push_back("Totals   " + fixedField(lowerMWs[0], 10, 2) + fixedField(plusAverageMW, 12, 2) +
+                  fixedField(d.averageMW, 12, 2) + fixedField(1.0, 13, 6) + fixedField(g, 12, 6) +
+                  fixedField(1.0, 12, 6) + fixedField(f, 12, 6) +
+                  fixedField(100.0 * (d.averageMW - plusAverageMW) / plusAverageMW, 11, 2) + "*" +
+                  fixedField(relativeWeight(fractionWeights, static_cast<std::size_t>(fractionCount)), 11, 2) +
                   "*");
   lines.push_back("");
   lines.push_back(std::string("* Total deviation is for MW rather than ") + (mass ? "mass." : "moles."));
@@ -583,8 +573,8 @@ void Gamma_Fitter::writePlots(const std::string& title, int runNumber,
       "# ----------  ----------  ----------  ------------  ------------  ------------  ------------"};
   for (int k = 0; k < fractionCount; ++k) {
     const auto kk = static_cast<std::size_t>(k);
-    block.push_back(fixed(lowerMWs[kk], 10, 2) + fixed(reportedMWs[kk], 12, 2) +
-                    fixed(calcMWs[kk], 12, 2) + scientific(reportedMoles[kk] / totalMoles, 15) +
+    block.push_back(fixedField(lowerMWs[kk], 10, 2) + fixedField(reportedMWs[kk], 12, 2) +
+                    fixedField(calcMWs[kk], 12, 2) + scientific(reportedMoles[kk] / totalMoles, 15) +
                     scientific(calcMoleFractions[kk] * moleFactor, 14) +
                     scientific(reportedMasses[kk] / totalMass, 14) +
                     scientific(calcMassFractions[kk] * massFactor, 14));

@@ -21,7 +21,7 @@ std::string axisLabel(const AnyColumn& column) {
   std::string label = column.heading->firstName();
   if (column.units && column.units->name() && *column.units->name())
     label += std::string(" (") + column.units->name() + ")";
-  return "\"" + gnuplotText(label) + "\"";
+  return std::string("\"").append(gnuplotText(label)).append("\"");
 }
 
 // A keyword as a part of a figure file name. Keywords made from component names carry what the

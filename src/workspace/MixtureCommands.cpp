@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -64,21 +63,6 @@ bool isTotalBasis(int basis) {
   return basis == MixIngredient::totalMoles || basis == MixIngredient::totalMass;
 }
 
-// A blank field in place of a value that is not finite, so none reaches the report.
-std::string fixed(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
-  char text[400];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, unsignedZero(value, true, decimals));
-  return text;
-}
-
-std::string scientific(double value, int width, int digits) {
-  if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(width), ' ');
-  char text[64];
-  std::snprintf(text, sizeof text, "%*.*e", width, digits, unsignedZero(value, false, digits));
-  return text;
-}
-
 // amount / total without dividing by zero; never negative zero.
 double fraction(double amount, double total) {
   const double reciprocal = total == 0 ? 0.0 : 1.0 / total;
@@ -87,15 +71,15 @@ double fraction(double amount, double total) {
 
 int amountDecimals(double total) {
   for (int p = 0; p <= maximumAmountDecimals; ++p)
-    if (fixed(total, 0, p).size() >= static_cast<std::size_t>(amountCharacters)) return p;
+    if (fixedField(total, 0, p).size() >= static_cast<std::size_t>(amountCharacters)) return p;
   return maximumAmountDecimals;
 }
 
 std::string textFraction(double v) {
   const double magnitude = std::fabs(v);
-  if (magnitude >= textFractionCeiling) return scientific(v, fieldWidth, 5);
-  if (magnitude >= fractionFloor || v == 0) return fixed(v, fieldWidth, 6);
-  return scientific(v, fieldWidth, 2);
+  if (magnitude >= textFractionCeiling) return scientificField(v, fieldWidth, 5);
+  if (magnitude >= fractionFloor || v == 0) return fixedField(v, fieldWidth, 6);
+  return scientificField(v, fieldWidth, 2);
 }
 
 // Digit-wide blanks (";") keep the LaTeX column aligned on the decimal point.
@@ -105,9 +89,10 @@ std::string latexFraction(double v) {
   if (!std::isfinite(v)) {
     text = ";;;;;;;;;";
   } else if (magnitude >= latexFractionCeiling || (v != 0 && magnitude < fractionFloor)) {
-    text = (v > 0 ? ";" : "") + scientific(v, 0, magnitude >= latexFractionCeiling ? 5 : 2);
+    if (v > 0) text = ";";
+    text += scientificField(v, 0, magnitude >= latexFractionCeiling ? 5 : 2);
   } else {
-    text = fixed(v, 0, 6);
+    text = fixedField(v, 0, 6);
     if (text.size() < 9) text.insert(0, 9 - text.size(), ';');
   }
   return latexNumber(text);
@@ -116,7 +101,7 @@ std::string latexFraction(double v) {
 std::string latexMW(double mw) {
   if (!std::isfinite(mw)) return ";;;;;";
   const std::string text =
-      std::fabs(mw) >= latexMWCeiling ? scientific(mw, 0, 5) : fixed(mw, 0, 2);
+      std::fabs(mw) >= latexMWCeiling ? scientificField(mw, 0, 5) : fixedField(mw, 0, 2);
   return (mw >= 0 ? ";" : "") + latexNumber(text);
 }
 
@@ -201,18 +186,18 @@ void printMixtureTable(OutputSet& out, const std::string& name, const Tank& mixt
   for (int i = first; i < last; ++i) {
     const std::string line =
         padRight(componentName(mixture, i), nameWidth) +
-        fixed(mixture.moles[i], fieldWidth, molesDecimals) +
+        fixedField(mixture.moles[i], fieldWidth, molesDecimals) +
         textFraction(fraction(mixture.moles[i], mixture.totalMoles)) +
-        fixed(mixture.masses[i], fieldWidth, massDecimals) +
+        fixedField(mixture.masses[i], fieldWidth, massDecimals) +
         textFraction(fraction(mixture.masses[i], mixture.totalMass));
     out.writeLines(&line, 1, 0, 0);
   }
   out.writeLines(&dashes, 1, 0, 0);
   const std::string totals =
-      padRight("Totals:", nameWidth) + fixed(mixture.totalMoles, fieldWidth, molesDecimals) +
-      fixed(fraction(mixture.totalMoles, mixture.totalMoles), fieldWidth, 6) +
-      fixed(mixture.totalMass, fieldWidth, massDecimals) +
-      fixed(fraction(mixture.totalMass, mixture.totalMass), fieldWidth, 6);
+      padRight("Totals:", nameWidth) + fixedField(mixture.totalMoles, fieldWidth, molesDecimals) +
+      fixedField(fraction(mixture.totalMoles, mixture.totalMoles), fieldWidth, 6) +
+      fixedField(mixture.totalMass, fieldWidth, massDecimals) +
+      fixedField(fraction(mixture.totalMass, mixture.totalMass), fieldWidth, 6);
   out.writeLines(&totals, 1, 0, 2);
 }
 

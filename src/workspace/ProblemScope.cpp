@@ -1,7 +1,5 @@
 #include "workspace/ProblemScope.h"
 
-#include <cstdlib>
-
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "input/Key_User.h"
@@ -13,8 +11,9 @@ ProblemScope::ProblemScope(const Command& calculation, EOSLab& lab, Writer& out,
     : writer(&out), workspace(&lab), command(&calculation), title(heading), name(subject),
       level(loudness) {
   if (number > 0) {
-    title += " " + std::to_string(number);
-    name += " " + std::to_string(number);
+    const std::string numberText = std::to_string(number);
+    title.append(" ").append(numberText);
+    name.append(" ").append(numberText);
   }
   if (level > 0 && writer->consoleOnly.isActive()) {
     writer->consoleOnly.writeNote({title}, Writer::boxWidth);
@@ -23,12 +22,11 @@ ProblemScope::ProblemScope(const Command& calculation, EOSLab& lab, Writer& out,
   workspace->problemMessages.clear();
 }
 
-ProblemScope::~ProblemScope() {
+ProblemScope::~ProblemScope() noexcept(false) {
   try {
     report();
   } catch (...) {
-    Program::shutDown();
-    std::exit(1);
+    Program::endRunFromDestructor();
   }
   if (level > 0 && writer->outputOnly.isActive()) writer->outputOnly.requestBlankLines(2);
 }

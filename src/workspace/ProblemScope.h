@@ -16,9 +16,9 @@ public:
   // 1 a NOTE heading on the console, 2 the heading and a flush of the console.
   ProblemScope(const Command& command, EOSLab& workspace, Writer& writer, const std::string& title,
                const std::string& name, int number, int level);
-  // Reports; when that reaches a message limit the run is shut down and the process ends with
-  // status 1, since the exception may not leave a destructor.
-  ~ProblemScope();
+  // Reports; when that reaches a message limit the run ends through
+  // Program::endRunFromDestructor (which may throw: a host running many decks ends the run so).
+  ~ProblemScope() noexcept(false);
   ProblemScope(const ProblemScope&) = delete;
   ProblemScope& operator=(const ProblemScope&) = delete;
 

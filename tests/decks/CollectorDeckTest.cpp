@@ -25,4 +25,15 @@ TEST(CollectorDeck, AStoreBeforeAnyCharacterizationIsAnInputError) {
   EXPECT_EQ(run.report.find("unexpected"), std::string::npos) << run.report;
 }
 
+// An experiment that names a collector for a stage fluid needs a characterisation as well.
+TEST(CollectorDeck, AnExperimentNamingACollectorBeforeAnyCharacterization) {
+  const DeckRun run("COLL Gas\nEND\nCCE\n  P     EQV\n  bar\n  300   Gas\nEND\n");
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> box =
+      block(run.report, "######  FATAL ERROR: Illegal \"CCE\" command  ######", 5);
+  ASSERT_EQ(box.size(), 5u) << run.report;
+  EXPECT_EQ(box[4], "Fluids cannot be collected without a prior fluid characterization.");
+  EXPECT_EQ(run.report.find("unexpected"), std::string::npos) << run.report;
+}
+
 }  // namespace

@@ -55,4 +55,36 @@ TEST(ExampleDecks, VolatileOilBubblePointSitsBetweenItsFlashes) {
   EXPECT_LT(bubblePsia, 3000.0);
 }
 
+// The gamma-fit example fills the report folder a newcomer builds: the characterisation's table
+// and the fit's figure line for LaTeX, the fit's plot for gnuplot, and the build script turns
+// them into the figure and the PDF.
+TEST(ExampleDecks, GammaFitBuildsFiguresAndTablesIntoTheReportFolder) {
+  TempDir dir;
+  std::filesystem::copy_file(testSourceDir() / ".." / "examples" / "gamma_fit.dat",
+                             dir.path() / "gamma_fit.dat");
+  RunResult run = runMarlovent(dir.path(), {"gamma_fit.dat", "gamma_fit.out"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string report = dir.read("gamma_fit.out");
+  EXPECT_NE(report.find("Gamma Distribution 1: Fit of FEED MWs"), std::string::npos) << report;
+  EXPECT_NE(report.find("Two Phases at Temperature = 200 F, Pressure = 1500 psia:"),
+            std::string::npos);
+
+  const std::filesystem::path folder = dir.path() / "gamma_fit report";
+  EXPECT_NE(dir.read("gamma_fit report/tables.tex")
+                .find("\\caption{Essential Properties for Characterization ``OIL''}"),
+            std::string::npos);
+  EXPECT_NE(dir.read("gamma_fit report/figures.tex").find("\\newfig{Figures/Gamma_001_Moles_1}"),
+            std::string::npos);
+  EXPECT_NE(dir.read("gamma_fit report/gnuplot_file.plt")
+                .find("set output \"Figures/Gamma_001_Moles_1.pdf\""),
+            std::string::npos);
+
+  for (const char* tool : {"/usr/bin/zsh", "/usr/bin/gnuplot", "/usr/bin/pdflatex"})
+    ASSERT_TRUE(std::filesystem::exists(tool)) << tool << " is needed: scripts/deps.sh installs it";
+  RunResult build = runTool(folder, {"/usr/bin/zsh", "make_report.command"});
+  EXPECT_EQ(build.status, 0) << build.out << build.err;
+  EXPECT_TRUE(std::filesystem::exists(folder / "Figures" / "Gamma_001_Moles_1.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "gamma_fit report.pdf"));
+}
+
 }  // namespace

@@ -34,14 +34,21 @@ inline std::string startOfRun() { return "\n\n" + bannerBox() + "\n\n"; }
 
 // The end of a clean run (times masked by maskSeconds).
 inline std::string normalEnd() {
-  return "\n" + bannerLine("Execution terminating normally", '=') + "\n" +
-         bannerLine("Total execution time: # seconds", '=') + "\n";
+  std::string text = "\n";
+  text += bannerLine("Execution terminating normally", '=');
+  text += "\n";
+  text += bannerLine("Total execution time: # seconds", '=');
+  return text += "\n";
 }
 
 // The end of a run with abnormalities.
 inline std::string abnormalEnd(const std::string& reason, const std::string& counts) {
-  return "\n" + bannerLine(reason, '#') + counts + "\n\n" +
-         bannerLine("Total execution time: # seconds", '=') + "\n";
+  std::string text = "\n";
+  text += bannerLine(reason, '#');
+  text += counts;
+  text += "\n\n";
+  text += bannerLine("Total execution time: # seconds", '=');
+  return text += "\n";
 }
 
 // The execution times masked ("#"), so reports compare across runs.

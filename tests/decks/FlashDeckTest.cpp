@@ -214,14 +214,16 @@ std::string flashReport(const Fluid& fluid, const std::string& title, const std:
     const double ZL = s.liquid.Z, ZV = s.vapour.Z;
     const double Zo = L * ZL + V * ZV;
     const double dL = density(ML, ZL), dV = density(MV, ZV);
-    out += "\n" + scientificRow("Rel. Moles:", 1, L, V);
+    out += "\n";
+    out += scientificRow("Rel. Moles:", 1, L, V);
     out += fixedRow("Mol. Weight:", M, ML, MV);
     out += scientificRow("Z-Factor:", Zo, ZL, ZV);
     out += scientificRow("Density (g/cc):", (L * ZL * dL + V * ZV * dV) / Zo, dL,
                   dV);
   } else {
     const double Z = s.feed.Z, d = density(M, Z);
-    out += "\n" + scientificRow("Rel. Moles:", 1, 1, 0);
+    out += "\n";
+    out += scientificRow("Rel. Moles:", 1, 1, 0);
     out += fixedRow("Mol. Weight:", M, M, M);
     out += scientificRow("Z-Factor:", Z, Z, Z);
     out += scientificRow("Density (g/cc):", d, d, d);
@@ -351,7 +353,7 @@ TEST(FlashDeck, PolicyNotes) {
       "STAB OFF\nSTAB\n");
   EXPECT_EQ(run.status, 0);
   auto note = [](const std::string& text) {
-    return "\n" + bannerLine("NOTE", '=') + text + "\n";
+    return std::string("\n").append(bannerLine("NOTE", '=')).append(text).append("\n");
   };
   const std::string trivialTested =
       "Trivial (single-phase) results from two-phase calculations\nwill always be tested for "

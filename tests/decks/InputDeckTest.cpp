@@ -13,7 +13,8 @@ namespace {
 
 std::string unknownKeyword(const std::string& word, int column, int line, const std::string& file,
                            const std::string& text) {
-  return "\n" + bannerLine("ERROR: Keyword \"" + word + "\" not recognized in current context", '#') +
+  return std::string("\n").append(bannerLine(
+             "ERROR: Keyword \"" + word + "\" not recognized in current context", '#')) +
          "Problem detected at column " + std::to_string(column) + " of line " +
          std::to_string(line) + " of the file \"" + file + "\".\nMost recent line: \"" + text +
          "\".\n";
@@ -43,10 +44,14 @@ TEST(InputDeck, DefinitionsIncludesEchoNotesAndTiming) {
   EXPECT_EQ(run.status, 0);
 
   const std::string reading = noteLine("Now reading file \"deck.dat\"");
-  const std::string includePart = "\n" + noteLine("Now including file \"inc/part.inc\"");
-  const std::string includeMore = "\n" + noteLine("Now including file \"other/more.inc\"");
-  const std::string backToPart = "\n" + noteLine("Now returning to file \"inc/part.inc\"");
-  const std::string backToDeck = "\n" + noteLine("Now returning to file \"deck.dat\"");
+  const std::string includePart =
+      std::string("\n").append(noteLine("Now including file \"inc/part.inc\""));
+  const std::string includeMore =
+      std::string("\n").append(noteLine("Now including file \"other/more.inc\""));
+  const std::string backToPart =
+      std::string("\n").append(noteLine("Now returning to file \"inc/part.inc\""));
+  const std::string backToDeck =
+      std::string("\n").append(noteLine("Now returning to file \"deck.dat\""));
   // Notes continue across general commands and included files until another keyword.
   const std::string notes =
       "\n\n**********************\n* Hello from the lab *\n**********************\n\n\n" +
@@ -87,7 +92,7 @@ TEST(InputDeck, UnknownKeywordStopsTheRunBeforeAnyCalculation) {
       // one letter more and the heading stands alone.
       {"  ABCDEFGHIJKLM\n", unknownKeyword("ABCDEFGHIJKLM", 3, 1, "deck.dat", "  ABCDEFGHIJKLM")},
       {"  ABCDEFGHIJKLMN\n",
-       "\n" + bannerLine("ERROR", '#') +
+       std::string("\n").append(bannerLine("ERROR", '#')) +
            "Keyword \"ABCDEFGHIJKLMN\" not recognized in current context.\n"
            "Problem detected at column 3 of line 1 of the file \"deck.dat\".\n"
            "Most recent line: \"  ABCDEFGHIJKLMN\".\n"},
@@ -109,7 +114,7 @@ TEST(InputDeck, TwentiethErrorStopsReading) {
     std::string deck;
     std::string boxes;
     for (int i = 1; i <= words; ++i) {
-      std::string word = "W" + std::to_string(i);
+      const std::string word = std::string("W").append(std::to_string(i));
       deck += word + "\n";
       if (i <= 20) boxes += unknownKeyword(word, 1, i, "deck.dat", word);
     }
@@ -130,9 +135,9 @@ TEST(InputDeck, OutOfRangeValuesWarnAndTheRunGoesOn) {
   EXPECT_EQ(run.status, 0);
   auto warning = [](const std::string& title, int line, const std::string& text,
                     const std::string& last) {
-    return "\n" + bannerLine("WARNING: " + title, '#') + "Problem detected at column 6 of line " +
-           std::to_string(line) + " of the file \"deck.dat\".\nMost recent line: \"" + text +
-           "\".\nMost recent word: \"TABS\".\n" + last + "\n";
+    return std::string("\n").append(bannerLine("WARNING: " + title, '#')) +
+           "Problem detected at column 6 of line " + std::to_string(line) +
+           " of the file \"deck.dat\".\nMost recent line: \"" + text + "\".\nMost recent word: \"TABS\".\n" + last + "\n";
   };
   std::string expected =
       startOfRun() + noteLine("Now reading file \"deck.dat\"") +

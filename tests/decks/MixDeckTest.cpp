@@ -35,7 +35,8 @@ std::string emptyTable(const std::string& name) {
 
 std::string errorBox(const std::string& first, const std::string& second,
                      const std::string& third) {
-  return "\n" + bannerLine("ERROR: " + first, '#') + second + "\n" + third + "\n";
+  return std::string("\n").append(bannerLine("ERROR: " + first, '#')).append(second) + "\n" +
+         third + "\n";
 }
 
 TEST(MixDeck, AmountsOfLibraryComponents) {
@@ -109,7 +110,7 @@ TEST(MixDeck, IngredientForms) {
 // real tools.
 TEST(MixDeck, LaTeXTableBuildsIntoTheReport) {
   for (const char* tool : {"/usr/bin/pdflatex", "/usr/bin/zsh", "/usr/bin/env"})
-    if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_TRUE(std::filesystem::exists(tool)) << tool << " is needed: scripts/deps.sh installs it";
   TempDir dir;
   const DeckRun run(dir, "LATEX ON\n" + libraryCharacterization + "LMIX A%1 0.2 0.3 0.5\n");
   EXPECT_EQ(run.status, 0);

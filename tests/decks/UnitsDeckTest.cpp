@@ -13,7 +13,7 @@ namespace {
 // The report between the reading note and the end of the run, for the given notes.
 std::string cleanRun(const std::vector<std::string>& notes) {
   std::string text = startOfRun() + noteLine("Now reading file \"deck.dat\"");
-  for (const std::string& note : notes) text += "\n" + noteLine(note);
+  for (const std::string& note : notes) text.append("\n").append(noteLine(note));
   return text + normalEnd();
 }
 

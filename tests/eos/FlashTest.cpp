@@ -15,8 +15,6 @@ using namespace flashtest;
 
 namespace {
 
-constexpr double psia = 6894.757293168361;  // Pa
-
 // Phase fractions, compositions and Z-factors agree with the textbook flash to about 1e-8
 // relative.
 void expectTextbookSplit(FlashCell& c, const FluidSpec& fluidSpec, double T, double P) {

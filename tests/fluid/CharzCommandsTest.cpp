@@ -2,7 +2,6 @@
 // recorded command reset and executed.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,8 +17,6 @@
 #include "support/SampleFluids.h"
 
 namespace {
-
-constexpr double u = -DBL_MAX;
 
 struct Owner : Charz_User, Fitter {
   void evaluate(Writer&, ErrorList&, int) override {}

@@ -177,7 +177,8 @@ TEST(Charzation, CopiesOwnTheirDataAndShareTheEquation) {
   EXPECT_EQ(big.bips[0][2], 0.1);
   EXPECT_EQ(big.bips[0][1], u);
   EXPECT_EQ(big.bips[3][3], u);
-  big = big;
+  const Charzation& same = big;
+  big = same;
   EXPECT_EQ(big.count, 3);
 }
 

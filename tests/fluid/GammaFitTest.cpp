@@ -444,7 +444,10 @@ TEST(GammaFit, ConserveSwitchFollowsInputOrder) {
   run.owner.queueCommand(before);
   inputtest::Input cons("CONS MASS\nCONS MOLES\nCONS MASSES\n");
   run.owner.readCommands(*cons.reader);
-  run.owner.commands.insert(run.owner.commands.begin() + 2, after);  // between MASS and MOLES
+  auto& commands = run.owner.commands;
+  ASSERT_EQ(commands.size(), 4U);
+  // after goes between MASS and MOLES
+  commands = {commands[0], commands[1], after, commands[2], commands[3]};
   run.evaluate();
   EXPECT_EQ(conserveMass, 1);
   run.evaluate();

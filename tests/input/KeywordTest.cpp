@@ -119,7 +119,9 @@ TEST(UserWord, NamesOfNineOrMoreCharactersMatchByTheirFirstNine) {
   EXPECT_STREQ(copy.keywords()[0], "PSEUDO-C7&");
   EXPECT_STREQ(assigned.names()[0], "PSEUDO-C7");
   EXPECT_TRUE(longName.matches("methane"));
-  assigned = assigned;
+  // Assignment to itself, through a second name so that no compiler warns about it.
+  const UserWord& same = assigned;
+  assigned = same;
   EXPECT_TRUE(assigned.matches("PSEUDO-C7X"));
 }
 

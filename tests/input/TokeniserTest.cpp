@@ -33,7 +33,7 @@ std::string reads(const std::string& text, const std::string& kinds) {
     }
     if (!shown.empty()) shown += ' ';
     if (result <= 0) {
-      shown += "<" + std::to_string(result) + ">";
+      shown.append("<").append(std::to_string(result)).append(">");
       if (reader.current().status & FileReader::recordEnded) shown += "/";
     } else if (kind == 'r') {
       char buffer[32];

@@ -137,7 +137,8 @@ TEST_F(CollectorDeck, AnotherCharacterizationIsRefused) {
       "Illegal attempt to store a mixture of the \"GAS\" (as opposed to \"OIL\")\n"
       "fluid characterization in collector \"Oils\"";
   const std::string reading = report();
-  EXPECT_NE(reading.find("ERROR: Input not valid for EQV collection  ###"), std::string::npos) << reading;
+  EXPECT_NE(reading.find("ERROR: Input not valid for EQV collection  ###"), std::string::npos)
+      << reading;
   EXPECT_NE(reading.find("Problem for keyword \"EQV\" (line 3, column 3, standard input)."),
             std::string::npos)
       << reading;

@@ -70,8 +70,10 @@ TEST_F(FlashCommands, KValuesReadUnderAnotherCharacterizationStayWithinTheCell) 
   // Read with three components, executed with two: the extra value is ignored.
   install(libraryCharacterization({"C1", "C2", "C3"}));
   read("KVAL 3 2\n");
-  lab.commands.insert(lab.commands.begin() + 1,
-                      DynPtr<Command>(new Install(lab, libraryCharacterization({"C1", "C3"}))));
+  ASSERT_EQ(lab.commands.size(), 2U);
+  lab.commands = {lab.commands[0],
+                  DynPtr<Command>(new Install(lab, libraryCharacterization({"C1", "C3"}))),
+                  lab.commands[1]};
   evaluate();
   ASSERT_EQ(lab.cell->n, 2);
   EXPECT_EQ(lab.cell->lnK, (std::vector<double>{std::log(3.0), std::log(2.0)}));

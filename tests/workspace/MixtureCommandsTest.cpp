@@ -81,7 +81,8 @@ std::vector<std::string> labels(std::string& text) {
     const std::size_t start = at + 7, end = text.find('}', start);
     found.push_back(text.substr(start, end - start));
     const std::size_t counter = text.rfind('_', end) + 1;
-    text.replace(counter, end - counter, "#");
+    text.erase(counter, end - counter);
+    text.insert(counter, 1, '#');
   }
   return found;
 }
@@ -490,7 +491,7 @@ TEST_F(LaTeXDeck, TablesSplitIntoPartsByPaperSize) {
     plotSettings.paper = c.paper;
     NamedMWs components;
     for (int i = 0; i < std::max(c.components, 1); ++i)
-      components.emplace_back("X" + std::to_string(i + 1), 50.0);
+      components.emplace_back(std::string("X").append(std::to_string(i + 1)), 50.0);
     const Charzation charz = madeUp("MANY", components);
     workspace.newCharacterization(charz);
     workspace.queueCommand(DynPtr<Command>(new Install(workspace, charz)));
@@ -525,7 +526,8 @@ TEST_F(LaTeXDeck, TablesSplitIntoPartsByPaperSize) {
 // an empty one, and names that LaTeX would otherwise read as commands or comments.
 TEST(MixtureLaTeX, ReportBuildsWithPdflatex) {
   const std::string pdflatex = "/usr/bin/pdflatex";
-  if (!std::filesystem::exists(pdflatex)) GTEST_SKIP() << "pdflatex is not installed";
+  ASSERT_TRUE(std::filesystem::exists(pdflatex))
+      << "pdflatex is needed: scripts/deps.sh installs it";
   const std::filesystem::path startedIn = std::filesystem::current_path();
   mlvtest::TempDir folder;
   {
@@ -538,7 +540,8 @@ TEST(MixtureLaTeX, ReportBuildsWithPdflatex) {
     plotSettings.paper = PlotSettings::paperLetter;
     activeFitter = &lab;
     NamedMWs components;
-    for (int i = 1; i <= 50; ++i) components.emplace_back("X" + std::to_string(i), 50.0);
+    for (int i = 1; i <= 50; ++i)
+      components.emplace_back(std::string("X").append(std::to_string(i)), 50.0);
     components.emplace_back("N_2%#&$", 28.0);
     const Charzation charz = madeUp("MANY", components);
     lab.newCharacterization(charz);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "base/Program.h"
 #include "WorkspaceProbe.h"
 
 using namespace wstest;
@@ -82,6 +87,36 @@ TEST_F(ScopeDeathTest, ReachingTheErrorLimitEndsTheProcess) {
         problems.addError("Bad");
       },
       ::testing::ExitedWithCode(1), "");
+}
+
+// A host that runs many decks in one process ends the run by an exception of its own; when
+// another exception is already leaving the scope, that one ends the run.
+struct RunEnded {};
+
+TEST_F(Scope, AnInstalledRunEndHandlerEndsTheRunInsteadOfTheProcess) {
+  streams.counts.errors = 19;
+  streams.counts.errorLimit = 20;
+  Program::runEndHandler = [] {
+    if (std::uncaught_exceptions() == 0) throw RunEnded();
+  };
+  EXPECT_THROW(
+      {
+        ProblemScope scope(command, lab, streams.writer, "Flash Calculation", "flash calculation",
+                           1, 1);
+        problems.addError("Bad");
+      },
+      RunEnded);
+  EXPECT_NE(streams.output.text().find("Bad."), std::string::npos);
+
+  EXPECT_THROW(
+      {
+        ProblemScope scope(command, lab, streams.writer, "Flash Calculation", "flash calculation",
+                           2, 1);
+        problems.addError("Worse");
+        throw std::runtime_error("calculation failed");
+      },
+      std::runtime_error);
+  Program::runEndHandler = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,382 @@
+// The stage loop of the expansion and depletion experiments: the initial state, the basis, the
+// injection and the saturation quantities of a stage.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "base/Fitter.h"
+#include "base/Messages.h"
+#include "base/Writer.h"
+#include "eos/BoundarySearch.h"
+#include "eos/PVTCell.h"
+#include "experiments/ExpTable.h"
+#include "experiments/PVTzEXPA.h"
+#include "report/DataColHead.h"
+#include "fluid/Tank.h"
+#include "workspace/EOSLab.h"
+#include "workspace/ProblemScope.h"
+
+namespace {
+
+constexpr double missing = -DBL_MAX;
+// The smallest divisor of an injectant fraction x / (1 - x).
+constexpr double smallestComplement = 0x1p-104;
+
+bool has(double index) { return index >= 0; }
+
+double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+
+// The single-phase fluid is labelled liquid or vapour by the last split state.
+void labelOnePhase(PVTCell& cell, double vapourLike) {
+  cell.liquid.fraction = 1 - vapourLike;
+  cell.vapour.fraction = vapourLike;
+}
+
+double vapourLikeFlag(const PVTCell& cell) {
+  return clamp01(cell.vapour.fraction) > 0.5 ? 1.0 : 0.0;
+}
+
+// The kind of the initial state after a saturation search (stateKindNames).
+int initialStateKind(PVTCell& cell, bool found) {
+  if (!found) {
+    cell.liquid.fraction = 0;
+    cell.vapour.fraction = 1;
+    return 5;
+  }
+  if (cell.phaseState == 0 && cell.liquid.rootCode * cell.vapour.rootCode > -2) return 4;
+  return clamp01(cell.vapour.fraction) > 0.5 ? 3 : 2;
+}
+
+}  // namespace
+
+int PVTzEXPA::computeBasisFactors(PVTCell& cell) {
+  const double mFeed = cell.feed->totalMass;
+  const double bV = clamp01(cell.vapour.fraction), bL = clamp01(cell.liquid.fraction);
+  const bool split = cell.phaseState >= 2;
+  const double zMix = bV * (split ? cell.vapour.zFactor : cell.overall.zFactor) +
+                      bL * (split ? cell.liquid.zFactor : cell.overall.zFactor);
+  const double v = gasConstant * cell.temperature.value * zMix / cell.pressure.value;
+  double b = basis.value;
+  if (basisKind == 2) b = basis.value / v;
+  if (basisKind == 1) b = basis.value / mFeed;
+  referenceMoles = b;
+  referenceVolume = v * b;
+  referenceMass = mFeed * b;
+  inverseReferenceMoles = 1 / referenceMoles;
+  inverseReferenceMass = 1 / referenceMass;
+  inverseReferenceVolume = 1 / referenceVolume;
+  return basisKind;
+}
+
+void PVTzEXPA::computeInjection(const ExptData& row, const ExptData& columnIndex, double& moles,
+                                double& mass) {
+  moles = 0;
+  mass = 0;
+  double best = DBL_MAX;
+  auto consider = [&](double value, double index, double n, double m) {
+    if (value == missing || !has(index) || index >= best) return;
+    moles = n;
+    mass = m;
+    best = index;
+  };
+  const double nRef = referenceMoles, mRef = referenceMass, vRef = referenceVolume;
+  consider(row.injectedMoles, columnIndex.injectedMoles, row.injectedMoles, 0);
+  consider(row.injectedMolesPerVolume, columnIndex.injectedMolesPerVolume,
+           row.injectedMolesPerVolume * vRef, 0);
+  consider(row.injectedRelativeMoles, columnIndex.injectedRelativeMoles,
+           row.injectedRelativeMoles * nRef, 0);
+  const double x = row.injectantMoleFraction;
+  consider(x, columnIndex.injectantMoleFraction,
+           nRef * x / std::max(1 - x, smallestComplement), 0);
+  consider(row.injectedMass, columnIndex.injectedMass, 0, row.injectedMass);
+  consider(row.injectedMassPerVolume, columnIndex.injectedMassPerVolume, 0,
+           vRef * row.injectedMassPerVolume);
+  consider(row.injectedRelativeMass, columnIndex.injectedRelativeMass, 0,
+           mRef * row.injectedRelativeMass);
+  const double w = row.injectantMassFraction;
+  consider(w, columnIndex.injectantMassFraction, 0,
+           mRef * w / std::max(1 - w, smallestComplement));
+}
+
+bool PVTzEXPA::solveStageEquilibrium(EOSLab* owner, ExptData& record, const ExptData& columnIndex,
+                                     bool) {
+  PVTCell& cell = *owner->cell;
+  Quantity keptT = cell.temperature, keptP = cell.pressure;
+  double lastT = 0, lastP = 0;
+  struct Search {
+    double ExptData::*field;
+    int what;  // 0 saturation, 1 dew point, 2 vapour, 3 convergence pressure; 4 a temperature
+  };
+  static const Search searches[] = {
+      {&ExptData::saturationPressure1, 0},     {&ExptData::dewPointPressure1, 1},
+      {&ExptData::vaporPressure1, 2},          {&ExptData::convergencePressure1, 3},
+      {&ExptData::saturationTemperature1, 4},  {&ExptData::bubblePointTemperature1, 4},
+      {&ExptData::vaporTemperature1, 4},       {&ExptData::convergenceTemperature1, 4},
+  };
+  double cursor = -1;
+  // Each pass takes a larger column index than the last.
+  for (std::size_t pass = 0; pass < std::size(searches); ++pass) {
+    const Search* next = nullptr;
+    double nextIndex = DBL_MAX;
+    for (const Search& s : searches) {
+      const double index = columnIndex.*s.field;
+      if (has(index) && index > cursor && index < nextIndex) {
+        next = &s;
+        nextIndex = index;
+      }
+    }
+    if (!next) break;
+    cursor = nextIndex;
+    if (next->what < 4) {
+      switch (next->what) {
+        case 0: cell.saturationPressure(1); break;
+        case 1: cell.dewPointPressure(); break;
+        case 2: cell.vaporPressure(); break;
+        default: cell.convergencePressure(); break;
+      }
+      record.*next->field = cell.pressure.value;
+      lastP = cell.pressure.value;
+      lastT = cell.temperature.value;
+      if (record.pressure == missing) {
+        keptP = cell.pressure;
+        record.pressure = keptP.value;
+      } else {
+        cell.setPressure(keptP);
+      }
+    } else {
+      cell.flash();
+      record.*next->field = cell.temperature.value;
+      lastT = cell.temperature.value;
+      lastP = cell.pressure.value;
+      if (record.temperature == missing) {
+        keptT = cell.temperature;
+        record.temperature = keptT.value;
+      } else {
+        cell.setTemperature(keptT);
+      }
+    }
+  }
+  record.temperature = keptT.value;
+  record.pressure = keptP.value;
+  return lastT == keptT.value && lastP == keptP.value;
+}
+
+void PVTzEXPA::computeSaturationAfterRemoval(EOSLab* owner, ExptData& record,
+                                             const ExptData& columnIndex) {
+  PVTCell& cell = *owner->cell;
+  const Quantity keptT = cell.temperature, keptP = cell.pressure;
+  auto pressureSearch = [&](double ExptData::*field, auto&& search) {
+    if (!has(columnIndex.*field)) return;
+    search();
+    record.*field = cell.pressure.value;
+    cell.setPressure(keptP);
+  };
+  pressureSearch(&ExptData::saturationPressure2, [&] { cell.saturationPressure(1); });
+  pressureSearch(&ExptData::dewPointPressure2, [&] { cell.dewPointPressure(); });
+  pressureSearch(&ExptData::vaporPressure2, [&] { cell.vaporPressure(); });
+  pressureSearch(&ExptData::convergencePressure2, [&] { cell.convergencePressure(); });
+  for (double ExptData::*field :
+       {&ExptData::saturationTemperature2, &ExptData::bubblePointTemperature2,
+        &ExptData::vaporTemperature2, &ExptData::convergenceTemperature2})
+    if (has(columnIndex.*field)) {
+      record.*field = cell.temperature.value;
+      cell.setTemperature(keptT);
+    }
+}
+
+void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
+  PVTzExpt::run(cmd, owner, w);
+  ClassState& state = shared();
+  ProblemScope scope(cmd, *owner, w, "Experiment", "experiment", state.experimentCount, 2);
+  OutputSet& out = w.outputOnly;
+  if (out.isActive()) {
+    const std::string title = scope.title + ": " + (id.empty() ? getTitle() : id);
+    out.writeLines(&title, 1, 2, 0);
+    const std::string rule(title.size(), '=');
+    out.writeLines(&rule, 1, 0, 1);
+  }
+
+  PVTCell& cell = *owner->cell;
+  ErrorList& problems = owner->problemMessages;
+  PtrTo<Tank> feed = cell.feed;
+  PtrTo<Tank> injectant = owner->INJ;
+  const Quantity T0 = cell.temperature;
+  Quantity P0 = cell.pressure;
+  Quantity stagePressure = cell.pressure;
+
+  const std::int32_t savedTest1 = cell.TEST1;
+  if (cell.TEST1 == 1) cell.TEST1 = 2;
+  struct RestoreTest1 {
+    PVTCell& cell;
+    std::int32_t value;
+    ~RestoreTest1() { cell.TEST1 = value; }
+  } restoreTest1{cell, savedTest1};
+
+  bool search = P0.value <= 0 || saturationKind > 0;
+  int stateKind = 0;
+  Quantity calculatedSaturation, referenceSaturation;
+  if (!search) {
+    cell.flash();
+    if (problems.level > 2) return;
+    if (cell.phaseState != 0) stateKind = 5;
+  }
+  if (search || (cell.phaseState == 0 && stateKind == 0)) {
+    if (guessPressure.value > 0) cell.setPressure(guessPressure);
+    if (!search) {
+      problems.acceptWarnings = false;
+      problems.acceptErrors = false;
+    }
+    // The flags come back on when the list is cleared after the initial state.
+    const bool found = cell.saturationPressure(1);
+    stateKind = initialStateKind(cell, found);
+    if (problems.level > 2) return;
+    calculatedSaturation = cell.pressure;
+    if (measuredSaturationPressure.value > 0)
+      referenceSaturation = measuredSaturationPressure;
+    else if (saturationKind > 0 && !measuredSaturationPressure.isSet())
+      referenceSaturation = P0;
+    search = true;
+  }
+
+  std::vector<double> savedLnK = cell.lnK;
+  double vapourLike = vapourLikeFlag(cell);
+  if (search && P0.value > 0) {
+    cell.setPressure(P0);
+    cell.flash();
+    if (cell.phaseState == 0)
+      labelOnePhase(cell, vapourLike);
+    else
+      savedLnK = cell.lnK;
+  }
+  P0 = cell.pressure;
+  stagePressure = cell.pressure;
+  if (!(P0.value > 0)) {
+    // The basis volume would divide by this pressure.
+    problems.addFatal("The initial pressure (" + boundary::shownWithUnit(P0) + ") was nonphysical");
+    return;
+  }
+  if (problems.level > 2) return;
+
+  cell.TEST1 = savedTest1;
+  scope.report();
+  problems.clear();
+
+  if (out.isActive()) {
+    const std::string line = "Basis: " + boundary::shownWithUnit(basis) + " at " +
+                             boundary::shownWithUnit(T0) + " and " + boundary::shownWithUnit(P0);
+    out.writeLines(&line, 1, 1, 1);
+  }
+  if (saturationKind > 0) {
+    const std::string measuredLabel = std::string(stateKindNames[saturationKind]) + " Pressure";
+    const std::string calculatedLabel = std::string(stateKindNames[stateKind]) + " Pressure";
+    if (!(referenceSaturation.value > 0)) referenceSaturation.value = Quantity::unset;
+    const double scale = referenceSaturation.value;
+    owner->reportObservation(out, measuredLabel, calculatedLabel, referenceSaturation,
+                             calculatedSaturation, &scale, saturationWeight);
+  }
+
+  computeBasisFactors(cell);
+  double currentMoles = referenceMoles;
+
+  const Charzation* c = state.cachedCharacterization;
+  const int lumps = c ? static_cast<int>(c->lumps.size()) : 0;
+  const int entries = c ? c->count + lumps : 0;
+  ExptData record(lumps, entries), columnIndex(lumps, entries), blank(lumps, entries);
+  data.indexColumns(columnIndex);
+  data.clearRecord(blank);
+  ExpTable table(data);
+  const std::size_t rows = data.rowCount();
+  std::vector<double> weights(rows, 1.0);
+
+  double injected = 0, carriedMoles = 0, carriedMass = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const int s = static_cast<int>(r) + 1;
+    record = blank;
+    data.getRow(r, record);
+    record.stage = s;
+    if (record.stageWeight == missing) record.stageWeight = 1.0;
+    weights[r] = record.stageWeight;
+
+    if (record.temperature != missing) {
+      cell.setTemperature(Quantity{record.temperature, T0.unit});
+      if (!(cell.temperature.value > 0))
+        problems.addFatal("The stage " + std::to_string(s) + " temperature (" +
+                          boundary::shownWithUnit(cell.temperature) + ") was nonphysical");
+    }
+    if (record.pressure != missing) {
+      cell.setPressure(Quantity{record.pressure, stagePressure.unit});
+      if (!(cell.pressure.value > 0))
+        problems.addFatal("The stage " + std::to_string(s) + " pressure (" +
+                          boundary::shownWithUnit(cell.pressure) + ") was nonphysical");
+    }
+    if (problems.level > 2) return;
+
+    double moles = 0, mass = 0;
+    computeInjection(record, columnIndex, moles, mass);
+    if (moles > 0 || mass > 0) {
+      if (!cell.cleanStream(*injectant, "injection", nullptr)) return;
+      if (mass > 0) moles = mass / injectant->totalMass;
+      if (moles > injected) {
+        const double increment = moles - injected;
+        feed->scale(currentMoles);
+        feed->addMoles(*injectant, increment);
+        feed->normalizeMoles(0);
+        currentMoles += increment;
+        injected = moles;
+      }
+    }
+    const double mInj = injectant->totalMass;
+    const double wInj = mInj * injected;
+    record.injectedMoles = injected;
+    record.injectedMolesPerVolume = injected / referenceVolume;
+    record.injectedRelativeMoles = injected / referenceMoles;
+    record.injectedMass = wInj;
+    record.injectedMassPerVolume = injected / referenceVolume * mInj;
+    record.injectedRelativeMass = wInj / referenceMass;
+    record.injectantMoleFraction = injected / (referenceMoles + injected);
+    record.injectantMassFraction = wInj / (referenceMass + wInj);
+
+    if (!solveStageEquilibrium(owner, record, columnIndex, false)) {
+      if (cell.phaseState == 0) cell.setLnKValues(savedLnK);
+      cell.flash();
+    }
+    if (cell.phaseState != 0) {
+      savedLnK = cell.lnK;
+      vapourLike = vapourLikeFlag(cell);
+    } else {
+      labelOnePhase(cell, vapourLike);
+    }
+
+    record.moles1 = currentMoles;
+    record.removedMoles = carriedMoles;
+    record.removedMass = carriedMass;
+    recordBeforeRemoval(owner, record, columnIndex, false);
+    computeRemovalFractions(record);
+    recordAfterRemoval(owner, record, columnIndex, false);
+    computeSaturationAfterRemoval(owner, record, columnIndex);
+
+    // A phase of nothing (a zero molecular weight or volume) leaves a ratio that is no number:
+    // the table shows it as a failed value.
+    for (const auto& column : data.columns)
+      if (const auto* heading = dynamic_cast<const DataColHead<double>*>(column->heading))
+        if (double* field = heading->fieldPtr(record); field && !std::isfinite(*field))
+          *field = DBL_MAX;
+
+    currentMoles = record.moles2;
+    carriedMoles = record.removedMoles;
+    carriedMass = record.removedMass;
+    table.setRow(record, r);
+  }
+
+  table.computeErrors(owner, weights.data());
+  if (out.isActive()) {
+    table.print(out, 3, 1, 0);
+    out.requestBlankLines(1);
+  }
+  if (owner->mode() >= Fitter::finalEvaluation) {
+    const std::string plotTitle = id.empty() ? getTitle() : id;
+    table.writeGnuplot(plotTitle, state.experimentCount, w);
+    table.writeLaTeX(table.inputLaTeXLines, plotTitle, "", state.experimentCount, w);
+  }
+}

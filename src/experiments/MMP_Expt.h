@@ -1,0 +1,22 @@
+#pragma once
+// The minimum miscibility pressure: the lowest pressure at which the injection gas becomes
+// miscible with the cell's feed, searched per mechanism (vaporizing, condensing, and combined
+// for more than three components); the lowest pressure found names the mechanism. A measured
+// value sends its percent error to the regression. Leaves the cell at the pressure found.
+#include "experiments/MiscExpt.h"
+
+class MMP_Expt : public MiscExpt {
+ public:
+  using MiscExpt::MiscExpt;
+  void run() override;
+  void runAndCompare(const Quantity& measured, double weight) override;
+
+  // Pressures [Pa]. In: *pGuess the first trial. Out: *pGuess the pressure found for the
+  // mechanism (pHigh when none below it), *pFirstContact the lowest pressure without any
+  // two-phase mixture (DBL_MAX when none).
+  void scanPressure(double* pGuess, double* pFirstContact, int mechanism, double pLow, double pHigh,
+                    double pInit);
+  // The same with the combined test; returns the mechanism code of the pressure found.
+  int scanPressureCV(double* pGuess, double* pFirstContact, double pLow, double pHigh,
+                     double pInit);
+};

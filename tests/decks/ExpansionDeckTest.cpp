@@ -1,0 +1,168 @@
+// Expansion and depletion experiments in whole runs: the basis, stored-fluid names, nonphysical
+// stages, a table without rows, the saturation comparison and one-phase stages, with the report
+// texts and exit status.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Expect.h"
+#include "support/DeckRun.h"
+#include "support/SampleFluids.h"
+
+using namespace mlvtest;
+
+namespace {
+
+const std::string oil =
+    "CHAR OIL\n" + threeComponentTable + "END\nMIX FEED 0.5 0.2 0.3\nTEMP 350 K\n";
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(ExpansionDeck, ANonPositiveBasisIsAnInputError) {
+  const DeckRun run(oil + "PRES 300 bar\nCCE\n  BAS 0 g\nEND\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(block(run.report, "######  ERROR: Illegal experiment basis (0 g)  ######", 4),
+            (std::vector<std::string>{
+                "######  ERROR: Illegal experiment basis (0 g)  ######",
+                "Problem detected at column 9 of line 11 of the file \"deck.dat\".",
+                "Most recent line: \"  BAS 0 g\".", "Basis amount must be positive."}))
+      << run.report;
+}
+
+// The number after the weight is no option: it goes back to the reader, which meets it after
+// the experiment.
+TEST(ExpansionDeck, TheNumberAfterTheWeightIsGivenBack) {
+  const DeckRun run(oil + "PRES 300 bar\nCCE\n  DEWP WEIGHT 0.5 5000 psia\nEND\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(contains(run.report, "ERROR: Keyword \"5000\" not recognized in current context"))
+      << run.report;
+  EXPECT_TRUE(contains(run.report, "Problem detected at column 19 of line 11 of the file"))
+      << run.report;
+}
+
+TEST(ExpansionDeck, BasisLines) {
+  const DeckRun run(oil + "PRES 300 bar\nCCE\nEND\nCCE\n  BAS 100 cm3\nEND\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_TRUE(contains(run.report, "\nBasis: 1 mol at 350 K and 300 bar\n")) << run.report;
+  EXPECT_TRUE(contains(run.report, "\nBasis: 100 cm3 at 350 K and 300 bar\n")) << run.report;
+}
+
+// Reserved names are reported all at once, as a name repeated within a row; a name used in
+// two rows holds the fluid of the later stage.
+TEST(ExpansionDeck, StoredFluidNames) {
+  const DeckRun bad(oil +
+                    "PRES 300 bar\n"
+                    "CCE\n"
+                    "  P     FEED    EQL     EQV        FEED2\n"
+                    "  bar\n"
+                    "  300   FEEDX   Eql2    TANK1      feed\n"
+                    "  200   FEED    B       B\n"
+                    "  100   A       C       INJECTION\n"
+                    "END\n");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(block(bad.report, "######  ERROR: Input not valid for experiment 1  ######", 8),
+            (std::vector<std::string>{
+                "######  ERROR: Input not valid for experiment 1  ######",
+                "Problem for keyword \"CCE\" (line 10, column 1, file \"deck.dat\").",
+                "Illegal mixture name \"feed\" for storing a fluid at stage 1.",
+                "Illegal mixture name \"Eql2\" for storing a fluid at stage 1.",
+                "Illegal mixture name \"TANK1\" for storing a fluid at stage 1.",
+                "Illegal mixture name \"FEED\" for storing a fluid at stage 2.",
+                "Duplicate mixture name \"B\" for storing a fluid at stage 2.",
+                "Illegal mixture name \"INJECTION\" for storing a fluid at stage 3."}))
+      << bad.report;
+
+  const DeckRun good(oil +
+                     "PRES 300 bar\n"
+                     "CCE\n"
+                     "  P     EQL\n"
+                     "  bar\n"
+                     "  300   LIQ\n"
+                     "  100   LIQ\n"
+                     "END\n"
+                     "MIX M2 LIQ\n");
+  EXPECT_EQ(good.status, 0) << good.report;
+  // The liquid of the 100 bar stage, not the whole oil of the 300 bar one.
+  EXPECT_EQ(block(good.report, "Mixture \"M2\" Compositions", 8).back(),
+            "NC10            0.432943       0.432943       61.60352       0.797885")
+      << good.report;
+}
+
+TEST(ExpansionDeck, ANonPhysicalStagePressureAbandonsTheExperiment) {
+  const DeckRun run(oil + "PRES 4500 psia\nCCE\n  P\n  psia\n  4000\n  3000\n  0\nEND\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(block(run.report, "######  FATAL ERROR: Unable to perform experiment 1  ######", 3),
+            (std::vector<std::string>{
+                "######  FATAL ERROR: Unable to perform experiment 1  ######",
+                "Problem for keyword \"CCE\" (line 10, column 1, file \"deck.dat\").",
+                "The stage 3 pressure (0 psia) was nonphysical."}))
+      << run.report;
+  EXPECT_FALSE(contains(run.report, " Stg ")) << run.report;
+}
+
+// Without rows: the heading, the basis and the comparison; the comparison's measurement
+// counts in the closing note.
+TEST(ExpansionDeck, SaturationComparisonWithoutRows) {
+  const DeckRun run(oil + "PRES 300 bar\nCCE\n  SATP 150 bar WT 2\nEND\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  const std::vector<std::string> lines =
+      block(run.report, "Experiment 1: Expansion Without Fluid Removal", 8);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Experiment 1: Expansion Without Fluid Removal",
+                       "=============================================",
+                       "",
+                       "Basis: 1 mol at 350 K and 300 bar",
+                       "",
+                       "Expt. Saturation Pressure   =  150.000 bar,  Weight Factor =      2",
+                       "Calc. Bubble Point Pressure =  161.109 bar,  Percent Error =  7.406",
+                       ""}))
+      << run.report;
+  EXPECT_FALSE(contains(run.report, " Stg ")) << run.report;
+  EXPECT_TRUE(contains(run.report, "RMS average weighted error for 1 measurement")) << run.report;
+}
+
+// A one-phase oil without a saturation keyword is labelled liquid: GOR 0 and no OGR, so a
+// measured OGR there is a failed comparison.
+TEST(ExpansionDeck, AOnePhaseOilIsLabelledLiquid) {
+  const DeckRun run(oil +
+                    "PRES 300 bar\n"
+                    "CCE\n"
+                    "  P     GOR      OGR\n"
+                    "  bar   sm3/m3   m3/sm3\n"
+                    "  300            0.001\n"
+                    "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  const std::vector<std::string> table =
+      block(run.report, "          Pres      GOR (sm3/m3)         OGR (m3/sm3)", 7);
+  ASSERT_EQ(table.size(), 7u) << run.report;
+  EXPECT_EQ(table[3], "  1      300.00             0.0      0.0010000");
+  EXPECT_EQ(table[5], "RMS % Err:                                              9999.00");
+}
+
+// The viscosities come from the workspace's viscosity model when their columns exist: the
+// liquid's above the gas's, the whole fluid's between them.
+TEST(ExpansionDeck, ViscositiesOfTheStage) {
+  const DeckRun run(oil +
+                    "PRES 100 bar\n"
+                    "CCE\n"
+                    "  P     VIS   LVIS  GVIS\n"
+                    "  bar   cp    cp    cp\n"
+                    "  100\n"
+                    "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  const std::size_t at = run.report.find("\n  1      100.00");
+  ASSERT_NE(at, std::string::npos) << run.report;
+  std::istringstream row(run.report.substr(at + 1, run.report.find('\n', at + 1) - at - 1));
+  int stage = 0;
+  double pressure = 0, whole = 0, liquid = 0, gas = 0;
+  ASSERT_TRUE(row >> stage >> pressure >> whole >> liquid >> gas) << run.report;
+  EXPECT_GT(gas, 0.0);
+  EXPECT_GT(liquid, whole);
+  EXPECT_GT(whole, gas);
+}
+
+}  // namespace
