@@ -182,9 +182,9 @@ std::vector<std::string> headerLines(const BlackOil_Data& data, const std::strin
 void writeTableHeading(OutputSet& out, const std::string& ruler, const std::string& titleLine,
                        const std::string& nameStart, const std::string& unitStart,
                        const std::string (&names)[4], const Units* const (&units)[4],
-                       const std::string& columnRuler) {
+                       const std::string& columnRuler, int blanksBefore) {
   static const int columns[4] = {10, 24, 38, 52};
-  out.writeLines({ruler}, 0, 0);
+  out.writeLines({ruler}, blanksBefore, 0);
   out.writeLine(titleLine);
   out.writeLine(ruler);
   std::string nameLine = nameStart, unitLine = unitStart;
@@ -225,7 +225,8 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
   std::vector<std::string> header =
       headerLines(data, "-- ", headerRuler,
                   std::string("Eclipse Black Oil PVT Table ").append(std::to_string(number)));
-  eclipse.writeLines(header, 0, 1);
+  // One blank line between two table sets, none after the last: the file ends with its "/".
+  eclipse.writeLines(header, number > 1 ? 1 : 0, 1);
   const int system = u.unitSystem >= 0 && u.unitSystem <= 3 ? u.unitSystem : 0;
   eclipse.writeLines({std::string(unitSystemNames[system]).append(" -- units")}, 1, 1);
 
@@ -254,7 +255,7 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
     const std::string names[4] = {"Rs", "Pressure", "Bo", "Viscosity"};
     const Units* const units[4] = {u.rsUnit, u.tablePressureUnit, u.boUnit, u.viscosityUnit};
     writeTableHeading(eclipse, tableRuler, appendCentredLabel("Oil Phase Properties", title, 31),
-                      "--", "--", names, units, ruler);
+                      "--", "--", names, units, ruler, 0);
   }
   TableCells pvto{problems, "PVTO"};
   double recordRatio = -1;
@@ -318,7 +319,7 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
     const std::string names[4] = {"Pressure", "Rv", "Bg", "Viscosity"};
     const Units* const units[4] = {u.tablePressureUnit, u.rvUnit, u.bgUnit, u.viscosityUnit};
     writeTableHeading(eclipse, tableRuler, appendCentredLabel("Gas Phase Properties", title, 31),
-                      "--", "--", names, units, ruler);
+                      "--", "--", names, units, ruler, 0);
   }
   TableCells pvtg{problems, "PVTG"};
   double recordPressure = 0;
@@ -346,7 +347,7 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
       line.append("    /");
     eclipse.writeLine(line);
   }
-  eclipse.writeLines({"/"}, 0, 1);
+  eclipse.writeLine("/");
 
   if (records < 2)
     problems.addError(std::string("Not enough wet gases were collected in ")

@@ -28,12 +28,12 @@ struct TableCells {
 // characterisations, the ruler.
 std::vector<std::string> headerLines(const BlackOil_Data& data, const std::string& prefix,
                                      const std::string& ruler, const std::string& title);
-// The ruler (after any pending blank lines), the title line, the ruler, the four names and the
+// The ruler (after blanksBefore or the pending blank lines), the title line, the ruler, the four names and the
 // four units centred at columns 10, 24, 38 and 52, the column ruler.
 void writeTableHeading(OutputSet& out, const std::string& ruler, const std::string& titleLine,
                        const std::string& nameStart, const std::string& unitStart,
                        const std::string (&names)[4], const Units* const (&units)[4],
-                       const std::string& columnRuler);
+                       const std::string& columnRuler, int blanksBefore);
 // The start followed by four times two blanks and twelve "-".
 std::string columnRuler(const std::string& start);
 // The start, n and " time", "s" added from 2 on.

@@ -182,7 +182,8 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
                         .append(" ")
                         .append(gasDensity)
                         .append(" 0 0 ! optimized to fit reservoir densities")});
-  sensor.writeLines(lines, 0, 1);
+  // One blank line between two table sets, none after the last.
+  sensor.writeLines(lines, number > 1 ? 1 : 0, 1);
 
   std::vector<const BO_Entry*> oils, gases;
   for (const DynPtr<BO_Entry>& e : entries) {
@@ -234,7 +235,7 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
                           .append(std::to_string(tablePressures.size()))
                           .append(" ! (psia)");
   for (double p : tablePressures) block.append("\n").append(pressureCells.cell(p, f.psia, 15, nullptr));
-  sensor.writeLines({block}, 1, 1);
+  sensor.writeLines({block}, 1, 0);
   if (n == 0) {
     sensor.flush();
     return;
@@ -247,7 +248,7 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
     const Units* const units[4] = {f.psia, f.rs, f.rv, f.tension};
     writeTableHeading(sensor, tableRuler,
                       appendCentredLabel("Saturated Phase Properties", title, 31), "  ", "c ",
-                      names, units, ruler);
+                      names, units, ruler, 1);
   }
   for (std::size_t k = 0; k < n; ++k) {
     const BO_Entry& o = *pairs.pairedOils[k];
@@ -262,7 +263,9 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
                          .append(saturated.cell(ift, f.tension, 14, &o)));
   }
 
-  // The undersaturated states of one fluid at the table pressures from index start on.
+  // The undersaturated states of one fluid at the table pressures from index start on; a blank
+  // line between the blocks of two fluids, none for a fluid without lines.
+  bool blockWritten = false;
   auto writeStates = [&](TableCells& cells, const BO_Entry& e, std::size_t start,
                          const Units* bUnit, auto keep) {
     bool first = true;
@@ -278,17 +281,17 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
         if (keep(s.satPressure)) {
           std::string line = first ? cells.cell(e.satPressure, f.psia, 15, &e)
                                    : std::string(15, ' ');
-          first = false;
           line.append(cells.cell(s.satPressure, f.psia, 14, &e))
               .append(cells.cell(s.volumeFactor, bUnit, 14, &e))
               .append(cells.cell(s.viscosity, f.cp, 14, &e));
-          sensor.writeLines({line}, 0, 0);
+          sensor.writeLines({line}, first && blockWritten ? 1 : 0, 0);
+          blockWritten = true;
+          first = false;
         }
         ++state;
         ++t;
       }
     }
-    sensor.requestBlankLines(1);
   };
 
   TableCells oilCells{problems, "Sensor oil phase"};
@@ -296,10 +299,10 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
     std::string title = "c ";
     const std::string names[4] = {"PSAT", "P", "BO", "VISO"};
     const Units* const units[4] = {f.psia, f.psia, f.bo, f.cp};
-    sensor.requestBlankLines(1);
     writeTableHeading(sensor, tableRuler, appendCentredLabel("Oil Phase Properties", title, 31),
-                      "  ", "c ", names, units, ruler);
+                      "  ", "c ", names, units, ruler, 1);
   }
+  blockWritten = false;
   for (std::size_t k = 0; k < n; ++k)
     writeStates(oilCells, *pairs.pairedOils[k], k, f.bo, [](double) { return true; });
 
@@ -308,10 +311,10 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
     std::string title = "c ";
     const std::string names[4] = {"PSAT", "P", "BG", "VISG"};
     const Units* const units[4] = {f.psia, f.psia, f.bg, f.cp};
-    sensor.requestBlankLines(1);
     writeTableHeading(sensor, tableRuler, appendCentredLabel("Gas Phase Properties", title, 31),
-                      "  ", "c ", names, units, ruler);
+                      "  ", "c ", names, units, ruler, 1);
   }
+  blockWritten = false;
   const double T = pairs.leanest->satPressure;
   for (std::size_t k = 0; k < n; ++k) {
     const BO_Entry& g = *pairs.pairedGases[k];
