@@ -80,12 +80,11 @@ void finishPlot(const BlackOil_Data& data, const std::string& fig, const std::st
     figures.writeLine(std::string("\\newfig{")
                           .append(fig)
                           .append("}{")
-                          .append(latexText(std::string(yTitle)
-                                                .append(" vs.\\ ")
-                                                .append(xName)
-                                                .append(", ")
-                                                .append(data.ID)
-                                                .append(".")))
+                          .append(latexText(yTitle))
+                          // The control space after "vs." is LaTeX's own, not text to escape.
+                          .append(" vs.\\ ")
+                          .append(latexText(
+                              std::string(xName).append(", ").append(data.ID).append(".")))
                           .append("}"));
 }
 
