@@ -4,6 +4,7 @@
 // Sensor file read back by a structural reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -271,6 +272,88 @@ TEST(EclipseDeck, OpmFlowLoadsTheTablesAndFindsTheOilInPlace) {
     ASSERT_GT(poreVolume, 0) << prt;
     EXPECT_NEAR(oilInPlace / (poreVolume * 0.8 / bo), 1.0, 1e-4) << prt;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Sensor: no simulator here, so a reader of the file's structure.
+
+TEST(SensorDeck, TheFileReadsBackInFieldUnitsWhateverTheCommandChose) {
+  TempDir dir;
+  const DeckRun run(dir, volatileOilDeck("  UNITS METRIC\n  PRES bar 70 200 350\n  SENSOR\n"),
+                    "case.out");
+  ASSERT_EQ(run.status, 0) << run.report;
+  EXPECT_NE(run.report.find("Uncertain results from Sensor black oil tables"), std::string::npos)
+      << run.report;
+  EXPECT_NE(run.report.find("A collected oil was ignored because of no corresponding gas at "
+                            "194.042 bar.\nThe oil property tables might not be as intended."),
+            std::string::npos)
+      << run.report;
+  const std::vector<std::string> ssr = lines(dir.read("case.ssr"));
+  ASSERT_GE(ssr.size(), 20u);
+  EXPECT_EQ(ssr[1], "c  Sensor Black Oil PVT Table 1");
+  EXPECT_EQ(ssr[3], "c  BOT File  : \"case.bot\"");
+  EXPECT_EQ(ssr[11], "PVTBO 1");
+
+  // DENSITY: the fitted densities of the report, in lbm/ft3.
+  const std::string bot = dir.read("case.bot");
+  auto botDensity = [&](const std::string& key) {
+    const std::size_t at = bot.find(key);
+    return at == std::string::npos ? NAN : std::stod(bot.substr(at + key.size()));
+  };
+  const double lbmPerFt3 = 0.45359237 / std::pow(0.3048, 3);  // kg/m3 per lbm/ft3
+  std::istringstream density(ssr[15]);
+  std::string word;
+  double oil = 0, gas = 0;
+  density >> word >> oil >> gas;
+  EXPECT_EQ(word, "DENSITY");
+  EXPECT_NEAR(oil * lbmPerFt3 / botDensity("Surface Oil Density, Optimized:\t"), 1, 1e-5);
+  EXPECT_NEAR(gas * lbmPerFt3 / botDensity("Surface Gas Density, Optimized:\t"), 1, 1e-5);
+  const std::string tail = " 0 0 ! optimized to fit reservoir densities";
+  EXPECT_EQ(ssr[15].substr(ssr[15].size() - tail.size()), tail);
+
+  // PRESSURES <pairs> <count>, then count pressures; the saturated table has a row a pair.
+  std::size_t k = 16;
+  while (k < ssr.size() && ssr[k].rfind("PRESSURES", 0) != 0) ++k;
+  ASSERT_LT(k, ssr.size());
+  std::istringstream head(ssr[k]);
+  std::size_t pairs = 0, count = 0;
+  head >> word >> pairs >> count;
+  EXPECT_EQ(pairs, 3u);
+  EXPECT_EQ(ssr[k].substr(ssr[k].find(" !")), " ! (psia)");
+  std::vector<double> pressures;
+  for (std::size_t n = 0; n < count; ++n) pressures.push_back(std::stod(ssr[k + 1 + n]));
+  EXPECT_EQ(ssr[k + 1 + count], "");
+  EXPECT_TRUE(std::is_sorted(pressures.begin(), pressures.end()));
+  // 350 bar as the last table pressure, in psia.
+  EXPECT_NEAR(pressures.back(), 350 * 14.503773773, 0.5);
+  const std::vector<std::string> expected = {
+      "c " + std::string(58, '-'), "c" + std::string(17, ' ') + "Saturated Phase Properties",
+      "c " + std::string(58, '-'), "        PSAT           RS            SRS           IFT",
+      "c       psia         scf/stb      stb/MMscf      dyn/cm",
+      "c   ------------  ------------  ------------  ------------"};
+  ASSERT_GE(ssr.size(), k + 2 + count + expected.size() + pairs);
+  EXPECT_EQ(std::vector<std::string>(ssr.begin() + k + 2 + count,
+                                     ssr.begin() + k + 2 + count + expected.size()),
+            expected);
+  // Each pair's pressure is a table pressure and its Rs the report's, in scf/stb.
+  const std::vector<BotPoint> points = botPoints(bot);
+  for (std::size_t n = 0; n < pairs; ++n) {
+    const std::vector<double> row = numbersOf(ssr[k + 2 + count + expected.size() + n]);
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_TRUE(printedEqual(row[0], pressures[n]));
+    bool found = false;
+    for (const BotPoint& p : points)
+      found = found || (p.type == "BP" && printedEqual(row[0], p.pressure * 14.503773773) &&
+                        printedEqual(row[1], p.ratio * 5.614583333333333));
+    EXPECT_TRUE(found) << row[0] << " " << row[1];
+  }
+  for (const std::string& line : ssr) EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+  // The file ends with the last gas row.
+  EXPECT_EQ(numbersOf(ssr.back()).size(), 3u) << ssr.back();
 }
 
 }  // namespace
