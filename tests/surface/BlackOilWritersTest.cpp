@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/Writer.h"
+#include "report/PlotSettings.h"
+#include "report/Table.h"
 #include "eos/FlashSupport.h"
 #include "surface/BlackOilEclipseText.h"
 #include "surface/BlackOilWriters.h"
@@ -363,6 +365,80 @@ TEST_F(Writers, SensorIftIsUnsetWhenEitherTensionIs) {
   EXPECT_NE(text.find("    1.7811e+01  -1.7977e+308\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("nan"), std::string::npos);
   EXPECT_TRUE(anyContains(texts(problems), "The Sensor saturated phase table holds a value"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plots
+
+// The plot tables as the plot writer builds them: pressure, EOS and BO density, R, B, 1/B and
+// viscosity, over the oil or the gas headings.
+struct PlotTable {
+  std::vector<AnyColHead*> heads;
+  HeadingDictionary registry;
+  Table table;
+  PlotTable(bool gas, const std::vector<BO_Props>& rows)
+      : heads(columnsFor(gas)), registry(heads.data()), table(&registry, false) {
+    for (AnyColHead* h : heads)
+      if (h) table.addColumnFor(h);
+    for (std::size_t r = 0; r < rows.size(); ++r) table.setRow(rows[r], r);
+  }
+  static std::vector<AnyColHead*> columnsFor(bool gas) {
+    const BO_Col* const* all = blackOilColumns();
+    const int oil[] = {0, 1, 3, 5, 7, 9, 11}, gasColumns[] = {0, 2, 4, 6, 8, 10, 12};
+    std::vector<AnyColHead*> out;
+    for (int k : gas ? gasColumns : oil) out.push_back(const_cast<BO_Col*>(all[k]));
+    out.push_back(nullptr);
+    return out;
+  }
+};
+
+BO_Props plotRow(double pBar, double ratio) {
+  BO_Props p;
+  p.satPressure = pBar * bar;
+  p.eosDensity = p.boDensity = 600;
+  p.ratio = ratio;
+  p.volumeFactor = 1.2;
+  p.inverseVolumeFactor = 1 / 1.2;
+  p.viscosity = 1e-3;
+  return p;
+}
+
+TEST(BlackOilPlotLines, CurveStylesFollowTheChecksAndEmptyCurvesAreLeftOut) {
+  const PlotSettings saved = plotSettings;
+  plotSettings.groupMode = PlotSettings::groupAll;
+  plotSettings.latex = false;
+  BlackOil_Data data;
+  const PlotTable oils(false, {plotRow(100, 50), plotRow(200, 80)});
+  // Dry gases: an Rv of 0 has no place on the log axis.
+  const PlotTable gases(true, {plotRow(100, 0), plotRow(200, 0)});
+  std::stringbuf text;
+  OutFile file(&text);
+  OutputSet script(&file), figures;
+  writeBlackOilCurvePlot(data, 0, false, 3, false, "_Rs_vs_P", 0, oils.table, false, "BOT_001",
+                         script, figures);
+  writeBlackOilCurvePlot(data, 0, false, 3, true, "_Rv_vs_P", 1, gases.table, true, "BOT_001",
+                         script, figures);
+  writeBlackOilPairPlot(data, 6, 6, false, true, "Viscosity", "_Vis_vs_P", "Oil", "Gas",
+                        oils.table, gases.table, "$BOT_BP using ", "$BOT_DP using ", false, true,
+                        "BOT_001", script, figures);
+  writeBlackOilPairPlot(data, 3, 3, true, true, "Rs and 1/Rv", "_R_vs_P", "Rs", "1/Rv",
+                        oils.table, gases.table, "$BOT_BP using ", "$BOT_DP using ", true, true,
+                        "BOT_001", script, figures);
+  script.flush();
+  plotSettings = saved;
+  const std::string s = text.str();
+  EXPECT_NE(s.find("plot [*:*] [*:*] $BOT_BP using 1:4 with points linetype 1 notitle\n"),
+            std::string::npos)
+      << s;
+  EXPECT_EQ(s.find("$BOT_DP using 1:4"), std::string::npos) << s;
+  EXPECT_NE(s.find("plot [*:*] [*:*]  \\\n     $BOT_DP using 1:7 with lines title \"Gas\", \\\n"
+                   "     $BOT_BP using 1:7 with points title \"Oil\"\n"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("plot [*:*] [*:*]  \\\n     $BOT_BP using 1:4 with lines title \"Rs\"\n"),
+            std::string::npos)
+      << s;
+  EXPECT_EQ(s.find("(1/$4)"), std::string::npos);
 }
 
 }  // namespace
