@@ -137,8 +137,11 @@ const UnitCase unitCases[] = {
 
 // ---------------------------------------------------------------------------------------------
 
+const UnitCase labCase = {"LAB", "  PRES atm 70 200 350\n", "", "",
+                          "--    sm3/stm3         atm        rm3/stm3         cp", "sm3/stm3"};
+
 TEST(EclipseDeck, FixedLinesAndEveryValueFromTheReport) {
-  for (const UnitCase& c : unitCases) {
+  for (const UnitCase& c : {unitCases[0], unitCases[1], labCase}) {
     SCOPED_TRACE(c.system);
     TempDir dir;
     const DeckRun run(dir, volatileOilDeck(std::string("  UNITS ") + c.system + "\n" +
@@ -153,7 +156,9 @@ TEST(EclipseDeck, FixedLinesAndEveryValueFromTheReport) {
     const std::string headerRuler = "--" + std::string(78, '-');
     const std::string tableRuler = "--" + std::string(60, '-');
     const std::string columnRuler = "--  ------------  ------------  ------------  ------------";
-    const std::string density = c.system == std::string("METRIC") ? "kg/m3" : "lbm/ft3";
+    const std::string system = c.system;
+    const std::string density =
+        system == "METRIC" ? "kg/m3" : system == "FIELD" ? "lbm/ft3" : "g/cm3";
     EXPECT_EQ(head, (std::vector<std::string>{
                         headerRuler, "-- Eclipse Black Oil PVT Table 1", headerRuler,
                         "-- BOT File  : \"case.bot\"", "-- Collector :  OILS",
