@@ -25,18 +25,16 @@ namespace {
 
 constexpr double oneAtmosphere = 101325.0;  // [Pa]
 
-Units* unitOrNull(const char* name) { return unitNamed(name); }
-
 void setUnitSlots(BlackOilUnits& u, const char* table, const char* rs, const char* bo,
                   const char* rv, const char* bg, const char* density, int system) {
-  u.tablePressureUnit = unitOrNull(table);
-  u.rsUnit = unitOrNull(rs);
-  u.boUnit = unitOrNull(bo);
-  u.rvUnit = unitOrNull(rv);
-  u.bgUnit = unitOrNull(bg);
-  u.densityUnit = unitOrNull(density);
-  u.viscosityUnit = unitOrNull("cp");
-  u.tensionUnit = unitOrNull("dyn/cm");
+  u.tablePressureUnit = unitNamed(table);
+  u.rsUnit = unitNamed(rs);
+  u.boUnit = unitNamed(bo);
+  u.rvUnit = unitNamed(rv);
+  u.bgUnit = unitNamed(bg);
+  u.densityUnit = unitNamed(density);
+  u.viscosityUnit = unitNamed("cp");
+  u.tensionUnit = unitNamed("dyn/cm");
   u.unitSystem = system;
 }
 
@@ -45,7 +43,7 @@ void setMetric(BlackOilUnits& u) {
 }
 
 void fillUnit(Units*& slot, const char* name) {
-  if (!slot) slot = unitOrNull(name);
+  if (!slot) slot = unitNamed(name);
 }
 
 // Puts the workspace back as the generator found it, on every way out.
@@ -98,7 +96,7 @@ private:
   std::int32_t level;
 };
 
-// One direction check of step 18 over a property of one saturation type.
+// Counts the direction changes of one property over the entries of one saturation type.
 struct DirectionCheck {
   double previous;
   double direction;
@@ -146,7 +144,7 @@ void completeOutputUnits(BlackOilUnits& u) {
   fillUnit(u.boUnit, "rm3/stm3");
   if (!u.boInverseUnit) {
     const std::string bo = u.boUnit ? u.boUnit->name() : "";
-    u.boInverseUnit = unitOrNull(bo == "rb/stb" ? "stb/rb" : "stm3/rm3");
+    u.boInverseUnit = unitNamed(bo == "rb/stb" ? "stb/rb" : "stm3/rm3");
   }
   fillUnit(u.rvUnit, "stm3/sm3");
   fillUnit(u.bgUnit, "rm3/sm3");
@@ -156,7 +154,7 @@ void completeOutputUnits(BlackOilUnits& u) {
     if (bg == "rb/scf") inverse = "scf/rb";
     if (bg == "rb/Mscf") inverse = "Mscf/rb";
     if (bg == "rb/MMscf") inverse = "MMscf/rb";
-    u.bgInverseUnit = unitOrNull(inverse);
+    u.bgInverseUnit = unitNamed(inverse);
   }
   fillUnit(u.densityUnit, "g/cm3");
   fillUnit(u.viscosityUnit, "cp");

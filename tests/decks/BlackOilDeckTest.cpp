@@ -140,8 +140,10 @@ TEST(BlackOilDeck, VersionTwoFileStructure) {
 
 TEST(BlackOilDeck, VersionOneFileStructure) {
   TempDir dir;
-  const DeckRun run(dir, deck("  VER 1\n"), "case.out");
+  // Gauge pressures below their zero are kept as typed.
+  const DeckRun run(dir, deck("  VER 1\n  PRES psig -10 -10.0005 100\n"), "case.out");
   ASSERT_EQ(run.status, 0) << run.report;
+  EXPECT_EQ(run.report.find("#####"), std::string::npos) << run.report;
   const std::vector<std::string> rows = lines(dir.read("case.bot"));
   EXPECT_EQ(rows[13], "");
   const std::vector<std::string> columns = fields(rows[15]);
@@ -155,6 +157,18 @@ TEST(BlackOilDeck, VersionOneFileStructure) {
     const std::vector<std::string> f = fields(rows[i]);
     EXPECT_EQ(f.size(), f[0].empty() ? 8u : columns.size()) << rows[i];
   }
+}
+
+TEST(BlackOilDeck, EveryTableOfTheRunGoesIntoOneFile) {
+  TempDir dir;
+  const DeckRun run(dir, deck("") + "BLACK\n  ID Second\n  COLL C\n  PROC P\nEND\n", "case.out");
+  ASSERT_EQ(run.status, 0) << run.report;
+  const std::string bot = dir.read("case.bot");
+  const std::size_t second = bot.find("\n\nBlack Oil Table 2: Second\n=========================\n\n"
+                                      "Input File:\tdeck.dat\nInput Line:\t41\n");
+  ASSERT_NE(second, std::string::npos) << bot;
+  EXPECT_EQ(bot.rfind("Black Oil Table 1\n", 0), 0u);
+  EXPECT_EQ(count(run.report, "Now opening black oil table file"), 1);
 }
 
 TEST(BlackOilDeck, AFreeVariableGivesOneTableInTheFinalEvaluation) {

@@ -422,14 +422,15 @@ struct TextbookTrain {
 TextbookTrain textbookTrain(const flashtest::FluidSpec& spec) {
   const double T1 = 320, P1 = 40e5, T2 = 330, P2 = 2e5;
   const flashtest::TextbookResult s1 = flashtest::textbookFlash(spec, T1, P1);
+  EXPECT_TRUE(s1.split);
   flashtest::FluidSpec liquid = spec;
-  const double L1 = s1.split ? 1 - s1.V : (s1.zFeed < 0.3 ? 0 : 1);
-  liquid.z = s1.split ? s1.x : spec.z;
+  const double L1 = 1 - s1.V;
+  liquid.z = s1.x;
   const flashtest::TextbookResult s2 = flashtest::textbookFlash(liquid, T2, P2);
   EXPECT_TRUE(s2.split);
   TextbookTrain t;
   t.oilMoles = L1 * (1 - s2.V);
-  t.gasMoles = (s1.split ? s1.V : 1 - L1) + L1 * s2.V;
+  t.gasMoles = s1.V + L1 * s2.V;
   for (std::size_t i = 0; i < spec.z.size(); ++i) t.oilMW += s2.x[i] * spec.components[i].mw;
   const tb::Model m = tb::model(eostest::Kind::PR79);
   const double Z = tb::solve(m, tb::parameters(m, spec.components, T2), s2.x, T2, P2).z;
@@ -783,6 +784,119 @@ TEST(BlackOilColumns, ThirteenHeadingsOverTheirFields) {
   row.ratio = 42;
   EXPECT_EQ(*blackOilColumns()[5]->constFieldPtr(row), 42);
   EXPECT_EQ(*blackOilColumns()[6]->constFieldPtr(row), 42);
+}
+
+}  // namespace
+
+namespace {
+
+// Every slot of every preset names a unit of the table; the inverse factors pair with theirs.
+TEST(BlackOilUnitPresets, EverySlotIsFilled) {
+  struct Case {
+    void (BlackOil_Data::*preset)();
+    std::vector<std::string> names;  // table P, Rs, Bo, 1/Bo, Rv, Bg, 1/Bg, density, viscosity, IFT
+    int system;
+  };
+  const Case cases[] = {
+      {&BlackOil_Data::setMetricUnits,
+       {"bar", "sm3/stm3", "rm3/stm3", "stm3/rm3", "stm3/sm3", "rm3/sm3", "sm3/rm3", "kg/m3", "cp",
+        "dyn/cm"},
+       1},
+      {&BlackOil_Data::setFieldUnits,
+       {"psia", "Mscf/stb", "rb/stb", "stb/rb", "stb/Mscf", "rb/Mscf", "Mscf/rb", "lbm/ft3", "cp",
+        "dyn/cm"},
+       2},
+      {&BlackOil_Data::setLabUnits,
+       {"atm", "sm3/stm3", "rm3/stm3", "stm3/rm3", "stm3/sm3", "rm3/sm3", "sm3/rm3", "g/cm3", "cp",
+        "dyn/cm"},
+       3},
+      {nullptr,
+       {"bar", "sm3/stm3", "rm3/stm3", "stm3/rm3", "stm3/sm3", "rm3/sm3", "sm3/rm3", "g/cm3", "cp",
+        "dyn/cm"},
+       0},
+  };
+  for (const Case& c : cases) {
+    BlackOil_Data data;
+    if (c.preset) (data.*c.preset)();
+    completeOutputUnits(data.units);
+    const BlackOilUnits& u = data.units;
+    std::vector<std::string> names;
+    for (const Units* unit : {u.tablePressureUnit, u.rsUnit, u.boUnit, u.boInverseUnit, u.rvUnit,
+                              u.bgUnit, u.bgInverseUnit, u.densityUnit, u.viscosityUnit,
+                              u.tensionUnit})
+      names.push_back(unit ? unit->name() : "(none)");
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(u.unitSystem, c.system);
+    EXPECT_STREQ(u.depthUnit->name(), "m");
+    EXPECT_STREQ(u.temperatureUnit->name(), "C");
+  }
+  // The field ratio units show the internal m3/m3 in their scale.
+  EXPECT_EQ(unitNamed("Mscf/stb")->factor, 0.005614583333333333);
+  EXPECT_EQ(unitNamed("stb/Mscf")->factor, 178.10760667903526);
+}
+
+}  // namespace
+
+namespace {
+
+// Fluids across the phase diagram of a three-component system: every entry's values are finite
+// or unset, the table's order agrees with compareBOEntries pair by pair, and each saturation
+// type is numbered 1, 2, ... without gaps.
+struct BlackOilSweep : Generation {};
+
+bool finiteOrUnset(double v) { return std::isfinite(v) || v == Quantity::unset; }
+
+TEST_F(BlackOilSweep, TablesAreFiniteOrderedAndNumbered) {
+  const flashtest::FluidSpec spec{{eostest::makeComponent(eostest::methane),
+                                   eostest::makeComponent(eostest::propane),
+                                   eostest::makeComponent(eostest::decane)},
+                                  {0.5, 0.2, 0.3},
+                                  {}};
+  install(*flashtest::makeCharacterization(spec));
+  read("MIX FEED 0.5 0.2 0.3\nTEMP 300 K\nPRES 20 bar\nSEP S1\nEND\n"
+       "TEMP 288.7 K\nPRES 1 atm\nSEP S2\nEND\n"
+       "PROC P\n  STAGE 1\n    SEP S1\n  STAGE 2\n    SEP S2\nEND\n");
+  evaluate();
+  ASSERT_EQ(streams.counts.errors, 0) << report();
+  const std::vector<std::vector<double>> feeds = {
+      {0.5, 0.2, 0.3}, {0.8, 0.15, 0.05}, {0.95, 0.04, 0.01}, {0.3, 0.3, 0.4}, {0.1, 0.1, 0.8}};
+  int tables = 0;
+  for (double T : {300.0, 380.0, 460.0}) {
+    for (const std::vector<double>& z : feeds) {
+      SCOPED_TRACE(::testing::Message() << T << " K, " << numbers(z));
+      Collector c("C", nullptr);
+      collect(c, z, T,
+              {{400, Collector::eql}, {150, Collector::eql}, {150, Collector::eqv},
+               {50, Collector::eql}, {50, Collector::eqv}, {5, Collector::eqv}});
+      BlackOil_Data data;
+      data.units.pressureUnit = unitNamed("bar");
+      for (double p : {1.0, 100.0, 300.0}) data.pressures.insert(p);
+      captured = Captured();
+      generate(c, data);
+      ASSERT_FALSE(captured.rows.empty());
+      ++tables;
+      std::vector<std::vector<int>> seen(3);
+      for (std::size_t i = 0; i < captured.rows.size(); ++i) {
+        const BO_Props& r = captured.rows[i];
+        for (double v : {r.satPressure, r.eosDensity, r.boDensity, r.ratio, r.volumeFactor,
+                         r.inverseVolumeFactor, r.viscosity})
+          EXPECT_TRUE(finiteOrUnset(v)) << captured.labels[i] << " " << v;
+        ASSERT_GE(r.satType, 0);
+        ASSERT_LE(r.satType, 2);
+        seen[r.satType].push_back(r.index);
+        if (i > 0) {
+          EXPECT_FALSE(compareBOEntries(r, captured.rows[i - 1])) << captured.labels[i];
+        }
+      }
+      for (std::vector<int>& indexes : seen) {
+        std::sort(indexes.begin(), indexes.end());
+        for (std::size_t k = 0; k < indexes.size(); ++k) EXPECT_EQ(indexes[k], int(k) + 1);
+      }
+      for (double p : captured.pressures) EXPECT_TRUE(std::isfinite(p) && p > 0) << p;
+    }
+  }
+  EXPECT_EQ(tables, 15);
+  EXPECT_EQ(streams.counts.fatal, 0) << report();
 }
 
 }  // namespace
