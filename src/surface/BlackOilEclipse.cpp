@@ -16,9 +16,6 @@ namespace {
 
 int eclipseTableCount = 0;
 
-// Rv starts above any ratio, falling, so that the first record changes nothing.
-constexpr double ratioCeiling = 9.480751908109176e+153;
-
 const char* const unitSystemNames[] = {"UNDEF", "METRIC", "FIELD", "LAB"};
 
 bool tolerantlyAbove(double a, double b) { return tolerantlyBelow(b, a); }
@@ -46,19 +43,6 @@ bool pvtgLess(const BO_Row& a, const BO_Row& b) {
   if (tolerantlyBelow(b.props->satPressure, a.props->satPressure)) return false;
   return tolerantlyBelow(b.props->ratio, a.props->ratio);
 }
-
-struct Direction {
-  double previous;
-  double sign;
-  int changes = 0;
-  void see(double value) {
-    if ((value - previous) * sign < 0) {
-      ++changes;
-      sign = -sign;
-    }
-    previous = value;
-  }
-};
 
 }  // namespace
 
@@ -119,8 +103,7 @@ std::string unitName(const Units* unit) { return unit ? unit->name() : std::stri
 
 bool usable(double value) { return value != Quantity::unset && std::isfinite(value); }
 
-std::string TableCells::cell(double internal, const Units* unit, int width,
-                             const BO_Entry* entry) {
+std::string TableCells::cell(double internal, const Units* unit, int width, const BO_Entry* entry) {
   if (!usable(internal)) {
     problems.addError(std::string("The ")
                           .append(table)
@@ -134,10 +117,9 @@ std::string TableCells::cell(double internal, const Units* unit, int width,
 
 std::string TableCells::density(double internal, const Units* unit) {
   if (!usable(internal)) {
-    problems.addError(std::string("The ")
-                          .append(table)
-                          .append(" record holds a surface density that could not be "
-                                  "computed;\nit is written as the unset value"));
+    problems.addError(std::string("The ").append(table).append(
+        " record holds a surface density that could not be "
+        "computed;\nit is written as the unset value"));
     internal = Quantity::unset;
   }
   return generalNumber(internal, unit);
@@ -158,25 +140,23 @@ std::vector<std::string> headerLines(const BlackOil_Data& data, const std::strin
   // Without a report file there is no name to point to; the line says so instead of naming a
   // file that does not exist.
   const std::string botText = bot ? std::string("\"").append(bot->name).append("\"")
-                                  : std::string("none (the black oil table file could not be "
-                                                "opened)");
-  return {ruler,
-          prefix + title,
-          ruler,
-          std::string(prefix).append("BOT File  : ").append(botText),
-          std::string(prefix).append("Collector :  ").append(collector ? collector->name : ""),
-          std::string(prefix)
-              .append("Process   :  ")
-              .append(data.process ? data.process->name : ""),
-          std::string(prefix)
-              .append("Reservoir Characterization   : \"")
-              .append(charName(collector ? collector->characterization : nullptr))
-              .append("\""),
-          std::string(prefix).append("Surface Oil Characterization : \"").append(oilName).append(
-              "\""),
-          std::string(prefix).append("Surface Gas Characterization : \"").append(gasName).append(
-              "\""),
-          ruler};
+                                  : std::string(
+                                        "none (the black oil table file could not be "
+                                        "opened)");
+  return {
+      ruler,
+      prefix + title,
+      ruler,
+      std::string(prefix).append("BOT File  : ").append(botText),
+      std::string(prefix).append("Collector :  ").append(collector ? collector->name : ""),
+      std::string(prefix).append("Process   :  ").append(data.process ? data.process->name : ""),
+      std::string(prefix)
+          .append("Reservoir Characterization   : \"")
+          .append(charName(collector ? collector->characterization : nullptr))
+          .append("\""),
+      std::string(prefix).append("Surface Oil Characterization : \"").append(oilName).append("\""),
+      std::string(prefix).append("Surface Gas Characterization : \"").append(gasName).append("\""),
+      ruler};
 }
 
 void writeTableHeading(OutputSet& out, const std::string& ruler, const std::string& titleLine,
@@ -234,8 +214,9 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
   const std::string oilDensity = densityCells.density(oilSurfaceDensity, u.densityUnit);
   const std::string gasDensity = densityCells.density(gasSurfaceDensity, u.densityUnit);
   eclipse.writeLines(
-      {std::string("DENSITY of surface oil, water, and gas (").append(unitName(u.densityUnit)).append(
-           ")"),
+      {std::string("DENSITY of surface oil, water, and gas (")
+           .append(unitName(u.densityUnit))
+           .append(")"),
        std::string(oilDensity)
            .append("  ")
            .append(generalNumber(StandardConditions::waterDensity.value, u.densityUnit))
@@ -294,24 +275,23 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
                           .append(") was less than the required minimum (2)"));
   const int p = psat.changes, b = bo.changes;
   if ((p != 0 || b != 0) && p < 3 && b < 3)
-    problems.addWarning(std::string("The PVTO table from collector ")
-                            .append(name)
-                            .append(" might not be valid"));
+    problems.addWarning(
+        std::string("The PVTO table from collector ").append(name).append(" might not be valid"));
   if (p >= 3 || b >= 3) {
     std::string text = std::string("Because of conflicting oils in collector ").append(name);
     if (p >= 3) text.append(",\nor a non-monotonic Rs vs Psat relationship");
     problems.addError(text.append(",\nthe PVTO table is almost certainly not valid"));
   }
   if (p > 0)
-    problems.addWarning(
-        timesText(std::string("Psat is ").append(p >= 3 ? "highly " : "").append(
-                      "non-monotonic in Rs, changing direction "),
-                  p));
+    problems.addWarning(timesText(std::string("Psat is ")
+                                      .append(p >= 3 ? "highly " : "")
+                                      .append("non-monotonic in Rs, changing direction "),
+                                  p));
   if (b > 0)
-    problems.addWarning(
-        timesText(std::string("Bo is ").append(b >= 3 ? "highly " : "").append(
-                      "non-monotonic in Rs, changing direction "),
-                  b));
+    problems.addWarning(timesText(std::string("Bo is ")
+                                      .append(b >= 3 ? "highly " : "")
+                                      .append("non-monotonic in Rs, changing direction "),
+                                  b));
 
   // PVTG: one record per pressure, its gases by falling Rv, the saturated gas first.
   {

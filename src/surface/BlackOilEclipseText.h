@@ -11,6 +11,23 @@ class OutputSet;
 
 namespace blackoiltext {
 
+// Rv starts above any ratio, falling, so that the first record changes nothing.
+inline constexpr double ratioCeiling = 9.480751908109176e+153;
+
+// The changes of direction of one property along a table.
+struct Direction {
+  double previous;
+  double sign;  // +1 rising, -1 falling
+  int changes = 0;
+  void see(double value) {
+    if ((value - previous) * sign < 0) {
+      ++changes;
+      sign = -sign;
+    }
+    previous = value;
+  }
+};
+
 std::string unitName(const Units* unit);
 // Neither unset nor infinite nor NaN.
 bool usable(double value);
@@ -28,8 +45,8 @@ struct TableCells {
 // characterisations, the ruler.
 std::vector<std::string> headerLines(const BlackOil_Data& data, const std::string& prefix,
                                      const std::string& ruler, const std::string& title);
-// The ruler (after blanksBefore or the pending blank lines), the title line, the ruler, the four names and the
-// four units centred at columns 10, 24, 38 and 52, the column ruler.
+// The ruler (after blanksBefore or the pending blank lines), the title line, the ruler, the four
+// names and the four units centred at columns 10, 24, 38 and 52, the column ruler.
 void writeTableHeading(OutputSet& out, const std::string& ruler, const std::string& titleLine,
                        const std::string& nameStart, const std::string& unitStart,
                        const std::string (&names)[4], const Units* const (&units)[4],

@@ -19,10 +19,9 @@
 namespace {
 
 // The fields of the plot tables' columns, by position.
-double BO_Props::* const plotFields[] = {&BO_Props::satPressure,  &BO_Props::eosDensity,
-                                         &BO_Props::boDensity,    &BO_Props::ratio,
-                                         &BO_Props::volumeFactor, &BO_Props::inverseVolumeFactor,
-                                         &BO_Props::viscosity};
+double BO_Props::*const plotFields[] = {
+    &BO_Props::satPressure,  &BO_Props::eosDensity,          &BO_Props::boDensity, &BO_Props::ratio,
+    &BO_Props::volumeFactor, &BO_Props::inverseVolumeFactor, &BO_Props::viscosity};
 
 const char* const continuation = " \\\n     ";
 
@@ -77,15 +76,15 @@ void finishPlot(const BlackOil_Data& data, const std::string& fig, const std::st
   if (logY) gnuplot.writeLine("unset logscale y");
   if (logX) gnuplot.writeLine("unset logscale x");
   if (plotSettings.latex && figures.isActive())
-    figures.writeLine(std::string("\\newfig{")
-                          .append(fig)
-                          .append("}{")
-                          .append(latexText(yTitle))
-                          // The control space after "vs." is LaTeX's own, not text to escape.
-                          .append(" vs.\\ ")
-                          .append(latexText(
-                              std::string(xName).append(", ").append(data.ID).append(".")))
-                          .append("}"));
+    figures.writeLine(
+        std::string("\\newfig{")
+            .append(fig)
+            .append("}{")
+            .append(latexText(yTitle))
+            // The control space after "vs." is LaTeX's own, not text to escape.
+            .append(" vs.\\ ")
+            .append(latexText(std::string(xName).append(", ").append(data.ID).append(".")))
+            .append("}"));
 }
 
 std::string label(const std::string& name, const std::string& unit) {
@@ -115,13 +114,13 @@ void writeBlackOilCurvePlot(const BlackOil_Data& data, int xColumn, bool logX, i
   finishPlot(data, fig, yName, xName, logX, logY, gnuplot, figures);
 }
 
-void writeBlackOilPairPlot(const BlackOil_Data& data, int oilColumn, int gasColumn,
-                           bool invertGas, bool logY, const std::string& yTitle,
-                           const std::string& suffix, const std::string& oilTitle,
-                           const std::string& gasTitle, const Table& oilTable,
-                           const Table& gasTable, const std::string& oilBlock,
-                           const std::string& gasBlock, bool oilLines, bool gasLines,
-                           const std::string& stem, OutputSet& gnuplot, OutputSet& figures) {
+void writeBlackOilPairPlot(const BlackOil_Data& data, int oilColumn, int gasColumn, bool invertGas,
+                           bool logY, const std::string& yTitle, const std::string& suffix,
+                           const std::string& oilTitle, const std::string& gasTitle,
+                           const Table& oilTable, const Table& gasTable,
+                           const std::string& oilBlock, const std::string& gasBlock, bool oilLines,
+                           bool gasLines, const std::string& stem, OutputSet& gnuplot,
+                           OutputSet& figures) {
   const bool oilCurve = plottablePoints(oilTable, 0, oilColumn, logY) > 0;
   const bool gasCurve = plottablePoints(gasTable, 0, gasColumn, logY || invertGas) > 0;
   if (!oilCurve && !gasCurve) return;
@@ -131,8 +130,9 @@ void writeBlackOilPairPlot(const BlackOil_Data& data, int oilColumn, int gasColu
             false, logY, gnuplot);
   std::string plot = "plot [*:*] [*:*] ";
   if (gasCurve) {
-    const std::string G = invertGas ? std::string("(1/$").append(std::to_string(gasColumn + 1)).append(")")
-                                    : std::to_string(gasColumn + 1);
+    const std::string G =
+        invertGas ? std::string("(1/$").append(std::to_string(gasColumn + 1)).append(")")
+                  : std::to_string(gasColumn + 1);
     plot.append(continuation)
         .append(gasBlock)
         .append("1:")
@@ -194,14 +194,14 @@ void writeBlackOilDensityPlot(const BlackOil_Data& data, int oilEosColumn, int o
   if (!any) return;
   const std::string fig = startPlot(stem, "_Den_vs_P", gnuplot);
   const std::string xName = headingName(oilTable, 0);
-  writeAxes(label(xName, unitName(oilTable, 0)),
-            label("Density", unitName(oilTable, oilEosColumn)), false, false, gnuplot);
+  writeAxes(label(xName, unitName(oilTable, 0)), label("Density", unitName(oilTable, oilEosColumn)),
+            false, false, gnuplot);
   gnuplot.writeLine(plot);
   finishPlot(data, fig, "Density", xName, false, false, gnuplot, figures);
 }
 
-void writeBlackOilPlots(const BlackOil_Data& data, ProblemScope& scope,
-                        const BO_EntrySet& entries, bool oilOk, bool gasOk) {
+void writeBlackOilPlots(const BlackOil_Data& data, ProblemScope& scope, const BO_EntrySet& entries,
+                        bool oilOk, bool gasOk) {
   if (!plotSettings.plotting || !data.plot) return;
   const BO_Col* const* all = blackOilColumns();
   // satPressure, EOS oil and gas density, BO oil and gas density, Rs, Rv, Bo, Bg, 1/Bo, 1/Bg,
@@ -215,9 +215,9 @@ void writeBlackOilPlots(const BlackOil_Data& data, ProblemScope& scope,
   const HeadingDictionary gasRegistry(gasList.data());
   Table oilTable(&oilRegistry, false), gasTable(&gasRegistry, false);
   const BlackOilUnits& u = data.units;
-  const Units* oilUnits[] = {u.pressureUnit, u.densityUnit, u.densityUnit,  u.rsUnit,
+  const Units* oilUnits[] = {u.pressureUnit, u.densityUnit,   u.densityUnit,  u.rsUnit,
                              u.boUnit,       u.boInverseUnit, u.viscosityUnit};
-  const Units* gasUnits[] = {u.pressureUnit, u.densityUnit, u.densityUnit,  u.rvUnit,
+  const Units* gasUnits[] = {u.pressureUnit, u.densityUnit,   u.densityUnit,  u.rvUnit,
                              u.bgUnit,       u.bgInverseUnit, u.viscosityUnit};
   for (int k = 0; k < 7; ++k) {
     oilTable.addColumnFor(oilHeads[k], oilUnits[k]);

@@ -12,8 +12,6 @@ namespace {
 
 int sensorTableCount = 0;
 
-constexpr double ratioCeiling = 9.480751908109176e+153;
-
 const char* const oilWord = "oil";
 const char* const gasWord = "gas";
 const char* const atWord = " at ";
@@ -23,19 +21,6 @@ const char* const collectedStart = "A collected ";
 const char* const collectedEnd = " was ignored because of no corresponding ";
 
 bool tolerantlyAbove(double a, double b) { return tolerantlyBelow(b, a); }
-
-struct Direction {
-  double previous;
-  double sign;
-  int changes = 0;
-  void see(double value) {
-    if ((value - previous) * sign < 0) {
-      ++changes;
-      sign = -sign;
-    }
-    previous = value;
-  }
-};
 
 struct FieldUnits {
   const Units* psia = unitNamed("psia");
@@ -50,7 +35,7 @@ struct FieldUnits {
 
 // The pairing of oils and gases by saturation pressure, with its warnings.
 class Pairing {
-public:
+ public:
   Pairing(ErrorList& list, const Units* unit) : problems(list), pressureUnit(unit) {}
 
   void run(const std::vector<const BO_Entry*>& oils, const std::vector<const BO_Entry*>& gases) {
@@ -84,9 +69,10 @@ public:
 
   std::vector<const BO_Entry*> pairedOils, pairedGases;
   const BO_Entry* leanest = nullptr;
-  Direction rs{0, 1}, bo{0, 1}, rv{ratioCeiling, -1}, inverseBg{0, 1};
+  blackoiltext::Direction rs{0, 1}, bo{0, 1};
+  blackoiltext::Direction rv{blackoiltext::ratioCeiling, -1}, inverseBg{0, 1};
 
-private:
+ private:
   std::string label(double pressure) const {
     return std::string(atWord)
         .append(generalNumber(pressure, pressureUnit))
@@ -174,14 +160,15 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
   TableCells densityCells{problems, "Sensor DENSITY"};
   const std::string oilDensity = densityCells.density(oilSurfaceDensity, f.density);
   const std::string gasDensity = densityCells.density(gasSurfaceDensity, f.density);
-  lines.insert(lines.end(),
-               {"", std::string("PVTBO ").append(std::to_string(number)), "",
-                "c  Surface oil and gas densities (lbm/ft3) plus ignored coil and cvoil factors",
-                "", std::string("DENSITY ")
-                        .append(oilDensity)
-                        .append(" ")
-                        .append(gasDensity)
-                        .append(" 0 0 ! optimized to fit reservoir densities")});
+  lines.insert(
+      lines.end(),
+      {"", std::string("PVTBO ").append(std::to_string(number)), "",
+       "c  Surface oil and gas densities (lbm/ft3) plus ignored coil and cvoil factors", "",
+       std::string("DENSITY ")
+           .append(oilDensity)
+           .append(" ")
+           .append(gasDensity)
+           .append(" 0 0 ! optimized to fit reservoir densities")});
   // One blank line between two table sets, none after the last.
   sensor.writeLines(lines, number > 1 ? 1 : 0, 1);
 
@@ -200,10 +187,9 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
   pairs.run(oils, gases);
   const std::size_t n = pairs.pairedOils.size();
 
-  const int oilSeverity =
-      std::max({reportChanges(problems, pairs.rs.changes, 3, "Rs", "oils", true),
-                reportChanges(problems, pairs.bo.changes, 3, "Bo", "oils", true),
-                n != oils.size() ? 1 : 0});
+  const int oilSeverity = std::max(
+      {reportChanges(problems, pairs.rs.changes, 3, "Rs", "oils", true),
+       reportChanges(problems, pairs.bo.changes, 3, "Bo", "oils", true), n != oils.size() ? 1 : 0});
   const int gasSeverity =
       std::max({reportChanges(problems, pairs.rv.changes, 4, "Rv", "gases", false),
                 reportChanges(problems, pairs.inverseBg.changes, 3, "Bg", "gases", false),
@@ -234,7 +220,8 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
                           .append(" ")
                           .append(std::to_string(tablePressures.size()))
                           .append(" ! (psia)");
-  for (double p : tablePressures) block.append("\n").append(pressureCells.cell(p, f.psia, 15, nullptr));
+  for (double p : tablePressures)
+    block.append("\n").append(pressureCells.cell(p, f.psia, 15, nullptr));
   sensor.writeLines({block}, 1, 0);
   if (n == 0) {
     sensor.flush();
@@ -254,8 +241,8 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
     const BO_Entry& o = *pairs.pairedOils[k];
     const BO_Entry& g = *pairs.pairedGases[k];
     // An unset or negative tension has no meaningful root.
-    const bool both = o.tension.isSet() && g.tension.isSet() && o.tension.value >= 0 &&
-                      g.tension.value >= 0;
+    const bool both =
+        o.tension.isSet() && g.tension.isSet() && o.tension.value >= 0 && g.tension.value >= 0;
     const double ift = both ? std::sqrt(o.tension.value * g.tension.value) : Quantity::unset;
     sensor.writeLine(saturated.cell(o.satPressure, f.psia, 15, &o)
                          .append(saturated.cell(o.ratio, f.rs, 14, &o))
@@ -279,8 +266,8 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
         ++t;
       } else {
         if (keep(s.satPressure)) {
-          std::string line = first ? cells.cell(e.satPressure, f.psia, 15, &e)
-                                   : std::string(15, ' ');
+          std::string line =
+              first ? cells.cell(e.satPressure, f.psia, 15, &e) : std::string(15, ' ');
           line.append(cells.cell(s.satPressure, f.psia, 14, &e))
               .append(cells.cell(s.volumeFactor, bUnit, 14, &e))
               .append(cells.cell(s.viscosity, f.cp, 14, &e));

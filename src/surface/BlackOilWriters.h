@@ -32,13 +32,13 @@ struct BO_Row {
 // held one is not added. A new element goes before the first held one it comes before, so the
 // result does not depend on a library's use of the comparison.
 class PvtoRowSet {
-public:
+ public:
   bool insert(const BO_Row& row);
   std::vector<BO_Row> items;
 };
 // Tolerantly ascending pressure, then tolerantly descending R.
 class PvtgRowSet {
-public:
+ public:
   bool insert(const BO_Row& row);
   std::vector<BO_Row> items;
 };
@@ -63,19 +63,19 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
 void closeBlackOilSideFiles();
 
 // The seven plots of one table against saturation pressure.
-void writeBlackOilPlots(const BlackOil_Data& data, ProblemScope& scope,
-                        const BO_EntrySet& entries, bool oilOk, bool gasOk);
+void writeBlackOilPlots(const BlackOil_Data& data, ProblemScope& scope, const BO_EntrySet& entries,
+                        bool oilOk, bool gasOk);
 void writeBlackOilCurvePlot(const BlackOil_Data& data, int xColumn, bool logX, int yColumn,
                             bool logY, const std::string& suffix, int block, const Table& table,
                             bool lines, const std::string& stem, OutputSet& gnuplot,
                             OutputSet& figures);
-void writeBlackOilPairPlot(const BlackOil_Data& data, int oilColumn, int gasColumn,
-                           bool invertGas, bool logY, const std::string& yTitle,
-                           const std::string& suffix, const std::string& oilTitle,
-                           const std::string& gasTitle, const Table& oilTable,
-                           const Table& gasTable, const std::string& oilBlock,
-                           const std::string& gasBlock, bool oilLines, bool gasLines,
-                           const std::string& stem, OutputSet& gnuplot, OutputSet& figures);
+void writeBlackOilPairPlot(const BlackOil_Data& data, int oilColumn, int gasColumn, bool invertGas,
+                           bool logY, const std::string& yTitle, const std::string& suffix,
+                           const std::string& oilTitle, const std::string& gasTitle,
+                           const Table& oilTable, const Table& gasTable,
+                           const std::string& oilBlock, const std::string& gasBlock, bool oilLines,
+                           bool gasLines, const std::string& stem, OutputSet& gnuplot,
+                           OutputSet& figures);
 void writeBlackOilDensityPlot(const BlackOil_Data& data, int oilEosColumn, int oilBoColumn,
                               int gasEosColumn, int gasBoColumn, const Table& oilTable,
                               const Table& gasTable, bool oilLines, bool gasLines,

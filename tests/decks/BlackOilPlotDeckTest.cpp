@@ -103,7 +103,8 @@ TEST(BlackOilPlotDeck, PlotLinesAndGroupModes) {
   };
   const Case cases[] = {
       {"PLOT\n  GROUP IND\nEND\n",
-       {"set output \"Figures/BOT_001_Rs_vs_P_1.pdf\"", "set output \"Figures/BOT_002_Rs_vs_P_1.pdf\"",
+       {"set output \"Figures/BOT_001_Rs_vs_P_1.pdf\"",
+        "set output \"Figures/BOT_002_Rs_vs_P_1.pdf\"",
         "plot [*:*] [*:*] $BOT_BP using 1:4 with lines linetype 2 notitle\n",
         "set ylabel \"Rv (stm3/sm3)\"\nset logscale y\n"
         "plot [*:*] [*:*] $BOT_DP using 1:4 with lines linetype 2 notitle\nunset logscale y\n",
@@ -120,7 +121,8 @@ TEST(BlackOilPlotDeck, PlotLinesAndGroupModes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
     TempDir dir;
-    const DeckRun run(dir, c.settings + exampleFluid() + black("Full", "OILS") + black("Again", "OILS"),
+    const DeckRun run(dir,
+                      c.settings + exampleFluid() + black("Full", "OILS") + black("Again", "OILS"),
                       "Case1.out");
     ASSERT_EQ(run.status, 0) << run.report;
     const std::string script = dir.read("Case1 Report/gnuplot_file.plt");

@@ -31,8 +31,8 @@ std::string volatileOilDeck(const std::string& block) {
   std::string text = source.read("example.dat");
   const std::size_t black = text.find("\nBLACK\n");
   EXPECT_NE(black, std::string::npos);
-  return text.substr(0, black + 1) + "BLACK\n  ID 'Well A-7'\n  COLL OILS\n  PROC TRAIN\n" +
-         block + "END\n";
+  return text.substr(0, black + 1) + "BLACK\n  ID 'Well A-7'\n  COLL OILS\n  PROC TRAIN\n" + block +
+         "END\n";
 }
 
 std::vector<double> numbersOf(const std::string& line) {
@@ -137,16 +137,21 @@ const UnitCase unitCases[] = {
 
 // ---------------------------------------------------------------------------------------------
 
-const UnitCase labCase = {"LAB", "  PRES atm 70 200 350\n", "", "",
-                          "--    sm3/stm3         atm        rm3/stm3         cp", "sm3/stm3"};
+const UnitCase labCase = {"LAB",
+                          "  PRES atm 70 200 350\n",
+                          "",
+                          "",
+                          "--    sm3/stm3         atm        rm3/stm3         cp",
+                          "sm3/stm3"};
 
 TEST(EclipseDeck, FixedLinesAndEveryValueFromTheReport) {
   for (const UnitCase& c : {unitCases[0], unitCases[1], labCase}) {
     SCOPED_TRACE(c.system);
     TempDir dir;
-    const DeckRun run(dir, volatileOilDeck(std::string("  UNITS ") + c.system + "\n" +
-                                           c.pressures + "  ECLIPSE\n"),
-                      "case.out");
+    const DeckRun run(
+        dir,
+        volatileOilDeck(std::string("  UNITS ") + c.system + "\n" + c.pressures + "  ECLIPSE\n"),
+        "case.out");
     ASSERT_EQ(run.status, 0) << run.report;
     EXPECT_NE(run.report.find(noteLine("Now opening Eclipse file \"case.ecl\".")),
               std::string::npos)
@@ -157,19 +162,32 @@ TEST(EclipseDeck, FixedLinesAndEveryValueFromTheReport) {
     const std::string tableRuler = "--" + std::string(60, '-');
     const std::string columnRuler = "--  ------------  ------------  ------------  ------------";
     const std::string system = c.system;
-    const std::string density =
-        system == "METRIC" ? "kg/m3" : system == "FIELD" ? "lbm/ft3" : "g/cm3";
-    EXPECT_EQ(head, (std::vector<std::string>{
-                        headerRuler, "-- Eclipse Black Oil PVT Table 1", headerRuler,
-                        "-- BOT File  : \"case.bot\"", "-- Collector :  OILS",
-                        "-- Process   :  TRAIN", "-- Reservoir Characterization   : \"OIL\"",
-                        "-- Surface Oil Characterization : \"OIL\"",
-                        "-- Surface Gas Characterization : \"OIL\"", headerRuler, "",
-                        std::string(c.system) + " -- units", "",
-                        "DENSITY of surface oil, water, and gas (" + density + ")", ecl[14], "",
-                        tableRuler, "PVTO" + std::string(17, ' ') + "Oil Phase Properties",
-                        tableRuler, "--       Rs         Pressure         Bo         Viscosity",
-                        c.unitLine, columnRuler}));
+    const std::string density = system == "METRIC"  ? "kg/m3"
+                                : system == "FIELD" ? "lbm/ft3"
+                                                    : "g/cm3";
+    EXPECT_EQ(head,
+              (std::vector<std::string>{headerRuler,
+                                        "-- Eclipse Black Oil PVT Table 1",
+                                        headerRuler,
+                                        "-- BOT File  : \"case.bot\"",
+                                        "-- Collector :  OILS",
+                                        "-- Process   :  TRAIN",
+                                        "-- Reservoir Characterization   : \"OIL\"",
+                                        "-- Surface Oil Characterization : \"OIL\"",
+                                        "-- Surface Gas Characterization : \"OIL\"",
+                                        headerRuler,
+                                        "",
+                                        std::string(c.system) + " -- units",
+                                        "",
+                                        "DENSITY of surface oil, water, and gas (" + density + ")",
+                                        ecl[14],
+                                        "",
+                                        tableRuler,
+                                        "PVTO" + std::string(17, ' ') + "Oil Phase Properties",
+                                        tableRuler,
+                                        "--       Rs         Pressure         Bo         Viscosity",
+                                        c.unitLine,
+                                        columnRuler}));
     const std::string tail = "  /  optimized to fit reservoir densities";
     ASSERT_GE(ecl[14].size(), tail.size());
     EXPECT_EQ(ecl[14].substr(ecl[14].size() - tail.size()), tail);
@@ -187,8 +205,7 @@ TEST(EclipseDeck, FixedLinesAndEveryValueFromTheReport) {
     auto matched = [&](const std::vector<double>& row, const char* type, bool gas) {
       for (const BotPoint& p : bot) {
         const double key1 = gas ? p.pressure : p.ratio, key2 = gas ? p.ratio : p.pressure;
-        if (p.type != type || !printedEqual(row[0], key1) || !printedEqual(row[1], key2))
-          continue;
+        if (p.type != type || !printedEqual(row[0], key1) || !printedEqual(row[1], key2)) continue;
         EXPECT_TRUE(printedEqual(row[2], p.factor)) << row[2] << " " << p.factor;
         EXPECT_TRUE(printedEqual(row[3], p.viscosity)) << row[3] << " " << p.viscosity;
         return true;
@@ -218,8 +235,9 @@ TEST(EclipseDeck, FixedLinesAndEveryValueFromTheReport) {
 
 std::string flowDeck(const UnitCase& c, const std::string& table,
                      const std::vector<std::string>& node) {
-  return std::string("RUNSPEC\nTITLE\nBLACK OIL TABLE CHECK\nDIMENS\n3 1 1 /\n"
-                     "OIL\nWATER\nGAS\nDISGAS\nVAPOIL\n") +
+  return std::string(
+             "RUNSPEC\nTITLE\nBLACK OIL TABLE CHECK\nDIMENS\n3 1 1 /\n"
+             "OIL\nWATER\nGAS\nDISGAS\nVAPOIL\n") +
          c.system +
          "\nTABDIMS\n1 1 30 30 1 30 /\nSTART\n1 'JAN' 2020 /\n"
          "GRID\nDX\n3*1000 /\nDY\n3*1000 /\nDZ\n3*50 /\nTOPS\n3*2000 /\nPORO\n3*0.2 /\n"
@@ -250,9 +268,10 @@ TEST(EclipseDeck, OpmFlowLoadsTheTablesAndFindsTheOilInPlace) {
   for (const UnitCase& c : unitCases) {
     SCOPED_TRACE(c.system);
     TempDir dir;
-    const DeckRun run(dir, volatileOilDeck(std::string("  UNITS ") + c.system + "\n" +
-                                           c.pressures + "  ECLIPSE\n"),
-                      "TABLE.OUT");
+    const DeckRun run(
+        dir,
+        volatileOilDeck(std::string("  UNITS ") + c.system + "\n" + c.pressures + "  ECLIPSE\n"),
+        "TABLE.OUT");
     ASSERT_EQ(run.status, 0) << run.report;
     const std::vector<std::string> ecl = lines(dir.read("TABLE.ECL"));
     // The saturated node of the first PVTO record, as printed.
@@ -336,8 +355,10 @@ TEST(SensorDeck, TheFileReadsBackInFieldUnitsWhateverTheCommandChose) {
   // 350 bar as the last table pressure, in psia.
   EXPECT_NEAR(pressures.back(), 350 * 14.503773773, 0.5);
   const std::vector<std::string> expected = {
-      "c " + std::string(58, '-'), "c" + std::string(17, ' ') + "Saturated Phase Properties",
-      "c " + std::string(58, '-'), "        PSAT           RS            SRS           IFT",
+      "c " + std::string(58, '-'),
+      "c" + std::string(17, ' ') + "Saturated Phase Properties",
+      "c " + std::string(58, '-'),
+      "        PSAT           RS            SRS           IFT",
       "c       psia         scf/stb      stb/MMscf      dyn/cm",
       "c   ------------  ------------  ------------  ------------"};
   ASSERT_GE(ssr.size(), k + 2 + count + expected.size() + pairs);

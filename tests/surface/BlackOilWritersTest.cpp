@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/Writer.h"
+#include "eos/FlashSupport.h"
 #include "report/PlotSettings.h"
 #include "report/Table.h"
-#include "eos/FlashSupport.h"
 #include "surface/BlackOilEclipseText.h"
 #include "surface/BlackOilWriters.h"
 #include "surface/Collector.h"
@@ -135,7 +135,8 @@ TEST(AppendCentredLabel, CentresNearTheColumnWithAtLeastOneBlank) {
     std::string expected;
   };
   const Case cases[] = {
-      {"PVTO    ", "Oil Phase Properties", 31, "PVTO" + std::string(17, ' ') + "Oil Phase Properties"},
+      {"PVTO    ", "Oil Phase Properties", 31,
+       "PVTO" + std::string(17, ' ') + "Oil Phase Properties"},
       {"--", "Rs", 10, "--" + std::string(7, ' ') + "Rs"},
       {"--", "a label wider than its column", 10, "-- a label wider than its column"},
       {"--xxxxxxxx", "ab", 11, "--xxxxxxxx ab"},
@@ -165,8 +166,9 @@ TEST_F(Writers, OneOilIsOneRecordEndedOnItsLastLineAndTooFew) {
   EXPECT_EQ(pvto[6].find('/'), std::string::npos);
   EXPECT_EQ(pvto[7], "                   3.0000e+02    1.0400e+00    1.0000e+00    /");
   EXPECT_EQ(pvto[8], "/");
-  EXPECT_TRUE(has(texts(problems), "Not enough oils were collected in C for a valid PVTO table.\n"
-                                   "The number (1) was less than the required minimum (2)"));
+  EXPECT_TRUE(has(texts(problems),
+                  "Not enough oils were collected in C for a valid PVTO table.\n"
+                  "The number (1) was less than the required minimum (2)"));
 }
 
 TEST_F(Writers, NoOilsOrGasesGiveEmptyTablesAndTheCountZero) {
@@ -184,8 +186,9 @@ TEST_F(Writers, NoOilsOrGasesGiveEmptyTablesAndTheCountZero) {
   EXPECT_EQ(*(end + 4), "--    Pressure         Rv            Bg         Viscosity");
   const std::vector<std::string> t = texts(problems);
   EXPECT_TRUE(anyContains(t, "for a valid PVTO table.\nThe number (0) was less"));
-  EXPECT_TRUE(anyContains(t, "Not enough wet gases were collected in C for a valid PVTG table.\n"
-                             "The number (0) was less than the required minimum (2)"));
+  EXPECT_TRUE(anyContains(t,
+                          "Not enough wet gases were collected in C for a valid PVTG table.\n"
+                          "The number (0) was less than the required minimum (2)"));
 }
 
 TEST_F(Writers, TolerantlyEqualRsFormOneRecord) {
@@ -207,15 +210,21 @@ TEST_F(Writers, DirectionChangesAndTheirMessages) {
   };
   const Case cases[] = {
       {"Rv alternating over five records",
-       {{2, 100, 1e-4, 0.01, {}}, {2, 200, 2e-4, 0.005, {}}, {2, 300, 1e-4, 0.004, {}},
-        {2, 400, 2e-4, 0.003, {}}, {2, 500, 1e-4, 0.002, {}}},
+       {{2, 100, 1e-4, 0.01, {}},
+        {2, 200, 2e-4, 0.005, {}},
+        {2, 300, 1e-4, 0.004, {}},
+        {2, 400, 2e-4, 0.003, {}},
+        {2, 500, 1e-4, 0.002, {}}},
        {"Most likely because of conflicting gases in collector C,\nthe PVTG table is probably "
         "not valid",
         "Rv is highly non-monotonic in Psat, changing direction 4 times"},
        {}},
       {"Rv rising over five records",
-       {{2, 100, 1e-4, 0.01, {}}, {2, 200, 2e-4, 0.005, {}}, {2, 300, 3e-4, 0.004, {}},
-        {2, 400, 4e-4, 0.003, {}}, {2, 500, 5e-4, 0.002, {}}},
+       {{2, 100, 1e-4, 0.01, {}},
+        {2, 200, 2e-4, 0.005, {}},
+        {2, 300, 3e-4, 0.004, {}},
+        {2, 400, 4e-4, 0.003, {}},
+        {2, 500, 5e-4, 0.002, {}}},
        {},
        {"Rv is", "PVTG table is probably", "wet gases"}},
       {"Psat turning three times with Rs",
@@ -276,8 +285,9 @@ TEST_F(Writers, AValueThatCouldNotBeComputedIsWrittenUnsetAndReported) {
   const std::string text = eclipse();
   EXPECT_EQ(text.find("nan"), std::string::npos);
   EXPECT_NE(text.find("  -1.7977e+308    /"), std::string::npos) << text;
-  EXPECT_TRUE(has(texts(problems), "The PVTO table holds a value that could not be computed, of "
-                                   "entry \"OIL-2\";\nit is written as the unset value"));
+  EXPECT_TRUE(has(texts(problems),
+                  "The PVTO table holds a value that could not be computed, of "
+                  "entry \"OIL-2\";\nit is written as the unset value"));
   EXPECT_EQ(problems.level, 2);
 }
 
@@ -335,11 +345,10 @@ TEST_F(Writers, SensorPairsOilsWithGasesByPressure) {
   const std::vector<std::string> gas = table(text, "c" + std::string(20, ' ') + "Gas Phase");
   std::vector<std::string> rows;
   for (std::size_t k = 5; k < gas.size(); ++k) rows.push_back(gas[k].substr(0, 29));
-  EXPECT_EQ(rows, (std::vector<std::string>{"     2.9008e+03    2.9008e+03",
-                                            "                   4.3511e+03",
-                                            "                   5.8015e+03", "",
-                                            "     4.3511e+03    4.3511e+03",
-                                            "                   5.8015e+03"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "     2.9008e+03    2.9008e+03", "                   4.3511e+03",
+                      "                   5.8015e+03", "", "     4.3511e+03    4.3511e+03",
+                      "                   5.8015e+03"}));
 }
 
 TEST_F(Writers, SensorWithoutGasesEndsAfterThePressures) {
@@ -418,12 +427,12 @@ TEST(BlackOilPlotLines, CurveStylesFollowTheChecksAndEmptyCurvesAreLeftOut) {
                          script, figures);
   writeBlackOilCurvePlot(data, 0, false, 3, true, "_Rv_vs_P", 1, gases.table, true, "BOT_001",
                          script, figures);
-  writeBlackOilPairPlot(data, 6, 6, false, true, "Viscosity", "_Vis_vs_P", "Oil", "Gas",
-                        oils.table, gases.table, "$BOT_BP using ", "$BOT_DP using ", false, true,
-                        "BOT_001", script, figures);
-  writeBlackOilPairPlot(data, 3, 3, true, true, "Rs and 1/Rv", "_R_vs_P", "Rs", "1/Rv",
-                        oils.table, gases.table, "$BOT_BP using ", "$BOT_DP using ", true, true,
-                        "BOT_001", script, figures);
+  writeBlackOilPairPlot(data, 6, 6, false, true, "Viscosity", "_Vis_vs_P", "Oil", "Gas", oils.table,
+                        gases.table, "$BOT_BP using ", "$BOT_DP using ", false, true, "BOT_001",
+                        script, figures);
+  writeBlackOilPairPlot(data, 3, 3, true, true, "Rs and 1/Rv", "_R_vs_P", "Rs", "1/Rv", oils.table,
+                        gases.table, "$BOT_BP using ", "$BOT_DP using ", true, true, "BOT_001",
+                        script, figures);
   script.flush();
   plotSettings = saved;
   const std::string s = text.str();
