@@ -383,3 +383,48 @@ TEST(SensorDeck, TheFileReadsBackInFieldUnitsWhateverTheCommandChose) {
 }
 
 }  // namespace
+
+namespace {
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(EclipseDeck, FilesThatCannotBeOpened) {
+  const std::string block = "  UNITS FIELD\n  PRES psia 1000 3000 5000\n  ECLIPSE\n  SENSOR\n";
+  {
+    SCOPED_TRACE("no report file: the header says so");
+    TempDir dir;
+    fs::create_directory(dir.path() / "case.bot");
+    const DeckRun run(dir, volatileOilDeck(block), "case.out");
+    EXPECT_EQ(run.status, 0) << run.report;
+    const std::vector<std::string> ecl = lines(dir.read("case.ecl"));
+    ASSERT_GE(ecl.size(), 4u);
+    EXPECT_EQ(ecl[3], "-- BOT File  : none (the black oil table file could not be opened)");
+    EXPECT_EQ(lines(dir.read("case.ssr"))[3],
+              "c  BOT File  : none (the black oil table file could not be opened)");
+  }
+  {
+    SCOPED_TRACE("no Eclipse file: each table tries again, the Sensor tables go on");
+    TempDir dir;
+    fs::create_directory(dir.path() / "case.ecl");
+    std::string deck = volatileOilDeck(block);
+    deck += deck.substr(deck.rfind("BLACK\n"));
+    const DeckRun run(dir, deck, "case.out");
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_EQ(count(run.report, "WARNING: Could not open Eclipse file \"case.ecl\""), 2)
+        << run.report;
+    EXPECT_EQ(count(run.report, noteLine("Now opening Sensor file \"case.ssr\".")), 1);
+    const std::string ssr = dir.read("case.ssr");
+    EXPECT_NE(ssr.find("\nPVTBO 2\n"), std::string::npos);
+    // One blank line between the two table sets.
+    const std::string second =
+        "\nc " + std::string(78, '-') + "\nc  Sensor Black Oil PVT Table 2\n";
+    EXPECT_NE(ssr.find("\n" + second), std::string::npos);
+    EXPECT_EQ(ssr.find("\n\n" + second), std::string::npos);
+  }
+}
+
+}  // namespace

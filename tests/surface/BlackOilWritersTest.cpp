@@ -351,6 +351,23 @@ TEST_F(Writers, SensorPairsOilsWithGasesByPressure) {
                       "                   5.8015e+03"}));
 }
 
+TEST_F(Writers, SensorGasesBelowTheLeanestListTheirStatesUpToTheirDewPoint) {
+  for (double p : {100.0, 200.0, 300.0}) add({0, p, p / 5, 1 + p / 1000, {p, 400}});
+  add({2, 100, 2e-4, 0.01, {100, 200, 300, 400}});
+  add({2, 200, 1e-4, 0.005, {100, 200, 300, 400}});
+  add({2, 300, 3e-4, 0.004, {100, 200, 300, 400}});
+  const std::string text = sensor({400});
+  EXPECT_TRUE(problems.empty()) << texts(problems).front();
+  const std::vector<std::string> gas = table(text, "c" + std::string(20, ' ') + "Gas Phase");
+  std::vector<std::string> rows;
+  for (std::size_t k = 5; k < gas.size(); ++k) rows.push_back(gas[k].substr(0, 29));
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "     1.4504e+03    1.4504e+03", "", "     2.9008e+03    1.4504e+03",
+                      "                   2.9008e+03", "                   4.3511e+03",
+                      "                   5.8015e+03", "", "     4.3511e+03    4.3511e+03",
+                      "                   5.8015e+03"}));
+}
+
 TEST_F(Writers, SensorWithoutGasesEndsAfterThePressures) {
   add({0, 100, 20, 1.2, {100, 200}});
   add({0, 200, 40, 1.3, {200}});
