@@ -5,7 +5,8 @@ packages=(cmake ninja-build g++ make)
 if [[ "${1:-}" == "tests" ]]; then
   packages+=(libgtest-dev libbenchmark-dev zsh gnuplot-nox texlive-latex-base
              texlive-latex-recommended texlive-latex-extra poppler-utils
-             clang libclang-rt-dev)  # the sanitizer build and the fuzz target: clang++, its runtimes
+             clang libclang-rt-dev  # the sanitizer build and the fuzz target: clang++, its runtimes
+             libopm-simulators-bin)  # OPM Flow, which loads the generated Eclipse tables
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include "base/Fitter.h"
 #include "base/Writer.h"
 #include "input/Reader.h"
+#include "surface/BlackOilWriters.h"
 #include "surface/Collector.h"
 #include "surface/Process.h"
 #include "workspace/ProblemScope.h"
@@ -33,6 +34,7 @@ void closeBlackOilFiles() {
   if (reportFile) reportFile->finish();
   reportFile.reset();
   blackOilTableCount = 0;
+  closeBlackOilSideFiles();
 }
 
 // ---------------------------------------------------------------------------------------------

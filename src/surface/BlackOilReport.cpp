@@ -29,14 +29,14 @@ std::string unitName(const Units* unit) { return unit ? unit->name() : ""; }
 // "\t" and a product temperature or pressure in its own unit; "\t-999999" when unset.
 std::string productCondition(const Quantity& q) {
   if (!q.isSet()) return "\t-999999";
-  return "\t" + shown(q.value, q.unit);
+  return std::string("\t").append(shown(q.value, q.unit));
 }
 
 // The six black-oil fields, each with its tab: the oil's for type 0, the gas's otherwise; a
 // negative (unset) value stays empty.
 std::string blackOilFields(const BO_Props& p, const BlackOilUnits& u) {
   auto field = [](double v, const Units* unit) {
-    return v >= 0 ? "\t" + shown(v, unit) : std::string("\t");
+    return v >= 0 ? std::string("\t").append(shown(v, unit)) : std::string("\t");
   };
   const bool oil = p.satType == 0;
   std::string out;
@@ -55,7 +55,7 @@ int componentCount(const Charzation* c) { return c ? c->count : 0; }
 
 void appendComponentNames(std::string& row, const Charzation* c) {
   if (!c) return;
-  for (int i = 0; i < c->count; ++i) row += "\t" + c->components[i].name.name();
+  for (int i = 0; i < c->count; ++i) row.append("\t").append(c->components[i].name.name());
 }
 
 }  // namespace
@@ -106,37 +106,38 @@ void writeBlackOilEntryRow(const BO_Entry& e, OutputSet& file, PVTCell& cell,
   cell.restoreState(e.state);
   const bool v2 = u.version == 2;
   std::string row = e.label + "\t" + BO_Props::satTypeText(e.satType);
-  row += "\t" + scientific(e.state.feed.totalMass);
-  row += "\t" + shown(e.state.depth.value, u.depthUnit);
-  row += "\t" + shown(e.state.temperature.value, u.temperatureUnit);
-  row += "\t" + shown(e.state.pressure.value, u.pressureUnit);
-  row += "\t" + shown(e.eosDensity, u.densityUnit);
-  if (v2) row += "\t" + shown(e.boDensity, u.densityUnit);
-  row += "\t" + shown(e.viscosity, u.viscosityUnit);
-  row += "\t" + shown(e.tension.value, u.tensionUnit);
+  row.append("\t").append(scientific(e.state.feed.totalMass));
+  row.append("\t").append(shown(e.state.depth.value, u.depthUnit));
+  row.append("\t").append(shown(e.state.temperature.value, u.temperatureUnit));
+  row.append("\t").append(shown(e.state.pressure.value, u.pressureUnit));
+  row.append("\t").append(shown(e.eosDensity, u.densityUnit));
+  if (v2) row.append("\t").append(shown(e.boDensity, u.densityUnit));
+  row.append("\t").append(shown(e.viscosity, u.viscosityUnit));
+  row.append("\t").append(shown(e.tension.value, u.tensionUnit));
   if (v2) row += blackOilFields(e, u);
-  row += "\t" + scientific(e.oilMoles) + "\t" + scientific(e.oilMolarMass);
+  row.append("\t").append(scientific(e.oilMoles)).append("\t").append(scientific(e.oilMolarMass));
   row += productCondition(e.oilTemperature) + productCondition(e.oilPressure);
-  row += "\t" + shown(e.oilDensity, u.densityUnit);
-  row += "\t" + scientific(e.gasMoles) + "\t" + scientific(e.gasMolarMass);
+  row.append("\t").append(shown(e.oilDensity, u.densityUnit));
+  row.append("\t").append(scientific(e.gasMoles)).append("\t").append(scientific(e.gasMolarMass));
   row += productCondition(e.gasTemperature) + productCondition(e.gasPressure);
-  row += "\t" + shown(e.gasDensity, u.densityUnit);
-  for (double x : e.oilComposition) row += "\t" + scientific(x);
-  for (double x : e.gasComposition) row += "\t" + scientific(x);
-  for (int i = 0; i < e.state.feed.count; ++i) row += "\t" + scientific(e.state.feed.moles[i]);
+  row.append("\t").append(shown(e.gasDensity, u.densityUnit));
+  for (double x : e.oilComposition) row.append("\t").append(scientific(x));
+  for (double x : e.gasComposition) row.append("\t").append(scientific(x));
+  for (int i = 0; i < e.state.feed.count; ++i)
+    row.append("\t").append(scientific(e.state.feed.moles[i]));
   file.writeLine(row);
 }
 
 void writeUndersaturatedRow(const BO_Props& s, OutputSet& file, const BlackOilUnits& u) {
   std::string row = tabs(5) + shown(s.satPressure, u.pressureUnit);
-  row += "\t" + shown(s.eosDensity, u.densityUnit);
+  row.append("\t").append(shown(s.eosDensity, u.densityUnit));
   if (u.version == 2) {
-    row += "\t" + shown(s.boDensity, u.densityUnit);
-    row += "\t" + shown(s.viscosity, u.viscosityUnit);
+    row.append("\t").append(shown(s.boDensity, u.densityUnit));
+    row.append("\t").append(shown(s.viscosity, u.viscosityUnit));
     // The empty IFT column: Rs stands in the column it has in the entry rows.
-    row += "\t" + blackOilFields(s, u);
+    row.append("\t").append(blackOilFields(s, u));
   } else {
-    row += "\t" + shown(s.viscosity, u.viscosityUnit);
+    row.append("\t").append(shown(s.viscosity, u.viscosityUnit));
   }
   file.writeLine(row);
 }

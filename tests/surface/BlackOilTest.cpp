@@ -601,7 +601,7 @@ struct Generation : BlackOilDeck {
       cell().temperature.value = T;
       cell().pressure.value = P * 1e5;
       cell().flash();
-      c.store(cell(), kind, "F" + std::to_string(c.snapshots.size() + 1));
+      c.store(cell(), kind, std::string("F").append(std::to_string(c.snapshots.size() + 1)));
     }
   }
   void generate(Collector& c, BlackOil_Data& data) {

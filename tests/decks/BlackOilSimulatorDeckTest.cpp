@@ -1,0 +1,430 @@
+// The simulator tables of BLACK& in whole runs: the Eclipse file's fixed lines and its values
+// against the .bot report, the tables loaded by OPM Flow (the simulator that reads them) in a
+// small deck whose oil in place shows that the columns and units are read as meant, and the
+// Sensor file read back by a structural reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Expect.h"
+#include "support/DeckRun.h"
+
+using namespace mlvtest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The volatile oil of the example deck: four oils and three gases of a depletion at 220 F,
+// through the two-stage train, with the BLACK& block given.
+std::string volatileOilDeck(const std::string& block) {
+  TempDir source;
+  fs::copy_file(testSourceDir() / ".." / "examples" / "black_oil_tables.dat",
+                source.path() / "example.dat");
+  std::string text = source.read("example.dat");
+  const std::size_t black = text.find("\nBLACK\n");
+  EXPECT_NE(black, std::string::npos);
+  return text.substr(0, black + 1) + "BLACK\n  ID 'Well A-7'\n  COLL OILS\n  PROC TRAIN\n" + block +
+         "END\n";
+}
+
+std::vector<double> numbersOf(const std::string& line) {
+  std::vector<double> out;
+  std::istringstream in(line);
+  std::string word;
+  while (in >> word) {
+    if (word == "/") break;
+    out.push_back(std::stod(word));
+  }
+  return out;
+}
+
+std::vector<std::string> fields(const std::string& row) {
+  std::vector<std::string> out;
+  std::string field;
+  std::istringstream in(row);
+  while (std::getline(in, field, '\t')) out.push_back(field);
+  if (!row.empty() && row.back() == '\t') out.push_back("");
+  return out;
+}
+
+// The lines of one table of the Eclipse file: from its keyword to its "/" line.
+std::vector<std::string> tableLines(const std::vector<std::string>& file, const std::string& key) {
+  std::vector<std::string> out;
+  bool inside = false;
+  for (const std::string& line : file) {
+    if (line.rfind(key, 0) == 0) inside = true;
+    if (!inside) continue;
+    out.push_back(line);
+    if (line == "/") break;
+  }
+  return out;
+}
+
+// The data lines of a table (after its column ruler), with the record value carried to the
+// continuation lines: each row holds four numbers.
+std::vector<std::vector<double>> tableRows(const std::vector<std::string>& table) {
+  std::vector<std::vector<double>> rows;
+  bool data = false;
+  double record = 0;
+  for (const std::string& line : table) {
+    if (line.rfind("--  ----", 0) == 0) {
+      data = true;
+      continue;
+    }
+    if (!data || line.empty() || line == "/") continue;
+    std::vector<double> v = numbersOf(line);
+    if (line.compare(0, 15, std::string(15, ' ')) == 0)
+      v.insert(v.begin(), record);
+    else
+      record = v.front();
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+// Equal to the digits the table prints (five significant digits).
+bool printedEqual(double table, double exact) {
+  return std::fabs(table - exact) <= 6e-5 * std::fabs(exact) + 1e-300;
+}
+
+// The .bot rows as (type, pressure, R, B, viscosity): entry rows and their state rows; the
+// states take the type of their entry.
+struct BotPoint {
+  std::string type;
+  double pressure, ratio, factor, viscosity;
+};
+std::vector<BotPoint> botPoints(const std::string& bot) {
+  std::vector<BotPoint> out;
+  std::string type;
+  bool table = false;
+  for (const std::string& row : lines(bot)) {
+    const std::vector<std::string> f = fields(row);
+    if (!f.empty() && f[0] == "Mixture") {
+      table = true;
+      continue;
+    }
+    if (!table || f.size() < 15) continue;
+    if (!f[0].empty()) type = f[1];
+    auto number = [&](std::size_t k) { return f[k].empty() ? 0.0 : std::stod(f[k]); };
+    const bool gas = type == "DP";
+    out.push_back({type, number(5), number(gas ? 13 : 10), number(gas ? 14 : 11), number(8)});
+  }
+  return out;
+}
+
+struct UnitCase {
+  const char* system;
+  const char* pressures;  // in the table's pressure unit, so that the .bot pressures are too
+  const char* pvtw;
+  const char* rock;
+  const char* unitLine;
+  const char* rsUnit;
+};
+const UnitCase unitCases[] = {
+    {"METRIC", "  PRES bar 70 200 350\n", " 200 1.0 4.5e-5 0.5 0 /", " 200 0 /",
+     "--    sm3/stm3         bar        rm3/stm3         cp", "sm3/stm3"},
+    {"FIELD", "  PRES psia 1000 3000 5000\n", " 3000 1.0 3e-6 0.5 0 /", " 3000 0 /",
+     "--    Mscf/stb        psia         rb/stb          cp", "Mscf/stb"},
+};
+
+// ---------------------------------------------------------------------------------------------
+
+const UnitCase labCase = {"LAB",
+                          "  PRES atm 70 200 350\n",
+                          "",
+                          "",
+                          "--    sm3/stm3         atm        rm3/stm3         cp",
+                          "sm3/stm3"};
+
+TEST(EclipseDeck, FixedLinesAndEveryValueFromTheReport) {
+  for (const UnitCase& c : {unitCases[0], unitCases[1], labCase}) {
+    SCOPED_TRACE(c.system);
+    TempDir dir;
+    const DeckRun run(
+        dir,
+        volatileOilDeck(std::string("  UNITS ") + c.system + "\n" + c.pressures + "  ECLIPSE\n"),
+        "case.out");
+    ASSERT_EQ(run.status, 0) << run.report;
+    EXPECT_NE(run.report.find(noteLine("Now opening Eclipse file \"case.ecl\".")),
+              std::string::npos)
+        << run.report;
+    const std::vector<std::string> ecl = lines(dir.read("case.ecl"));
+    const std::vector<std::string> head(ecl.begin(), ecl.begin() + 22);
+    const std::string headerRuler = "--" + std::string(78, '-');
+    const std::string tableRuler = "--" + std::string(60, '-');
+    const std::string columnRuler = "--  ------------  ------------  ------------  ------------";
+    const std::string system = c.system;
+    const std::string density = system == "METRIC"  ? "kg/m3"
+                                : system == "FIELD" ? "lbm/ft3"
+                                                    : "g/cm3";
+    EXPECT_EQ(head,
+              (std::vector<std::string>{headerRuler,
+                                        "-- Eclipse Black Oil PVT Table 1",
+                                        headerRuler,
+                                        "-- BOT File  : \"case.bot\"",
+                                        "-- Collector :  OILS",
+                                        "-- Process   :  TRAIN",
+                                        "-- Reservoir Characterization   : \"OIL\"",
+                                        "-- Surface Oil Characterization : \"OIL\"",
+                                        "-- Surface Gas Characterization : \"OIL\"",
+                                        headerRuler,
+                                        "",
+                                        std::string(c.system) + " -- units",
+                                        "",
+                                        "DENSITY of surface oil, water, and gas (" + density + ")",
+                                        ecl[14],
+                                        "",
+                                        tableRuler,
+                                        "PVTO" + std::string(17, ' ') + "Oil Phase Properties",
+                                        tableRuler,
+                                        "--       Rs         Pressure         Bo         Viscosity",
+                                        c.unitLine,
+                                        columnRuler}));
+    const std::string tail = "  /  optimized to fit reservoir densities";
+    ASSERT_GE(ecl[14].size(), tail.size());
+    EXPECT_EQ(ecl[14].substr(ecl[14].size() - tail.size()), tail);
+    EXPECT_EQ(ecl.back(), "/");
+    EXPECT_EQ(run.report.find("#####"), std::string::npos) << run.report;
+
+    // Every number of both tables is the report's value of the same entry or state.
+    const std::vector<BotPoint> bot = botPoints(dir.read("case.bot"));
+    const std::vector<std::vector<double>> pvto = tableRows(tableLines(ecl, "PVTO"));
+    const std::vector<std::vector<double>> pvtg = tableRows(tableLines(ecl, "PVTG"));
+    EXPECT_GE(pvto.size(), 12u);
+    EXPECT_GE(pvtg.size(), 12u);
+    // The report leaves out the one state that ends the first run of the leanest gas (mark 1);
+    // every other row has its report row, and a row found by its keys has all four values.
+    auto matched = [&](const std::vector<double>& row, const char* type, bool gas) {
+      for (const BotPoint& p : bot) {
+        const double key1 = gas ? p.pressure : p.ratio, key2 = gas ? p.ratio : p.pressure;
+        if (p.type != type || !printedEqual(row[0], key1) || !printedEqual(row[1], key2)) continue;
+        EXPECT_TRUE(printedEqual(row[2], p.factor)) << row[2] << " " << p.factor;
+        EXPECT_TRUE(printedEqual(row[3], p.viscosity)) << row[3] << " " << p.viscosity;
+        return true;
+      }
+      return false;
+    };
+    for (const std::vector<double>& row : pvto) {
+      ASSERT_EQ(row.size(), 4u);
+      EXPECT_TRUE(matched(row, "BP", false)) << row[0] << " " << row[1];
+    }
+    int unreported = 0;
+    for (const std::vector<double>& row : pvtg) {
+      ASSERT_EQ(row.size(), 4u);
+      if (!matched(row, "DP", true)) ++unreported;
+    }
+    EXPECT_LE(unreported, 1);
+    for (const std::string& line : ecl) {
+      EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+      EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+      EXPECT_EQ(line.find("e+308"), std::string::npos) << line;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// OPM Flow reads the tables
+
+std::string flowDeck(const UnitCase& c, const std::string& table,
+                     const std::vector<std::string>& node) {
+  return std::string(
+             "RUNSPEC\nTITLE\nBLACK OIL TABLE CHECK\nDIMENS\n3 1 1 /\n"
+             "OIL\nWATER\nGAS\nDISGAS\nVAPOIL\n") +
+         c.system +
+         "\nTABDIMS\n1 1 30 30 1 30 /\nSTART\n1 'JAN' 2020 /\n"
+         "GRID\nDX\n3*1000 /\nDY\n3*1000 /\nDZ\n3*50 /\nTOPS\n3*2000 /\nPORO\n3*0.2 /\n"
+         "PERMX\n3*100 /\nPERMY\n3*100 /\nPERMZ\n3*100 /\n"
+         "PROPS\nPVTW\n" +
+         c.pvtw + "\nROCK\n" + c.rock +
+         "\nSWOF\n 0.2 0 1 0\n 1.0 1 0 0 /\nSGOF\n 0 0 1 0\n 0.8 1 0 0 /\n"
+         "INCLUDE\n '" +
+         table +
+         "' /\n"
+         "SOLUTION\nPRESSURE\n3*" +
+         node[1] + " /\nSWAT\n3*0.2 /\nSGAS\n3*0 /\nRS\n3*" + node[0] +
+         " /\nRV\n3*0 /\nSCHEDULE\nTSTEP\n1 /\nEND\n";
+}
+
+double numberAfter(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return NAN;
+  std::istringstream in(text.substr(at + key.size()));
+  double v = NAN;
+  in >> v;
+  return v;
+}
+
+TEST(EclipseDeck, OpmFlowLoadsTheTablesAndFindsTheOilInPlace) {
+  const RunResult tool = runTool(".", {"sh", "-c", "command -v flow"});
+  ASSERT_EQ(tool.status, 0) << "OPM Flow (Debian's libopm-simulators-bin) is needed";
+  for (const UnitCase& c : unitCases) {
+    SCOPED_TRACE(c.system);
+    TempDir dir;
+    const DeckRun run(
+        dir,
+        volatileOilDeck(std::string("  UNITS ") + c.system + "\n" + c.pressures + "  ECLIPSE\n"),
+        "TABLE.OUT");
+    ASSERT_EQ(run.status, 0) << run.report;
+    const std::vector<std::string> ecl = lines(dir.read("TABLE.ECL"));
+    // The saturated node of the first PVTO record, as printed.
+    const std::vector<std::string> pvto = tableLines(ecl, "PVTO");
+    ASSERT_GE(pvto.size(), 6u);
+    std::istringstream first(pvto[5]);
+    std::vector<std::string> node(4);
+    for (std::string& word : node) first >> word;
+    const double bo = std::stod(node[2]);
+
+    dir.write("CHECK.DATA", flowDeck(c, "TABLE.ECL", node));
+    const RunResult flow = runTool(dir.path(), {"flow", "CHECK.DATA"});
+    ASSERT_EQ(flow.status, 0) << flow.out << flow.err;
+    const std::string prt = dir.read("CHECK.PRT");
+    EXPECT_TRUE(std::regex_search(prt, std::regex("\nErrors +0\n"))) << prt;
+    EXPECT_TRUE(std::regex_search(prt, std::regex("\nWarnings +1\n"))) << prt;
+    EXPECT_NE(prt.find(std::string("The keyword '") + c.system +
+                       "' is located in the 'PROPS' section where it is invalid"),
+              std::string::npos);
+    const double poreVolume = numberAfter(prt, "PORV =");
+    const double oilInPlace = numberAfter(prt, ":Currently   in place    :");
+    ASSERT_GT(poreVolume, 0) << prt;
+    EXPECT_NEAR(oilInPlace / (poreVolume * 0.8 / bo), 1.0, 1e-4) << prt;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Sensor: no simulator here, so a reader of the file's structure.
+
+TEST(SensorDeck, TheFileReadsBackInFieldUnitsWhateverTheCommandChose) {
+  TempDir dir;
+  const DeckRun run(dir, volatileOilDeck("  UNITS METRIC\n  PRES bar 70 200 350\n  SENSOR\n"),
+                    "case.out");
+  ASSERT_EQ(run.status, 0) << run.report;
+  EXPECT_NE(run.report.find("Uncertain results from Sensor black oil tables"), std::string::npos)
+      << run.report;
+  EXPECT_NE(run.report.find("A collected oil was ignored because of no corresponding gas at "
+                            "194.042 bar.\nThe oil property tables might not be as intended."),
+            std::string::npos)
+      << run.report;
+  const std::vector<std::string> ssr = lines(dir.read("case.ssr"));
+  ASSERT_GE(ssr.size(), 20u);
+  EXPECT_EQ(ssr[1], "c  Sensor Black Oil PVT Table 1");
+  EXPECT_EQ(ssr[3], "c  BOT File  : \"case.bot\"");
+  EXPECT_EQ(ssr[11], "PVTBO 1");
+
+  // DENSITY: the fitted densities of the report, in lbm/ft3.
+  const std::string bot = dir.read("case.bot");
+  auto botDensity = [&](const std::string& key) {
+    const std::size_t at = bot.find(key);
+    return at == std::string::npos ? NAN : std::stod(bot.substr(at + key.size()));
+  };
+  const double lbmPerFt3 = 0.45359237 / std::pow(0.3048, 3);  // kg/m3 per lbm/ft3
+  std::istringstream density(ssr[15]);
+  std::string word;
+  double oil = 0, gas = 0;
+  density >> word >> oil >> gas;
+  EXPECT_EQ(word, "DENSITY");
+  EXPECT_NEAR(oil * lbmPerFt3 / botDensity("Surface Oil Density, Optimized:\t"), 1, 1e-5);
+  EXPECT_NEAR(gas * lbmPerFt3 / botDensity("Surface Gas Density, Optimized:\t"), 1, 1e-5);
+  const std::string tail = " 0 0 ! optimized to fit reservoir densities";
+  EXPECT_EQ(ssr[15].substr(ssr[15].size() - tail.size()), tail);
+
+  // PRESSURES <pairs> <count>, then count pressures; the saturated table has a row a pair.
+  std::size_t k = 16;
+  while (k < ssr.size() && ssr[k].rfind("PRESSURES", 0) != 0) ++k;
+  ASSERT_LT(k, ssr.size());
+  std::istringstream head(ssr[k]);
+  std::size_t pairs = 0, count = 0;
+  head >> word >> pairs >> count;
+  EXPECT_EQ(pairs, 3u);
+  EXPECT_EQ(ssr[k].substr(ssr[k].find(" !")), " ! (psia)");
+  std::vector<double> pressures;
+  for (std::size_t n = 0; n < count; ++n) pressures.push_back(std::stod(ssr[k + 1 + n]));
+  EXPECT_EQ(ssr[k + 1 + count], "");
+  EXPECT_TRUE(std::is_sorted(pressures.begin(), pressures.end()));
+  // 350 bar as the last table pressure, in psia.
+  EXPECT_NEAR(pressures.back(), 350 * 14.503773773, 0.5);
+  const std::vector<std::string> expected = {
+      "c " + std::string(58, '-'),
+      "c" + std::string(17, ' ') + "Saturated Phase Properties",
+      "c " + std::string(58, '-'),
+      "        PSAT           RS            SRS           IFT",
+      "c       psia         scf/stb      stb/MMscf      dyn/cm",
+      "c   ------------  ------------  ------------  ------------"};
+  ASSERT_GE(ssr.size(), k + 2 + count + expected.size() + pairs);
+  EXPECT_EQ(std::vector<std::string>(ssr.begin() + k + 2 + count,
+                                     ssr.begin() + k + 2 + count + expected.size()),
+            expected);
+  // Each pair's pressure is a table pressure and its Rs the report's, in scf/stb.
+  const std::vector<BotPoint> points = botPoints(bot);
+  for (std::size_t n = 0; n < pairs; ++n) {
+    const std::vector<double> row = numbersOf(ssr[k + 2 + count + expected.size() + n]);
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_TRUE(printedEqual(row[0], pressures[n]));
+    bool found = false;
+    for (const BotPoint& p : points)
+      found = found || (p.type == "BP" && printedEqual(row[0], p.pressure * 14.503773773) &&
+                        printedEqual(row[1], p.ratio * 5.614583333333333));
+    EXPECT_TRUE(found) << row[0] << " " << row[1];
+  }
+  for (const std::string& line : ssr) EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+  // The file ends with the last gas row.
+  EXPECT_EQ(numbersOf(ssr.back()).size(), 3u) << ssr.back();
+}
+
+}  // namespace
+
+namespace {
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(EclipseDeck, FilesThatCannotBeOpened) {
+  const std::string block = "  UNITS FIELD\n  PRES psia 1000 3000 5000\n  ECLIPSE\n  SENSOR\n";
+  {
+    SCOPED_TRACE("no report file: the header says so");
+    TempDir dir;
+    fs::create_directory(dir.path() / "case.bot");
+    const DeckRun run(dir, volatileOilDeck(block), "case.out");
+    EXPECT_EQ(run.status, 0) << run.report;
+    const std::vector<std::string> ecl = lines(dir.read("case.ecl"));
+    ASSERT_GE(ecl.size(), 4u);
+    EXPECT_EQ(ecl[3], "-- BOT File  : none (the black oil table file could not be opened)");
+    EXPECT_EQ(lines(dir.read("case.ssr"))[3],
+              "c  BOT File  : none (the black oil table file could not be opened)");
+  }
+  {
+    SCOPED_TRACE("no Eclipse file: each table tries again, the Sensor tables go on");
+    TempDir dir;
+    fs::create_directory(dir.path() / "case.ecl");
+    std::string deck = volatileOilDeck(block);
+    deck += deck.substr(deck.rfind("BLACK\n"));
+    const DeckRun run(dir, deck, "case.out");
+    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_EQ(count(run.report, "WARNING: Could not open Eclipse file \"case.ecl\""), 2)
+        << run.report;
+    EXPECT_EQ(count(run.report, noteLine("Now opening Sensor file \"case.ssr\".")), 1);
+    const std::string ssr = dir.read("case.ssr");
+    EXPECT_NE(ssr.find("\nPVTBO 2\n"), std::string::npos);
+    // One blank line between the two table sets.
+    const std::string second =
+        "\nc " + std::string(78, '-') + "\nc  Sensor Black Oil PVT Table 2\n";
+    EXPECT_NE(ssr.find("\n" + second), std::string::npos);
+    EXPECT_EQ(ssr.find("\n\n" + second), std::string::npos);
+  }
+}
+
+}  // namespace
