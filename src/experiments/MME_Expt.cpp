@@ -273,7 +273,7 @@ void MME_Expt::runAndCompare(const Quantity& measured, double weight) {
     if (eFC == result) rememberedFC = eFC;
   }
 
-  std::string sign;
+  const char* sign = "";
   if (stoppedMiscible) {
     if (result == rememberedFC) mechanism = firstContact;
     if (eHigh - eLow >= 1) {
@@ -333,7 +333,7 @@ void MME_Expt::runAndCompare(const Quantity& measured, double weight) {
     std::string line;
     if (compared)
       line = "Expt. Minimum Miscibility Enrichment = " + pair(leanExpt, richExpt) + "\nCalc. ";
-    line += "Minimum Miscibility Enrichment " + sign + pair(leanCalc, richCalc);
+    line.append("Minimum Miscibility Enrichment ").append(sign).append(pair(leanCalc, richCalc));
     out.writeLines(std::vector<std::string>{line}, 1, 1);
     if (compared) {
       std::string errorLine = "Percent Error = " + fourSignificant(error);

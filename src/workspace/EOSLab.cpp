@@ -255,7 +255,7 @@ void EOSLab::printTitles(Writer& writer) {
 namespace {
 
 std::string unitSuffix(const Quantity& q) {
-  return q.unit ? " " + std::string(q.unit->name()) : std::string();
+  return q.unit ? std::string(" ").append(q.unit->name()) : std::string();
 }
 
 // The shorter text padded (at its end, or at its start with leadingBlanks) to the longer.
