@@ -323,7 +323,10 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
 
 Quantity PVTzGSEG::segregateToDepth(PVTCell& cell, const TPzSet& start) {
   cell.loadState(start);
-  const PVTCell::Policies kept = cell.suspendStabilityTests();
+  // Under the run's policies: with stability tests suspended a one-phase start holds one phase,
+  // its saturation searches end at the start's own pressure and the start passes for the
+  // contact.
+  const PVTCell::Policies kept{cell.INIT2, cell.TEST1, cell.TEST2};
   const bool found = cell.findGasOilContact(dampingFactor);
   putBack(cell, kept);
   if (!found) return Quantity{Quantity::unset, cell.depth.unit};
