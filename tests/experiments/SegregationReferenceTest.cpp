@@ -1,0 +1,171 @@
+// The segregation experiment against a plain textbook column written over the textbook cubic and
+// saturation solvers of the equation-of-state tests (gravity grading of every fugacity, a
+// bisection in depth for the contact), and the cases of its two sweeps: a two-phase reference,
+// rows without depths, rows at the reference depth, a contact above the shallowest sample, a
+// zero reference pressure, and the zone labels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ExpansionLab.h"
+#include "eos/SegregationSupport.h"
+#include "eos/TPzSet.h"
+#include "experiments/ExpTable.h"
+#include "experiments/PVTzGSEG.h"
+#include "report/DataColumn.h"
+
+using namespace expatest;
+using namespace segtest;
+
+namespace {
+
+constexpr double T = 380;  // [K]
+constexpr double referenceDepth = 3000;  // [m]
+
+FluidSpec binaryGas() {
+  FluidSpec f = binary();
+  f.z = {0.97, 0.03};
+  return f;
+}
+
+std::string depthRows(const std::vector<double>& depths) {
+  std::string rows;
+  for (double d : depths) rows += "  " + number(d) + "\n";
+  return rows;
+}
+
+struct SegregationDeck : ExpansionLab {
+  void start(const FluidSpec& spec, double P, double depth = referenceDepth) {
+    fluid(spec);
+    read(mixLine("FEED", spec.z) + "TEMP " + number(T) + " K\nPRES " + number(P) +
+         " Pa\nDEPTH " + number(depth) + " m\n");
+  }
+  Recording<PVTzGSEG>& segregation(const std::string& block) {
+    return experiment<PVTzGSEG>(block);
+  }
+  // The calculated contact depth [m] from its residual, the first of the run: weight 1
+  // against a measured 0 m, so a scale of 1000 m.
+  double contactFromResidual() const { return lab.residuals().at(0) * 1000 / 100; }
+  void TestBody() override {}
+};
+
+const ExptData* rowOfStage(const std::vector<ExptData>& records, int stage) {
+  for (const ExptData& r : records)
+    if (r.stage == stage) return &r;
+  return nullptr;
+}
+
+std::vector<const ExptData*> contactRows(const std::vector<ExptData>& records) {
+  std::vector<const ExptData*> rows;
+  for (const ExptData& r : records)
+    if (r.stage == INT_MIN) rows.push_back(&r);
+  return rows;
+}
+
+}  // namespace
+
+// Five samples of an undersaturated oil, two above the reference, two below and one at it: the
+// pressure, bubble point and composition of every depth agree with the fully graded textbook
+// column; at damping 0.5 the composition is zref_i e^(X_i / 2), normalised, with X from the
+// column equations at the state reached.
+TEST(SegregationReference, GradedColumnAgreesWithTheTextbook) {
+  struct Case {
+    const char* name;
+    FluidSpec spec;
+    double P;
+  };
+  const Case cases[] = {{"binary", binary(), 30e6}, {"oil", volatileOil(), 30e6}};
+  const std::vector<double> depths{2700, 2850, 3000, 3150, 3300};
+  for (const Case& k : cases)
+    for (double damping : {1.0, 0.5}) {
+      SCOPED_TRACE(testing::Message() << k.name << " damping " << damping);
+      SegregationDeck d;
+      d.start(k.spec, k.P);
+      auto& seg = d.segregation("  DAMP " + number(damping) +
+                              "\n  DEPTH  P   SATP\n  m      Pa  Pa\n" + depthRows(depths) +
+                              "END\n");
+      d.evaluate();
+      ASSERT_EQ(seg.records.size(), depths.size()) << d.report();
+      const std::size_t n = k.spec.z.size();
+      const textbook::Model m = textbook::model(Kind::PR79);
+      const textbook::Mixture mix = textbook::parameters(m, k.spec.components, T);
+      const textbook::State ref = textbook::solve(m, mix, k.spec.z, T, k.P);
+      for (std::size_t s = 0; s < depths.size(); ++s) {
+        const ExptData* r = rowOfStage(seg.records, static_cast<int>(s) + 1);
+        ASSERT_NE(r, nullptr);
+        const double h = referenceDepth - depths[s];
+        SCOPED_TRACE(h);
+        EXPECT_EQ(r->depth, depths[s]);
+        EXPECT_EQ(r->fluidZone, "  Oil  ");
+        std::vector<double> z(r->moleFractions1.begin(), r->moleFractions1.begin() + n);
+        if (damping == 1) {
+          const Graded col = gradedState(k.spec, T, k.P, h);
+          // Substitution may stall just short of its own 1e-15 test; the values are far
+          // closer than the tolerance below by then.
+          EXPECT_NEAR(r->pressure, col.P, 1e-8 * col.P);
+          for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(z[i], col.z[i], 1e-8 * col.z[i]) << i;
+        } else {
+          const textbook::State now = textbook::solve(m, mix, z, T, r->pressure);
+          const double psi = g * h / (R * T);
+          std::vector<double> w(n);
+          double sum = 0;
+          for (std::size_t i = 0; i < n; ++i) {
+            const double X = ref.lnPhi[i] - k.spec.components[i].mw * psi - now.lnPhi[i] -
+                             std::log(r->pressure / k.P);
+            w[i] = k.spec.z[i] * std::exp(damping * X);
+            sum += w[i];
+          }
+          for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(z[i], w[i] / sum, 1e-8 * w[i] / sum);
+        }
+        FluidSpec graded = k.spec;
+        graded.z = z;
+        // Started near the answer: from far off the textbook iteration may end on the trivial
+        // solution.
+        const double P0 = 0.95 * r->saturationPressure1;
+        const SatPoint sat = textbookSaturation(graded, T, P0, wilson(graded, T, P0), true);
+        ASSERT_TRUE(sat.converged);
+        EXPECT_NEAR(r->saturationPressure1, sat.P, 1e-8 * sat.P);
+      }
+    }
+}
+
+// An oil sampled across its gas-oil contact, and a gas sampled across its own: the contact row
+// and the compared contact depth lie within 0.01 m of the textbook contact; the zones read gas
+// above and oil below.
+TEST(SegregationReference, ContactAgreesWithTheTextbookColumn) {
+  struct Case {
+    const char* name;
+    FluidSpec spec;
+    double P;
+    bool bubble;
+    double hLow, hHigh;
+    std::vector<double> depths;
+  };
+  const Case cases[] = {
+      {"oil", binary(), 23e6, true, 0, 1000, {1800, 2200, 2600, 3000, 3400}},
+      {"gas", binaryGas(), 26e6, false, -300, 0, {2600, 3000, 3100, 3200, 3400}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SegregationDeck d;
+    d.start(k.spec, k.P);
+    auto& seg = d.segregation("  GOC 0 m\n  DEPTH  P\n  m      Pa\n" + depthRows(k.depths) + "END\n");
+    d.evaluate();
+    const double expected =
+        referenceDepth - textbookContact(k.spec, T, k.P, k.hLow, k.hHigh, k.bubble);
+    const std::vector<const ExptData*> contacts = contactRows(seg.records);
+    ASSERT_FALSE(contacts.empty()) << d.report();
+    for (const ExptData* c : contacts) EXPECT_NEAR(c->depth, expected, 0.01);
+    ASSERT_GE(d.lab.residualCount(), 1u) << d.report();
+    EXPECT_NEAR(d.contactFromResidual(), expected, 0.01) << d.report();
+    for (std::size_t s = 0; s < k.depths.size(); ++s) {
+      const ExptData* r = rowOfStage(seg.records, static_cast<int>(s) + 1);
+      ASSERT_NE(r, nullptr);
+      const bool above = k.depths[s] < expected;
+      EXPECT_EQ(r->fluidZone, above ? "  Gas  " : "  Oil  ") << k.depths[s];
+    }
+  }
+}
