@@ -15,6 +15,7 @@
 #include "eos/SegregationSupport.h"
 #include "eos/TPzSet.h"
 #include "experiments/ExpTable.h"
+#include "experiments/ExptQuantities.h"
 #include "experiments/PVTzGSEG.h"
 #include "report/DataColumn.h"
 
@@ -167,5 +168,133 @@ TEST(SegregationReference, ContactAgreesWithTheTextbookColumn) {
       const bool above = k.depths[s] < expected;
       EXPECT_EQ(r->fluidZone, above ? "  Gas  " : "  Oil  ") << k.depths[s];
     }
+  }
+}
+
+// The cases of the sweeps, each with its own small column of the binary oil.
+TEST(SegregationReference, SweepCases) {
+  {
+    SCOPED_TRACE("a two-phase reference is its own contact");
+    SegregationDeck d;
+    d.start(binary(), 15e6);
+    auto& seg = d.segregation("  GOC 0 m\n  DEPTH\n  m\n" + depthRows({2900, 3000, 3100}) +
+                              "END\n");
+    d.evaluate();
+    EXPECT_EQ(seg.records.size(), 3u + contactRows(seg.records).size());
+    EXPECT_NEAR(d.contactFromResidual(), referenceDepth, 1e-9) << d.report();
+  }
+  {
+    SCOPED_TRACE("a table without depths is evaluated at the reference");
+    SegregationDeck d;
+    d.start(binary(), 30e6);
+    auto& seg = d.segregation("  DEPTH  P\n  m      Pa\n         29000000\n         31000000\nEND\n");
+    d.evaluate();
+    ASSERT_EQ(seg.records.size(), 2u) << d.report();
+    for (const ExptData& r : seg.records) {
+      EXPECT_EQ(r.depth, referenceDepth);
+      EXPECT_EQ(r.pressure, 30e6);
+    }
+    // The reference rows come in reverse table order, each once.
+    EXPECT_EQ(seg.records[0].stage, 2);
+    EXPECT_EQ(seg.records[1].stage, 1);
+  }
+  {
+    SCOPED_TRACE("rows at the reference depth are written once");
+    SegregationDeck d;
+    d.start(binary(), 30e6);
+    auto& seg = d.segregation("  DEPTH\n  m\n" + depthRows({3000, 2900, 3000, 3100}) + "END\n");
+    d.evaluate();
+    ASSERT_EQ(seg.records.size(), 4u) << d.report();
+    std::vector<int> stages;
+    for (const ExptData& r : seg.records) stages.push_back(r.stage);
+    std::sort(stages.begin(), stages.end());
+    EXPECT_EQ(stages, (std::vector<int>{1, 2, 3, 4}));
+  }
+  const double contact = referenceDepth - textbookContact(binary(), T, 23e6, 0, 1000, true);
+  for (bool given : {true, false}) {
+    SCOPED_TRACE(given ? "contact above the samples, GOC" : "contact above the samples");
+    SegregationDeck d;
+    d.start(binary(), 23e6);
+    auto& seg = d.segregation(std::string(given ? "  GOC 0 m\n" : "") + "  DEPTH\n  m\n" +
+                              depthRows({2900, 3000, 3100}) + "END\n");
+    d.evaluate();
+    EXPECT_TRUE(contactRows(seg.records).empty());
+    EXPECT_EQ(d.report().find("Gas-Oil Contact Depth") != std::string::npos, given);
+    if (given) {
+      EXPECT_NEAR(d.contactFromResidual(), contact, 0.01) << d.report();
+    }
+  }
+  {
+    // The reference at its bubble point is the contact: gas above it, oil below.
+    SCOPED_TRACE("a reference pressure of 0 runs from the reference's bubble point");
+    SegregationDeck d;
+    d.start(binary(), 0);
+    auto& seg = d.segregation("  DEPTH\n  m\n" + depthRows({2900, 3000, 3100}) + "END\n");
+    d.evaluate();
+    ASSERT_EQ(seg.records.size(), 3u + contactRows(seg.records).size()) << d.report();
+    EXPECT_EQ(rowOfStage(seg.records, 1)->fluidZone, "  Gas  ");
+    EXPECT_EQ(rowOfStage(seg.records, 3)->fluidZone, "  Oil  ");
+    const ExptData* atReference = rowOfStage(seg.records, 2);
+    ASSERT_NE(atReference, nullptr);
+    const FluidSpec oil = binary();
+    const double P0 = 0.95 * atReference->pressure;
+    const SatPoint sat = textbookSaturation(oil, T, P0, wilson(oil, T, P0), true);
+    EXPECT_NEAR(atReference->pressure, sat.P, 1e-8 * sat.P);
+    EXPECT_EQ(d.report().find("nonphysical"), std::string::npos) << d.report();
+    EXPECT_GT(rowOfStage(seg.records, 3)->pressure, atReference->pressure);
+  }
+}
+
+// The label of a depth state, and gas found below oil relabelled as oil over tar in both halves
+// of the table.
+TEST(SegregationReference, ZoneLabels) {
+  flashtest::FlashCell c(binary());
+  TPzSet state(c.cell);
+  PVTzGSEG seg;
+  struct Case {
+    int phaseState;
+    double L, V;
+    const char* label;
+  };
+  const Case cases[] = {{0, 0, 1, "  Gas  "}, {0, 1, 0, "  Oil  "}, {1, -0.2, 1.2, "  Gas  "},
+                        {2, 0, 1, "Gas-Oil"}, {2, 1, 0, "Oil-Gas"}, {2, 0.3, 0.7, "Gas+Oil"},
+                        {3, 0.7, 0.3, "Oil+Gas"}};
+  for (const Case& k : cases) {
+    state.phaseState = k.phaseState;
+    state.liquid.fraction = k.L;
+    state.vapour.fraction = k.V;
+    std::string label;
+    seg.describePhases(state, label);
+    EXPECT_EQ(label, k.label) << k.phaseState << " " << k.L << " " << k.V;
+  }
+
+  // Rows in table order, depths not sorted: gas, gas-oil contact, oil, then gas again below.
+  const std::vector<std::pair<double, std::string>> rows{
+      {1000, "  Gas  "}, {1500, "Oil-Gas"}, {1200, "Gas-Oil"}, {2000, "  Oil  "},
+      {2500, "Gas+Oil"}, {3000, "  Gas  "}, {3500, "  Oil  "}};
+  Table data(&segregationDictionary(), true);
+  data.addColumnFor(&PVTzGSEG::fluidZoneHeading());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ExptData r(0, 0);
+    r.fluidZone = rows[i].second;
+    data.setRow(r, i);
+  }
+  ExpTable table(data);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ExptData r(0, 0);
+    r.fluidZone = rows[i].second;
+    table.setRow(r, i);
+  }
+  PVTzGSEG::DepthList list;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    list.push_back({rows[i].first, static_cast<std::int32_t>(i)});
+  seg.labelZones(list, table);
+  const auto& zones =
+      dynamic_cast<const DataColumn<std::string>&>(*table.columnFor(&PVTzGSEG::fluidZoneHeading()));
+  const char* expected[] = {"  Gas  ", "Oil-Gas", "Gas-Oil", "  Oil  ",
+                            "Oil+Tar", "  Oil  ", "  Tar  "};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(zones.valueAt(i), expected[i]) << i;
+    EXPECT_EQ(zones.valueAt(i + rows.size()), expected[i]) << i;
   }
 }
