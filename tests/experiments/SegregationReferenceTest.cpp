@@ -298,3 +298,56 @@ TEST(SegregationReference, ZoneLabels) {
     EXPECT_EQ(zones.valueAt(i + rows.size()), expected[i]) << i;
   }
 }
+
+// GOC and DAMP as read: a depth with its weight or none, a number replacing a damping variable
+// and a variable replacing a number; the depth index orders rows without a depth first.
+TEST(SegregationReference, ReadingTheBlock) {
+  SegregationDeck d;
+  d.start(binary(), 30e6);
+  d.read("VAR DAMPV 0.4\n");
+  auto& a = d.segregation("  GOC 2500 m WT 2\n  DAMP DAMPV\n  DAMP 0.3\n"
+                          "  DEPTH  P\n  m      Pa\n  2900\n         31000000\n  2800\nEND\n");
+  EXPECT_EQ(a.contactGiven, 1);
+  EXPECT_EQ(a.measuredContactDepth.value, 2500);
+  EXPECT_EQ(a.contactWeight, 2);
+  EXPECT_EQ(a.dampingVariable, -1);
+  EXPECT_EQ(a.dampingFactor, 0.3);
+  std::vector<std::int32_t> order;
+  for (const auto& [depth, row] : a.depthIndex) order.push_back(row);
+  EXPECT_EQ(order, (std::vector<std::int32_t>{1, 2, 0}));
+  EXPECT_EQ(a.depthIndex.begin()->first, Quantity::unset);
+
+  auto& b = d.segregation("  GOC\n  DAMP 0.3\n  DAMP DAMPV\n  DEPTH\n  m\n  2900\nEND\n");
+  EXPECT_EQ(b.contactGiven, 1);
+  EXPECT_FALSE(b.measuredContactDepth.isSet());
+  EXPECT_EQ(b.contactWeight, 1);
+  EXPECT_EQ(b.dampingVariable, 0);
+}
+
+// A located contact goes into the table once, between the rows whose depths bracket it, even in
+// a table not ordered by depth.
+TEST(SegregationReference, ContactRowInsertedOnce) {
+  Table data(&segregationDictionary(), true);
+  data.addColumnFor(&PVTzGSEG::depthHeading());
+  const std::vector<double> depths{1000, 3000, 2000, 4000};
+  for (std::size_t i = 0; i < depths.size(); ++i) {
+    ExptData r(0, 0);
+    r.depth = depths[i];
+    data.setRow(r, i);
+  }
+  ExpTable table(data);
+  PVTzGSEG::DepthList list;
+  for (std::size_t i = 0; i < depths.size(); ++i)
+    list.push_back({depths[i], static_cast<std::int32_t>(i)});
+  std::vector<double> weights(depths.size(), 1.0);
+  ExptData contact(0, 0);
+  contact.depth = 2500;
+  contact.stageWeight = 1;
+  PVTzGSEG seg;
+  seg.storeStageRow(contact, list, table, weights, false);
+  ASSERT_EQ(table.rowCount(), depths.size() + 1);
+  EXPECT_EQ(weights.size(), depths.size() + 1);
+  std::vector<double> order;
+  for (const auto& e : list) order.push_back(e.depth);
+  EXPECT_EQ(order, (std::vector<double>{1000, 2500, 3000, 2000, 4000}));
+}
