@@ -91,8 +91,7 @@ void PVTzGSEG::readGOC(Reader& reader) {
   for (int words = 0; words < 10000; ++words) {
     std::string word;
     if (reader.readWord(word) < 1) return;
-    if (keywordCompare(word, "WT") == 0 || keywordCompare(word, "WGT") == 0 ||
-        keywordCompare(word, "WGH&") == 0 || keywordCompare(word, "WEIG&") == 0) {
+    if (isWeightWord(word)) {
       reader.readReal(contactWeight, -DBL_MAX, DBL_MAX);
     } else {
       reader.unreadToken();

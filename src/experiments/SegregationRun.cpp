@@ -16,7 +16,6 @@
 #include "experiments/ExpTable.h"
 #include "experiments/PVTzGSEG.h"
 #include "fluid/Tank.h"
-#include "report/DataColHead.h"
 #include "workspace/Damping.h"
 #include "workspace/EOSLab.h"
 #include "workspace/ProblemScope.h"
@@ -440,13 +439,7 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
   ClassState& shared = PVTzExpt::shared();
   ProblemScope scope(cmd, *lab, w, "Experiment", "experiment", shared.experimentCount, 2);
   OutputSet& out = w.outputOnly;
-  if (out.isActive()) {
-    const std::string title =
-        std::string(scope.title).append(": ").append(id.empty() ? getTitle() : id);
-    out.writeLines(&title, 1, 2, 0);
-    const std::string rule(title.size(), '=');
-    out.writeLines(&rule, 1, 0, 1);
-  }
+  writeTitle(out, scope.title);
   segregationCalls = 0;
   saturationSearches = 0;
 
@@ -628,11 +621,7 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
           computeRemovalFractions(record);
           recordAfterRemoval(lab, record, columnIndex, true);
           computeSaturationAfterRemoval(lab, record, columnIndex);
-          // A ratio over a phase of nothing is no number: the table shows it as failed.
-          for (const auto& column : data.columns)
-            if (const auto* heading = dynamic_cast<const DataColHead<double>*>(column->heading))
-              if (double* field = heading->fieldPtr(record); field && !std::isfinite(*field))
-                *field = DBL_MAX;
+          markNonFiniteFailed(record);
           storeStageRow(record, list, table, weights, upward);
           if (contactMet) {
             skipFirst = false;
