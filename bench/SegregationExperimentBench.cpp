@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BenchFluids.h"
 #include "base/File.h"
 #include "base/Fitter.h"
 #include "base/Messages.h"
@@ -20,23 +21,12 @@
 
 namespace {
 
-const char* const oilDeck =
-    "CHAR OIL\n"
-    "  COMP  MW       Tc K     Pc bar   AF\n"
-    "  N2    28.014   126.2    33.98    0.0377\n"
-    "  CO2   44.01    304.13   73.77    0.2236\n"
-    "  C1    16.043   190.56   45.99    0.0115\n"
-    "  C2    30.07    305.32   48.72    0.0995\n"
-    "  C3    44.097   369.83   42.48    0.1523\n"
-    "  NC4   58.123   425.12   37.96    0.2002\n"
-    "  NC6   86.177   507.6    30.25    0.3013\n"
-    "  NC10  142.285  617.7    21.1     0.4923\n"
-    "  C20   282.55   768.0    11.6     0.9069\n"
-    "END\n"
-    "MIX FEED 0.005 0.02 0.45 0.08 0.06 0.05 0.06 0.15 0.125\n"
-    "TEMP 212 F\n"
-    "PRES 3000 psia\n"
-    "DEPTH 2500 m\n";
+const std::string oilDeck = "CHAR OIL\n" + mlvbench::nineComponentDeckTable +
+                           "END\n"
+                           "MIX FEED 0.005 0.02 0.45 0.08 0.06 0.05 0.06 0.15 0.125\n"
+                           "TEMP 212 F\n"
+                           "PRES 3000 psia\n"
+                           "DEPTH 2500 m\n";
 
 // Saturation pressures of the samples as a laboratory might report them, and the logged
 // contact.

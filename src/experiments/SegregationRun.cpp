@@ -141,11 +141,7 @@ bool PVTzGSEG::findContact(double target, double vprev, double prodPrev, PVTCell
   if (crossing) {
     const double prod = splitProduct(cell);
     auto repeatToward = [&](double dh) {
-      double step = dh;
-      cell.suspendStabilityTests();
-      cell.segregate(&step, true, kept.INIT2, dampingFactor);
-      putBack(cell, kept);
-      ++segregationCalls;
+      segregateStep(cell, dh, kept.INIT2, kept);
       contactMet = true;
     };
     if (criticalLike(cell) && prodPrev > 0) {

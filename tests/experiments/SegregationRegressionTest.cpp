@@ -28,16 +28,6 @@ std::string oil(const std::string& variables) {
 
 const std::vector<double> depths{2100, 2300, 2500, 2700, 2900};
 
-class Workspace : public EOSLab {
-public:
-  void printVariables(OutputSet& out) override { printVariableTable(*this, out); }
-  void evaluate(Writer& writer, ErrorList& messages, int mode) override {
-    EOSLab::evaluate(writer, messages, mode);
-    residualCounts.push_back(residualCount());
-  }
-  std::vector<std::size_t> residualCounts;
-};
-
 struct Lab : ExpansionLab {
   void TestBody() override {}
 };
@@ -62,7 +52,7 @@ struct WholeRun {
   OutFile output;
   ErrorCounts counts;
   Writer writer;
-  Workspace lab;
+  CountingWorkspace lab;
 };
 
 std::string line(const std::vector<std::string>& fields) {
