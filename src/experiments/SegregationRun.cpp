@@ -555,8 +555,8 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
     if (upward) std::reverse(targets.begin() + 1, targets.end());
     targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
     const double expected = upward ? 0.0 : 1.0;
+    double prodPrev = 0;
     for (const double target : targets) {
-      double prodPrev = 0;
       const std::vector<std::int32_t> rows = rowsAt(target, upward);
       std::size_t nextRow = 0;
       bool visitAgain = true;
