@@ -351,3 +351,33 @@ TEST(SegregationReference, ContactRowInsertedOnce) {
   for (const auto& e : list) order.push_back(e.depth);
   EXPECT_EQ(order, (std::vector<double>{1000, 2500, 3000, 2000, 4000}));
 }
+
+// A column that turns from oil-like below to gas-like above without a two-phase region between
+// two samples: the change is recorded as the contact and as rows at its depth, gas-like samples
+// above it and oil-like ones below.
+TEST(SegregationReference, ChangeOfSaturationTypeWithoutTwoPhases) {
+  FluidSpec spec = volatileOil();
+  spec.z = {0.005, 0.02, 0.62, 0.08, 0.06, 0.05, 0.06, 0.07, 0.035};
+  const double Tcol = 449.8166666666667;  // 350 F
+  const double Pref = 8000 * 6894.757293168361;
+  SegregationDeck d;
+  d.fluid(spec);
+  d.read(mixLine("FEED", spec.z) + "TEMP " + number(Tcol) + " K\nPRES " + number(Pref) +
+         " Pa\nDEPTH 2500 m\n");
+  auto& seg = d.segregation("  GOC 0 m\n  DEPTH  SATP\n  m      Pa\n" +
+                            depthRows({1500, 1750, 2000, 2250, 2500, 2750, 3000}) + "END\n");
+  d.evaluate();
+  const std::vector<const ExptData*> contacts = contactRows(seg.records);
+  ASSERT_FALSE(contacts.empty()) << d.report();
+  const double located = d.contactFromResidual();
+  EXPECT_TRUE(located > 1500 && located < 3000) << d.report();
+  for (const ExptData* c : contacts) {
+    EXPECT_EQ(c->depth, located);
+    EXPECT_TRUE(c->fluidZone == "  Gas  " || c->fluidZone == "  Oil  ") << c->fluidZone;
+  }
+  // Every sample above the change is gas-like, every one below oil-like.
+  for (const ExptData& r : seg.records) {
+    if (r.stage < 1) continue;
+    EXPECT_EQ(r.fluidZone, r.depth < located ? "  Gas  " : "  Oil  ") << r.depth;
+  }
+}
