@@ -247,7 +247,8 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
     ++saturationSearches;
     if (!lastFound) return noSaturation;
     double sum = 0;
-    for (int i = 0; i < cell.nfv->count; ++i) sum += std::fabs(cell.nfv->moles[i] - cell.nfl->moles[i]);
+    for (int i = 0; i < cell.nfv->count; ++i)
+      sum += std::fabs(cell.nfv->moles[i] - cell.nfl->moles[i]);
     return clamp01(cell.vapour.fraction) > 0.5 ? -sum : sum;
   };
   // From st2 by dh into st3; the change travelled.
@@ -525,7 +526,8 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
   }
 
   bool everyRowHasDepth = true;
-  for (const auto& [depth, row] : depthIndex) everyRowHasDepth = everyRowHasDepth && depth != missing;
+  for (const auto& [depth, row] : depthIndex)
+    everyRowHasDepth = everyRowHasDepth && depth != missing;
   bool skipFirst = depthIndex.count(depth0.value) == 0 && everyRowHasDepth;
   const bool hasSat = columnIndex.saturationPressure1 >= 0 || columnIndex.saturationPressure2 >= 0;
   double vprev = vinit, vflag = vinit;

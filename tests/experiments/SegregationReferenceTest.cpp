@@ -153,7 +153,8 @@ TEST(SegregationReference, ContactAgreesWithTheTextbookColumn) {
     SCOPED_TRACE(k.name);
     SegregationDeck d;
     d.start(k.spec, k.P);
-    auto& seg = d.segregation("  GOC 0 m\n  DEPTH  P\n  m      Pa\n" + depthRows(k.depths) + "END\n");
+    auto& seg =
+        d.segregation("  GOC 0 m\n  DEPTH  P\n  m      Pa\n" + depthRows(k.depths) + "END\n");
     d.evaluate();
     const double expected =
         referenceDepth - textbookContact(k.spec, T, k.P, k.hLow, k.hHigh, k.bubble);
@@ -187,7 +188,8 @@ TEST(SegregationReference, SweepCases) {
     SCOPED_TRACE("a table without depths is evaluated at the reference");
     SegregationDeck d;
     d.start(binary(), 30e6);
-    auto& seg = d.segregation("  DEPTH  P\n  m      Pa\n         29000000\n         31000000\nEND\n");
+    auto& seg =
+        d.segregation("  DEPTH  P\n  m      Pa\n         29000000\n         31000000\nEND\n");
     d.evaluate();
     ASSERT_EQ(seg.records.size(), 2u) << d.report();
     for (const ExptData& r : seg.records) {

@@ -77,7 +77,8 @@ TEST(SegregationRegression, RecoversTheDamping) {
     made.evaluate();
     ASSERT_EQ(made.streams.counts.errors, 0) << made.report();
     for (const ExptData& r : seg.records)
-      if (r.stage >= 1) saturation.at(static_cast<std::size_t>(r.stage - 1)) = r.saturationPressure1;
+      if (r.stage >= 1)
+        saturation.at(static_cast<std::size_t>(r.stage - 1)) = r.saturationPressure1;
     contact = made.lab.residuals().at(0) * 10;
     ASSERT_LT(contact, depths.front()) << made.report();
   }
