@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BenchFluids.h"
 #include "base/File.h"
 #include "base/Fitter.h"
 #include "base/Messages.h"
@@ -21,19 +22,7 @@
 
 namespace {
 
-const char* const characterization =
-    "CHAR GC\n"
-    "  COMP  MW       Tc K     Pc bar   AF\n"
-    "  N2    28.014   126.2    33.98    0.0377\n"
-    "  CO2   44.01    304.13   73.77    0.2236\n"
-    "  C1    16.043   190.56   45.99    0.0115\n"
-    "  C2    30.07    305.32   48.72    0.0995\n"
-    "  C3    44.097   369.83   42.48    0.1523\n"
-    "  NC4   58.123   425.12   37.96    0.2002\n"
-    "  NC6   86.177   507.6    30.25    0.3013\n"
-    "  NC10  142.285  617.7    21.1     0.4923\n"
-    "  C20   282.55   768.0    11.6     0.9069\n"
-    "\n";
+const std::string characterization = "CHAR GC\n" + mlvbench::nineComponentDeckTable + "\n";
 
 const char* const condensate = "MIX FEED 0.01 0.03 0.75 0.08 0.04 0.03 0.03 0.02 0.01\n";
 
@@ -78,7 +67,7 @@ struct DeckLab {
 };
 
 void BM_CondensateCvdTenStagesSilentEvaluation(benchmark::State& state) {
-  DeckLab deck(std::string(characterization) + "END\n" + condensate +
+  DeckLab deck(characterization + "END\n" + condensate +
                "TEMP 212 F\nPRES 4000 psia\n" + depletion,
                true);
   ErrorList messages;

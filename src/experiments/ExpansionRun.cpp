@@ -185,17 +185,29 @@ void PVTzEXPA::computeSaturationAfterRemoval(EOSLab* owner, ExptData& record,
     }
 }
 
+void PVTzEXPA::writeTitle(OutputSet& out, const std::string& scopeTitle) {
+  if (!out.isActive()) return;
+  const std::string title =
+      std::string(scopeTitle).append(": ").append(id.empty() ? getTitle() : id);
+  out.writeLines(&title, 1, 2, 0);
+  const std::string rule(title.size(), '=');
+  out.writeLines(&rule, 1, 0, 1);
+}
+
+void PVTzEXPA::markNonFiniteFailed(ExptData& record) const {
+  // A phase of nothing (a zero molecular weight or volume) leaves such a ratio.
+  for (const auto& column : data.columns)
+    if (const auto* heading = dynamic_cast<const DataColHead<double>*>(column->heading))
+      if (double* field = heading->fieldPtr(record); field && !std::isfinite(*field))
+        *field = DBL_MAX;
+}
+
 void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
   PVTzExpt::run(cmd, owner, w);
   ClassState& state = shared();
   ProblemScope scope(cmd, *owner, w, "Experiment", "experiment", state.experimentCount, 2);
   OutputSet& out = w.outputOnly;
-  if (out.isActive()) {
-    const std::string title = scope.title + ": " + (id.empty() ? getTitle() : id);
-    out.writeLines(&title, 1, 2, 0);
-    const std::string rule(title.size(), '=');
-    out.writeLines(&rule, 1, 0, 1);
-  }
+  writeTitle(out, scope.title);
 
   PVTCell& cell = *owner->cell;
   ErrorList& problems = owner->problemMessages;
@@ -356,12 +368,7 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
     recordAfterRemoval(owner, record, columnIndex, false);
     computeSaturationAfterRemoval(owner, record, columnIndex);
 
-    // A phase of nothing (a zero molecular weight or volume) leaves a ratio that is no number:
-    // the table shows it as a failed value.
-    for (const auto& column : data.columns)
-      if (const auto* heading = dynamic_cast<const DataColHead<double>*>(column->heading))
-        if (double* field = heading->fieldPtr(record); field && !std::isfinite(*field))
-          *field = DBL_MAX;
+    markNonFiniteFailed(record);
 
     currentMoles = record.moles2;
     carriedMoles = record.removedMoles;

@@ -83,6 +83,11 @@ void PVTzEXPA::setBasis(Reader& reader) {
   reader.writeError(lines, Writer::boxWidth);
 }
 
+bool PVTzEXPA::isWeightWord(const std::string& word) {
+  return keywordCompare(word, "WT") == 0 || keywordCompare(word, "WGT") == 0 ||
+         keywordCompare(word, "WGH&") == 0 || keywordCompare(word, "WEIG&") == 0;
+}
+
 void PVTzEXPA::setSaturation(Reader& reader, int kind) {
   saturationKind = kind;
   const LineBudget thisLineOnly(reader, 0);
@@ -98,8 +103,7 @@ void PVTzEXPA::setSaturation(Reader& reader, int kind) {
   for (int words = 0; words < 10000; ++words) {
     std::string word;
     if (reader.readWord(word) < 1) return;
-    if (keywordCompare(word, "WT") == 0 || keywordCompare(word, "WGT") == 0 ||
-        keywordCompare(word, "WGH&") == 0 || keywordCompare(word, "WEIG&") == 0) {
+    if (isWeightWord(word)) {
       reader.readReal(saturationWeight, -DBL_MAX, DBL_MAX);
     } else if (keywordCompare(word, "GUESS") == 0) {
       Quantity guess;

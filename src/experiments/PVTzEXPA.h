@@ -23,6 +23,7 @@
 #include "input/Keyword.h"
 
 class ErrorList;
+class OutputSet;
 class PVTCell;
 class Tank;
 
@@ -82,6 +83,13 @@ public:
 
   // The expansion sub-keywords (SATP, BUBP, DEWP, BAS).
   static KeywordRegistry<CmdKey>& ensureKeywordRegistry();
+  // WT, WGT, WGH... or WEIG...: the word before a comparison's weight.
+  static bool isWeightWord(const std::string& word);
+  // The numbered title with the ID (the title of the class without one), underlined.
+  void writeTitle(OutputSet& out, const std::string& scopeTitle);
+  // A ratio over a phase of nothing is no number: every such value of the table's double
+  // columns becomes a failed value.
+  void markNonFiniteFailed(ExptData& record) const;
   // FEED, and names beginning with TANK, MOLE, MASS, TMOLE, TMASS, EQL, EQV, NFL, NFV or INJ.
   static const NameSet& reservedNames();
 

@@ -14,6 +14,7 @@
 #include "input/Key_User.h"
 #include "input/Keyword.h"
 #include "input/Reader.h"
+#include "workspace/Damping.h"
 #include "workspace/EOSLab.h"
 #include "workspace/ProblemScope.h"
 
@@ -57,6 +58,17 @@ void readDamping(Reader& reader, EOSLab& lab, double& damping, std::int32_t& var
     reader.unreadToken();
 }
 
+// "100 ft": the value as shown in its unit and the unit's name.
+std::string shownWithUnit(const Quantity& q) {
+  return formatShown(q.shown()) + " " + (q.unit ? q.unit->name() : std::string());
+}
+
+std::string dampingPart(double damping) {
+  return damping != 1 ? ", damping " + formatShown(damping) : std::string();
+}
+
+}  // namespace
+
 // The factor in use: the variable's current value when one is named, brought into [0, 1] with a
 // warning in the problem list (a value that is not a number becomes 1).
 double chooseDamping(EOSLab& lab, double& damping, std::int32_t variable) {
@@ -70,17 +82,6 @@ double chooseDamping(EOSLab& lab, double& damping, std::int32_t variable) {
   }
   return damping;
 }
-
-// "100 ft": the value as shown in its unit and the unit's name.
-std::string shownWithUnit(const Quantity& q) {
-  return formatShown(q.shown()) + " " + (q.unit ? q.unit->name() : std::string());
-}
-
-std::string dampingPart(double damping) {
-  return damping != 1 ? ", damping " + formatShown(damping) : std::string();
-}
-
-}  // namespace
 
 // ELEV ----------------------------------------------------------------------------------------
 

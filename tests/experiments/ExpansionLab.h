@@ -14,6 +14,7 @@
 #include "experiments/PVTzEXPA.h"
 #include "input/Reader.h"
 #include "workspace/LabDeck.h"
+#include "workspace/RegressionCommands.h"
 
 namespace expatest {
 
@@ -84,6 +85,17 @@ inline std::string mixLine(const std::string& name, const std::vector<double>& z
   line << '\n';
   return line.str();
 }
+
+// A workspace of a whole regression run, keeping the residual count of every evaluation.
+class CountingWorkspace : public EOSLab {
+public:
+  void printVariables(OutputSet& out) override { printVariableTable(*this, out); }
+  void evaluate(Writer& writer, ErrorList& messages, int mode) override {
+    EOSLab::evaluate(writer, messages, mode);
+    residualCounts.push_back(residualCount());
+  }
+  std::vector<std::size_t> residualCounts;
+};
 
 inline std::string number(double v) {
   std::ostringstream text;

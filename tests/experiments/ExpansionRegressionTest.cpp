@@ -40,16 +40,6 @@ std::string characterization(const std::string& variables) {
 const std::vector<double> ccePressures{350e5, 300e5, 270e5, 240e5, 200e5, 150e5};
 const std::vector<double> cvdPressures{270e5, 240e5, 200e5, 150e5, 100e5, 50e5};
 
-class Workspace : public EOSLab {
-public:
-  void printVariables(OutputSet& out) override { printVariableTable(*this, out); }
-  void evaluate(Writer& writer, ErrorList& messages, int mode) override {
-    EOSLab::evaluate(writer, messages, mode);
-    residualCounts.push_back(residualCount());
-  }
-  std::vector<std::size_t> residualCounts;
-};
-
 using ExpansionRegression = ExpansionLab;
 
 TEST_F(ExpansionRegression, RecoversTheParametersTheDataWasMadeWith) {
@@ -99,7 +89,7 @@ TEST_F(ExpansionRegression, RecoversTheParametersTheDataWasMadeWith) {
   OutFile output(outputText.rdbuf());
   ErrorCounts counts;
   Writer writer(&counts, nullptr, &output);
-  Workspace lab;
+  CountingWorkspace lab;
   Reader reader(&in, writer);
   activeFitter = &lab;
   try {

@@ -1,0 +1,139 @@
+// The segregation experiment in whole runs: GOC with its weight and alone, DAMP as a number and
+// as a regression variable, the basis and damping lines, the contact-depth error scale, and the
+// headings each experiment does not know.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Expect.h"
+#include "support/DeckRun.h"
+#include "support/SampleFluids.h"
+
+using namespace mlvtest;
+
+namespace {
+
+const std::string oil = "CHAR OIL\n" + threeComponentTable +
+                        "END\n"
+                        "MIX FEED 0.5 0.2 0.3\n"
+                        "TEMP 200 F\n"
+                        "PRES 5000 psia\n"
+                        "DEPTH 2500 m\n";
+
+bool has(const std::string& report, const std::string& text) {
+  return report.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+// A measured contact with its weight, a contact asked for without a depth, and the damping
+// named with its variable in the basis message.
+TEST(SegregationDeck, ContactAndDampingLines) {
+  const DeckRun run(oil +
+                    "VAR DAMPV 0.5\n"
+                    "SEG\n"
+                    "  GOC 2500 m WT 2\n"
+                    "  DAMP DAMPV\n"
+                    "  DEPTH\n"
+                    "  m\n"
+                    "  2400\n"
+                    "  2600\n"
+                    "END\n"
+                    "DEPTH 2500 m\n"
+                    "PRES 5000 psia\n"
+                    "SEG\n"
+                    "  GOC\n"
+                    "  DEPTH\n"
+                    "  m\n"
+                    "  2400\n"
+                    "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_TRUE(has(run.report,
+                  "\nBasis: 1 mol, 2500 m deep, at 200 F and 5000 psia\n"
+                  "Compositional damping factor: 0.5 (variable 1, DAMPV)\n\n"
+                  "Expt. Gas-Oil Contact Depth =  2500.00 m,  Weight Factor =     2\n"))
+      << run.report;
+  // Damping 1 has no damping line; GOC alone reports the contact without comparing it.
+  const std::vector<std::string> second =
+      block(run.report, "Experiment 2: Gravitational Segregation", 8);
+  std::string text;
+  for (const std::string& l : second) text += l + "\n";
+  EXPECT_TRUE(has(text, "\nBasis: 1 mol, 2500 m deep, at 200 F and 5000 psia\n\n"
+                        "Calc. Gas-Oil Contact Depth = "))
+      << text;
+  EXPECT_FALSE(has(text, "Compositional damping factor")) << text;
+  EXPECT_FALSE(has(text, "Expt. Gas-Oil Contact Depth")) << text;
+}
+
+// DAMP 1.2 is the reader's 1; a damping variable at 1.2 is brought to 1 with the warning in the
+// experiment's problem box.
+TEST(SegregationDeck, DampingAboveOne) {
+  const DeckRun run(oil +
+                    "VAR DAMPX 1.2\n"
+                    "SEG\n"
+                    "  DAMP 1.2\n"
+                    "  DEPTH\n"
+                    "  m\n"
+                    "  2400\n"
+                    "END\n"
+                    "DEPTH 2500 m\n"
+                    "PRES 5000 psia\n"
+                    "SEG\n"
+                    "  DAMP DAMPX\n"
+                    "  DEPTH\n"
+                    "  m\n"
+                    "  2400\n"
+                    "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_TRUE(has(run.report, "######  WARNING: Input value too large  ######\n"))
+      << run.report;
+  EXPECT_TRUE(has(run.report, "Most recent line: \"  DAMP 1.2\".\n"
+                              "Most recent word: \"DAMP\".\n"
+                              "The input value 1.2 was replaced by 1.\n"))
+      << run.report;
+  EXPECT_TRUE(has(run.report, "######  WARNING: Uncertain results from experiment 2  ######\n"
+                              "Problem for keyword \"SEG\" (line 20, column 1, file "))
+      << run.report;
+  EXPECT_TRUE(
+      has(run.report, "The requested damping factor (1.2) was changed to the upper limit of 1.\n"))
+      << run.report;
+  EXPECT_FALSE(has(run.report, "Compositional damping factor")) << run.report;
+}
+
+// The contact error is taken over at least 1000 m: 500 m measured, 510 m calculated (a
+// two-phase reference is its own contact) is 1 %.
+TEST(SegregationDeck, ContactErrorScale) {
+  const DeckRun run(oil +
+                    "PRES 1000 psia\n"
+                    "DEPTH 510 m\n"
+                    "SEG\n"
+                    "  GOC 500 m\n"
+                    "  DEPTH\n"
+                    "  m\n"
+                    "  520\n"
+                    "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_TRUE(has(run.report, "Expt. Gas-Oil Contact Depth =  500.000 m,  Weight Factor =  1\n"
+                              "Calc. Gas-Oil Contact Depth =  510.000 m,  Percent Error =  1\n"))
+      << run.report;
+}
+
+// Depth is no quantity of the expansion experiment, the removed moles none of the segregation.
+TEST(SegregationDeck, HeadingsOfTheOtherExperiment) {
+  struct Case {
+    std::string block, word, column;
+  };
+  const Case cases[] = {{"CCE\n  P     DEPTH\n  psia  m\n  5000  2400\nEND\n", "DEPTH", "9"},
+                        {"SEG\n  DEPTH  MR\n  m\n  2400\nEND\n", "MR", "10"},
+                        // Right behind DEPTH, MI would be read as its unit, the mile.
+                        {"SEG\n  DEPTH  P   MI\n  m\n  2400\nEND\n", "MI", "14"}};
+  for (const Case& k : cases) {
+    const DeckRun run(oil + k.block);
+    EXPECT_NE(run.status, 0) << run.report;
+    EXPECT_TRUE(has(run.report, "######  ERROR: Keyword \"" + k.word +
+                                    "\" not recognized in current context  ######\n"
+                                    "Problem detected at column " +
+                                    k.column + " of line 12"))
+        << run.report;
+  }
+}
