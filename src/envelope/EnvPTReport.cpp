@@ -115,10 +115,10 @@ const Units* absoluteTemperatureUnit(const Units* unit) {
 
 std::string axisLabel(const std::string& prefix, const AnyColumn& column, const Units* unit,
                       bool reciprocal) {
-  std::string label = "\"" + prefix + column.heading->firstName();
+  std::string label = prefix + column.heading->firstName();
   const std::string name = unitName(unit);
-  if (!name.empty()) label += std::string(" (") + (reciprocal ? "1/" : "") + name + ")";
-  return gnuplotText(label.substr(1)).insert(0, "\"") + "\"";
+  if (!name.empty()) label.append(" (").append(reciprocal ? "1/" : "").append(name).append(")");
+  return std::string("\"").append(gnuplotText(label)).append("\"");
 }
 
 }  // namespace
