@@ -22,7 +22,16 @@ namespace {
 // The old behaviour took from 16 seconds to forever and up to gigabytes: these bounds are far
 // from both, wide enough for a loaded machine and for the sanitizer build, whose runs are slower
 // and whose shadow memory counts as resident.
+// GCC says so with __SANITIZE_ADDRESS__, clang (the sanitizer build's compiler) only through
+// __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZED 1
+#endif
+#endif
+#if defined(ADDRESS_SANITIZED)
 constexpr double cpuBoundSeconds = 4.0;
 constexpr long memoryBoundKb = 256 * 1024;
 #else

@@ -117,6 +117,8 @@ TEST(EnvPXTrace, CriticalPointOfTheMixture) {
     f1 = tcMinus(x1, &c);
   }
   ASSERT_TRUE(c.converged);
+  std::printf("[ critical ] fraction %.3e, P %.3e relative to the textbook\n", reported - x1,
+              P * 1e5 / c.P - 1);
   // 1e-6, plus half a unit of the sixth printed digit.
   EXPECT_NEAR(reported, x1, 1e-6 + 0.5e-6);
   EXPECT_NEAR(P * 1e5 / c.P, 1, 1e-6 + 0.5e-3 / 409) << c.P;
