@@ -32,7 +32,6 @@ constexpr double nearLoose = 0.005;
 // The liquid fraction crosses one half between two points when (x0 - 0.5)(x1 - 0.5) is below
 // this.
 constexpr double crossingMargin = -0.01;
-constexpr double inversionTolerance = 0.0001;
 // Points go to the bubble-side plot from this liquid fraction up, to the dew side up to the
 // other; a point between goes to both.
 constexpr double bubbleFrom = 0.45;
@@ -249,9 +248,7 @@ void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
     }
     if (!(unsplit(i) && unsplit(j)) && mixedZChanged(j, i))
       special.push_back({Tmid, Pmid, incipientChange});
-    if (s < crossingMargin && phaseCodes[j] == 2 && phaseCodes[i] == 2 &&
-        std::fabs(lnKMax[j] + lnKMin[i]) <= inversionTolerance &&
-        std::fabs(lnKMin[j] + lnKMax[i]) <= inversionTolerance)
+    if (s < crossingMargin && kValuesInverted(j, i))
       special.push_back({Tmid, Pmid, phaseInversion});
   }
   if (vaporPressureCurve) special.push_back({temperatures[0], pressures[0], criticalPoint});

@@ -33,7 +33,6 @@ namespace {
 constexpr double shortPressure = 0.005;
 constexpr double tightStep = 5e-6;
 constexpr double crossingMargin = -0.01;
-constexpr double inversionTolerance = 0.0001;
 constexpr double bubbleFrom = 0.45;
 constexpr double dewUpTo = 0.55;
 // The pressure axis shows up to the golden ratio times the highest local maximum, never above
@@ -250,9 +249,7 @@ void EnvPX::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
     } else if (mixedZChanged(k, i)) {
       if (!(D == 1 && f == 0 && feedFractions[k] == 0))
         special.push_back({value, unit, Pmid, incipientChange});
-    } else if (phaseCodes[i] == 2 && phaseCodes[k] == 2 && s < crossingMargin &&
-               std::fabs(lnKMax[k] + lnKMin[i]) <= inversionTolerance &&
-               std::fabs(lnKMin[k] + lnKMax[i]) <= inversionTolerance) {
+    } else if (s < crossingMargin && kValuesInverted(k, i)) {
       special.push_back({value, unit, Pmid, phaseInversion});
     }
   }

@@ -36,6 +36,7 @@ constexpr int tracingTEST2 = 3;
 // Z-factors this far (in ln Z).
 constexpr double kSpread = 0.009998400933003996;
 constexpr double zRatio = 0.1;
+constexpr double inversionTolerance = 0.0001;
 
 // Near the critical point a saturation search converges its K-values slowly, and those of the
 // points at the edge of the stretch it cannot split are not settled: only split points whose
@@ -423,4 +424,10 @@ bool Envelope::mixedZChanged(std::size_t k, std::size_t i) const {
   };
   const double r = mixed(i) / mixed(k);
   return r > 0 && std::fabs(std::log(r)) > zRatio;
+}
+
+bool Envelope::kValuesInverted(std::size_t k, std::size_t i) const {
+  return phaseCodes[k] == 2 && phaseCodes[i] == 2 &&
+         std::fabs(lnKMax[k] + lnKMin[i]) <= inversionTolerance &&
+         std::fabs(lnKMin[k] + lnKMax[i]) <= inversionTolerance;
 }

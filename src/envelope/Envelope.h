@@ -77,6 +77,9 @@ public:
   bool unsplit(std::size_t i) const;
   // The phases of recorded point i are distinct: their K-values or their Z-factors spread.
   bool distinctPhases(std::size_t i) const;
+  // Recorded points k and i both split, with the extreme K-values of one the reciprocals of
+  // the other's: the phases swapped their roles in between.
+  bool kValuesInverted(std::size_t k, std::size_t i) const;
   // The Z-factor of the phases mixed in their proportions changed from recorded point k to
   // recorded point i as far as the phases' Z-factors must differ to be distinct: a phase
   // appeared or vanished in between.
