@@ -108,20 +108,9 @@ double EnvPT::predictPressure(double T) const {
   return std::isfinite(p) && p > 0 ? p : windowLow.value;
 }
 
-void EnvPT::cutShort(const std::string& reason) {
-  cutShortReasons.push_back("The phase envelope is incomplete\nbecause " + reason);
-}
-
 bool EnvPT::saturation(PVTCell& cell, int kind) {
   ++counts.saturationSearches;
-  if (!cell.saturationPressure(kind)) return false;
-  // A search that ends on the trivial solution (one phase, every K-value 1) found no
-  // saturation point: recorded, it would read as a critical point.
-  const bool haveK = static_cast<std::size_t>(std::max(cell.minKIndex, cell.maxKIndex)) <
-                     cell.lnK.size();
-  return !(isSinglePhase(cell) && haveK &&
-           cell.lnK[static_cast<std::size_t>(cell.minKIndex)] ==
-               cell.lnK[static_cast<std::size_t>(cell.maxKIndex)]);
+  return cell.saturationPressure(kind) && !endedOnTrivialSolution(cell);
 }
 
 void EnvPT::flash(PVTCell& cell) {

@@ -68,6 +68,11 @@ public:
   };
   Counts counts;
 
+  // The critical point the report gives for recorded point i, one the saturation searches
+  // could not split: where the K-value spreads of the split points around it meet, else the
+  // point itself.
+  void criticalPair(std::size_t i, Quantity& T, Quantity& P) const;
+
   std::vector<Quantity> temperatures;
   std::vector<Quantity> pressures;
   Quantity lastTemperature;
@@ -84,8 +89,6 @@ private:
   // recorded rows and their separators.
   void writePlots(OutputSet& out, OutputSet& figures, const Table& table, const Table* bubble,
                   const Table* dew, const Quantity& firstRiseMax, double overallMax);
-  // Notes that a bound ended a stage early; the report gives it as a warning.
-  void cutShort(const std::string& reason);
 
   // The flags the refinement and the downward walk share.
   bool singlePhaseSinceAnchor = false;
@@ -96,8 +99,6 @@ private:
   void saveAnchor(PVTCell& cell);
   // The lowest temperature the walks go down to [K].
   double floorTemperature = 0;
-  // Why bounds ended stages of the last generation early.
-  std::vector<std::string> cutShortReasons;
 
   void traceLowerBranch(PVTCell& cell, double T, double step, double& lastLower);
   // False when no upper branch was found above the floor.

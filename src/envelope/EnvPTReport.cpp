@@ -25,10 +25,6 @@
 
 namespace {
 
-// Two phases count as distinct when their K-values spread this far (in ln K) or their
-// Z-factors this far (in ln Z).
-constexpr double kSpread = 0.009998400933003996;
-constexpr double zRatio = 0.1;
 // Two points are one point seen twice when one of T and P agrees this closely (in ln) and the
 // other within the loose margin.
 constexpr double nearTight = 5e-6;
@@ -36,7 +32,6 @@ constexpr double nearLoose = 0.005;
 // The liquid fraction crosses one half between two points when (x0 - 0.5)(x1 - 0.5) is below
 // this.
 constexpr double crossingMargin = -0.01;
-constexpr double inversionTolerance = 0.0001;
 // Points go to the bubble-side plot from this liquid fraction up, to the dew side up to the
 // other; a point between goes to both.
 constexpr double bubbleFrom = 0.45;
@@ -92,14 +87,6 @@ std::string shownText(const Quantity& q) {
   return text.str();
 }
 
-// floor(log10 v), exact at powers of ten.
-double decade(double v) {
-  double e = std::floor(std::log10(v));
-  if (std::pow(10.0, e + 1) <= v * (1 + 8 * DBL_EPSILON)) e += 1;
-  if (std::pow(10.0, e) > v * (1 + 8 * DBL_EPSILON)) e -= 1;
-  return e;
-}
-
 // The absolute unit of a temperature unit: itself without an offset, else the absolute unit
 // of the same size.
 const Units* absoluteTemperatureUnit(const Units* unit) {
@@ -128,22 +115,19 @@ void EnvPT::report(Command& command, EOSLab& workspace, Writer& writer) {
               workspace.mode() >= Fitter::finalEvaluation && plotSettings.plotting, &writer,
               nullptr, nullptr);
 
-  // Every problem of the tracing is reported, with or without plots. The run silences
-  // warnings, and the searches' own warnings are the expected ends of its marches; a tracing
-  // cut short by a bound still says so, alone when nothing worse happened.
-  ErrorList& problems = workspace.problemMessages;
-  const int level = writer.messageLevel;
-  if (!cutShortReasons.empty()) {
-    if (problems.level < 2) {
-      problems.clear();
-      writer.messageLevel = std::min(level, 1);
-    }
-    for (const std::string& reason : cutShortReasons) problems.addWarning(reason);
+  reportProblems(command, workspace, writer, "P-T phase envelope generation");
+}
+
+void EnvPT::criticalPair(std::size_t i, Quantity& T, Quantity& P) const {
+  T = temperatures[i];
+  P = pressures[i];
+  const CriticalWeights w = criticalWeights(i);
+  if (w.count == 0) return;
+  T.value = P.value = 0;
+  for (int m = 0; m < w.count; ++m) {
+    T.value += w.weight[m] * temperatures[w.index[m]].value;
+    P.value += w.weight[m] * pressures[w.index[m]].value;
   }
-  if (writer.messageLevel <= problems.level)
-    problems.flush(writer, "P-T phase envelope generation",
-                   command.originText("Problem for ", "."), formatOutcomeHeading);
-  writer.messageLevel = level;
 }
 
 void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSet* plotSet,
@@ -185,17 +169,6 @@ void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
 
   const double zeroSlack = static_cast<double>(n) * 2.220446049250313e-16 *
                            std::fabs(temperatureUnit ? temperatureUnit->offset : 0.0);
-  auto equalPhases = [&](std::size_t i) {
-    return phaseCodes[i] == 0 && gasZFactors[i] == liquidZFactors[i];
-  };
-  auto distinctPhases = [&](std::size_t i) {
-    if (lnKMax[i] - lnKMin[i] > kSpread) return true;
-    const double r = gasZFactors[i] / liquidZFactors[i];
-    return r > 0 && std::fabs(std::log(r)) > zRatio;
-  };
-  auto mixedZ = [&](std::size_t i) {
-    return (gasZFactors[i] - liquidZFactors[i]) * liquidFractions[i] + liquidZFactors[i];
-  };
   auto density = [](double mw, double P, double T, double Z) {
     const double d = mw * P / (gasConstant * T * Z);
     return std::isfinite(d) ? d : CellTraits<double>::missing();
@@ -250,7 +223,11 @@ void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
 
     if (i == 0 || vaporPressureCurve) continue;
     const std::size_t j = i - 1;
-    if (equalPhases(i)) special.push_back({temperatures[i], pressures[i], criticalPoint});
+    SpecialPoint critical{temperatures[i], pressures[i], criticalPoint};
+    if (unsplit(i)) {
+      criticalPair(i, critical.temperature, critical.pressure);
+      special.push_back(critical);
+    }
     const double dT = std::fabs(std::log(temperatures[i].value / temperatures[j].value));
     const double dP = std::fabs(std::log(P / pressures[j].value));
     const bool nearDuplicate =
@@ -260,20 +237,15 @@ void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
                         temperatures[i].unit};
     const Quantity Pmid{(pressures[j].value + P) / 2, pressures[i].unit};
     const double s = (liquidFractions[j] - 0.5) * (liquidFractions[i] - 0.5);
-    if (!distinctPhases(i) && !equalPhases(j) && !(s >= crossingMargin) && !distinctPhases(j)) {
-      if (equalPhases(i))
-        special.push_back({temperatures[i], pressures[i], criticalPoint});
+    if (!distinctPhases(i) && !unsplit(j) && !(s >= crossingMargin) && !distinctPhases(j)) {
+      if (unsplit(i))
+        special.push_back(critical);
       else
         special.push_back({Tmid, Pmid, criticalPoint});
     }
-    if (!(equalPhases(i) && equalPhases(j))) {
-      const double r = mixedZ(i) / mixedZ(j);
-      if (r > 0 && std::fabs(std::log(r)) > zRatio)
-        special.push_back({Tmid, Pmid, incipientChange});
-    }
-    if (s < crossingMargin && phaseCodes[j] == 2 && phaseCodes[i] == 2 &&
-        std::fabs(lnKMax[j] + lnKMin[i]) <= inversionTolerance &&
-        std::fabs(lnKMin[j] + lnKMax[i]) <= inversionTolerance)
+    if (!(unsplit(i) && unsplit(j)) && mixedZChanged(j, i))
+      special.push_back({Tmid, Pmid, incipientChange});
+    if (s < crossingMargin && kValuesInverted(j, i))
       special.push_back({Tmid, Pmid, phaseInversion});
   }
   if (vaporPressureCurve) special.push_back({temperatures[0], pressures[0], criticalPoint});
@@ -354,22 +326,7 @@ void EnvPT::writePlots(OutputSet& out, OutputSet& figures, const Table& table,
     const double y = c >= axisCapPressure ? c
                                           : std::min({overallMax, axisCapPressure,
                                                       axisCapFactor * c});
-    const double shown = firstRiseMax.unit ? firstRiseMax.unit->toShown(y) : y;
-    if (shown > 0 && std::isfinite(shown)) {
-      const double e = decade(shown);
-      double m = shown / std::pow(10.0, e);
-      if (m <= 1)
-        m = 1;
-      else if (m <= 1.2)
-        m = 1.2;
-      else if (m <= 5)
-        m = std::ceil(m * 2) / 2;
-      else
-        m = std::ceil(m);
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%.1e", m * std::pow(10.0, e));
-      yTop = buffer;
-    }
+    yTop = axisTop(firstRiseMax.unit ? firstRiseMax.unit->toShown(y) : y);
   }
 
   const AnyColumn& tColumn = *table.column(0);

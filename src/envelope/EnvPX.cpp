@@ -156,10 +156,6 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   return true;
 }
 
-void EnvPX::cutShort(const std::string& reason) {
-  cutShortReasons.push_back("The phase envelope is incomplete\nbecause " + reason);
-}
-
 bool EnvPX::saturation(PVTCell& cell, int kind) {
   ++counts.saturationSearches;
   return cell.saturationPressure(kind) && !endedOnTrivialSolution(cell);

@@ -115,7 +115,6 @@ public:
   bool reverseUpward = false;
 
 private:
-  void cutShort(const std::string& reason);
   // Counting wrappers over the cell's calculations. A saturation search that ends on the
   // trivial solution counts as not found.
   bool saturation(PVTCell& cell, int kind);
@@ -127,7 +126,6 @@ private:
   void writePlots(OutputSet& out, OutputSet& figures, const Table& table, const Table& bubble,
                   const Table& dew, double localMax, const Units* yUnit, const Quantity& T);
 
-  std::vector<std::string> cutShortReasons;
   // The flags the refinements and the trace share.
   bool singlePhaseSinceAnchor = false;
   bool lastRecordSinglePhase = false;

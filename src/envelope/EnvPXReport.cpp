@@ -28,18 +28,11 @@
 
 namespace {
 
-// Two phases count as distinct when their K-values spread this far (in ln K) or their
-// Z-factors this far (in ln Z).
-constexpr double kSpread = 0.009998400933003996;
-constexpr double zRatio = 0.1;
 // A step between two points is short when the injectant fraction moved by at most
 // pxShortStep and ln P by the loose margin, or both by the tight one.
 constexpr double shortPressure = 0.005;
 constexpr double tightStep = 5e-6;
 constexpr double crossingMargin = -0.01;
-// Split points this close to the critical point in ln K spread enclose it.
-constexpr double criticalSpread = 0.05;
-constexpr double inversionTolerance = 0.0001;
 constexpr double bubbleFrom = 0.45;
 constexpr double dewUpTo = 0.55;
 // The pressure axis shows up to the golden ratio times the highest local maximum, never above
@@ -99,22 +92,8 @@ void EnvPX::report(Command& command, EOSLab& workspace, Writer& writer) {
               injMixture ? mixtureMolecularWeight(*injMixture) : 0,
               workspace.cell->temperature);
 
-  // The problems are reported with or without plots. A trace cut short by a bound says so,
-  // alone when nothing worse happened.
-  ErrorList& problems = workspace.problemMessages;
-  const int level = writer.messageLevel;
-  if (!cutShortReasons.empty()) {
-    if (problems.level < 2) {
-      problems.clear();
-      writer.messageLevel = std::min(level, 1);
-    }
-    for (const std::string& reason : cutShortReasons) problems.addWarning(reason);
-  }
-  if (writer.messageLevel <= problems.level)
-    problems.flush(writer,
-                   moleBasis ? "P-X phase envelope generation" : "P-W phase envelope generation",
-                   command.originText("Problem for ", "."), formatOutcomeHeading);
-  writer.messageLevel = level;
+  reportProblems(command, workspace, writer,
+                 moleBasis ? "P-X phase envelope generation" : "P-W phase envelope generation");
 }
 
 void EnvPX::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSet* plotSet,
@@ -159,17 +138,6 @@ void EnvPX::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
   };
 
   auto P = [&](std::size_t k) { return pressures[k].value; };
-  auto critical = [&](std::size_t k) {
-    return phaseCodes[k] == 0 && liquidZFactors[k] == gasZFactors[k];
-  };
-  auto distinct = [&](std::size_t k) {
-    if (lnKMax[k] - lnKMin[k] > kSpread) return true;
-    const double r = gasZFactors[k] / liquidZFactors[k];
-    return r > 0 && std::fabs(std::log(r)) > zRatio;
-  };
-  auto mixedZ = [&](std::size_t k) {
-    return liquidZFactors[k] + liquidFractions[k] * (gasZFactors[k] - liquidZFactors[k]);
-  };
   auto density = [&](double mw, double p, double Z) {
     const double d = p * mw / (Z * gasConstant * T.value);
     return std::isfinite(d) ? d : missing();
@@ -247,21 +215,18 @@ void EnvPX::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
 
     if (i == 0) continue;
     const std::size_t k = i - 1;
-    if (critical(i)) {
+    if (unsplit(i)) {
       // The saturation searches cannot tell the two phases apart over a short stretch around
-      // the critical point, and the point recorded there is the stretch's edge. When split
-      // points on either side (one dew, one bubble) enclose it, the critical point is where
-      // their K-value spreads, signed by side, meet.
+      // the critical point, and the point recorded there is the stretch's edge.
       double ci = j, cf = f;
       Quantity cP = pressures[i];
-      if (i + 1 < n && phaseCodes[k] >= 2 && phaseCodes[i + 1] >= 2 &&
-          (liquidFractions[k] - 0.5) * (liquidFractions[i + 1] - 0.5) < crossingMargin) {
-        const double a = lnKMax[k] - lnKMin[k], b = lnKMax[i + 1] - lnKMin[i + 1];
-        if (a > 0 && b > 0 && a <= criticalSpread && b <= criticalSpread) {
-          const double t = a / (a + b);
-          ci = injectantFractions[k] + t * (injectantFractions[i + 1] - injectantFractions[k]);
-          cf = feedFractions[k] + t * (feedFractions[i + 1] - feedFractions[k]);
-          cP.value = P(k) + t * (P(i + 1) - P(k));
+      const CriticalWeights w = criticalWeights(i);
+      if (w.count > 0) {
+        ci = cf = cP.value = 0;
+        for (int m = 0; m < w.count; ++m) {
+          ci += w.weight[m] * injectantFractions[w.index[m]];
+          cf += w.weight[m] * feedFractions[w.index[m]];
+          cP.value += w.weight[m] * P(w.index[m]);
         }
       }
       double value;
@@ -273,21 +238,18 @@ void EnvPX::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
     const double dP = boundary::logDistance(P(i), P(k));
     const bool shortStep =
         (dj <= pxShortStep && dP <= shortPressure) || (dj <= tightStep && dP <= tightStep);
-    if (!shortStep || critical(k)) continue;
+    if (!shortStep || unsplit(k)) continue;
     double value;
     const char* unit = composition((injectantFractions[k] + j) / 2, (feedFractions[k] + f) / 2,
                                    value);
     const Quantity Pmid{(P(k) + P(i)) / 2, pressures[i].unit};
     const double s = (liquidFractions[k] - 0.5) * (liquidFractions[i] - 0.5);
-    const double r = mixedZ(i) / mixedZ(k);
-    if (!distinct(k) && !distinct(i) && s < crossingMargin) {
+    if (!distinctPhases(k) && !distinctPhases(i) && s < crossingMargin) {
       special.push_back({value, unit, Pmid, criticalPoint});
-    } else if (r > 0 && std::fabs(std::log(r)) > zRatio) {
+    } else if (mixedZChanged(k, i)) {
       if (!(D == 1 && f == 0 && feedFractions[k] == 0))
         special.push_back({value, unit, Pmid, incipientChange});
-    } else if (phaseCodes[i] == 2 && phaseCodes[k] == 2 && s < crossingMargin &&
-               std::fabs(lnKMax[k] + lnKMin[i]) <= inversionTolerance &&
-               std::fabs(lnKMin[k] + lnKMax[i]) <= inversionTolerance) {
+    } else if (s < crossingMargin && kValuesInverted(k, i)) {
       special.push_back({value, unit, Pmid, phaseInversion});
     }
   }

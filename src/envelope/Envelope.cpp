@@ -32,6 +32,22 @@ constexpr int tracingINIT2 = 4;
 constexpr int tracingTEST1 = 2;
 constexpr int tracingTEST2 = 3;
 
+// Two phases count as distinct when their K-values spread this far (in ln K) or their
+// Z-factors this far (in ln Z).
+constexpr double kSpread = 0.009998400933003996;
+constexpr double zRatio = 0.1;
+constexpr double inversionTolerance = 0.0001;
+
+// Near the critical point a saturation search converges its K-values slowly, and those of the
+// points at the edge of the stretch it cannot split are not settled: only split points whose
+// ln K spread reaches this are interpolated over, up to the largest spread below.
+constexpr double resolvedSpread = 0.02;
+constexpr double largestSpread = 0.5;
+// The two points next to an unsplit one are used alone up to this spread.
+constexpr double nearSpread = 0.05;
+// Two points lie on opposite sides (dew and bubble) when (x0 - 0.5)(x1 - 0.5) is below this.
+constexpr double oppositeSides = -0.01;
+
 // The window's top is kept a hair below the solver's largest pressure, which it may not reach.
 constexpr double windowTopFactor = 0.9999999999999996;
 
@@ -313,4 +329,105 @@ bool Envelope::endedOnTrivialSolution(const PVTCell& cell) {
   return isSinglePhase(cell) && haveK &&
          cell.lnK[static_cast<std::size_t>(cell.minKIndex)] ==
              cell.lnK[static_cast<std::size_t>(cell.maxKIndex)];
+}
+
+Envelope::CriticalWeights Envelope::criticalWeights(std::size_t c) const {
+  CriticalWeights w;
+  const std::size_t n = liquidFractions.size();
+  if (c == 0 || c + 1 >= n) return w;
+  auto split = [&](std::size_t k) { return phaseCodes[k] >= 2; };
+  auto spread = [&](std::size_t k) { return lnKMax[k] - lnKMin[k]; };
+  if (!split(c - 1) || !split(c + 1) ||
+      !((liquidFractions[c - 1] - 0.5) * (liquidFractions[c + 1] - 0.5) < oppositeSides))
+    return w;
+  // The signed spread: positive on the side recorded before c.
+  auto sigma = [&](std::size_t k) { return k < c ? spread(k) : -spread(k); };
+
+  // The two nearest resolved split points on one side, walking away from c (step -1 or +1),
+  // with spreads growing away from it.
+  auto resolved = [&](long step, std::size_t* found) {
+    const double side = liquidFractions[c + step] - 0.5;
+    int count = 0;
+    double last = 0;
+    for (long k = static_cast<long>(c) + step; k >= 0 && k < static_cast<long>(n) && count < 2;
+         k += step) {
+      const std::size_t u = static_cast<std::size_t>(k);
+      if (!split(u) || !(side * (liquidFractions[u] - 0.5) > 0)) break;
+      const double a = spread(u);
+      if (!(a <= largestSpread)) break;
+      if (a < resolvedSpread) continue;
+      if (!(a > last)) break;
+      last = a;
+      found[count++] = u;
+    }
+    return count == 2;
+  };
+  std::size_t before[2], after[2];
+  if (resolved(-1, before) && resolved(+1, after)) {
+    const std::size_t k[4] = {before[1], before[0], after[0], after[1]};
+    for (int i = 0; i < 4; ++i) {
+      double weight = 1;
+      for (int j = 0; j < 4; ++j)
+        if (j != i) weight *= (0 - sigma(k[j])) / (sigma(k[i]) - sigma(k[j]));
+      w.index[i] = k[i];
+      w.weight[i] = weight;
+    }
+    w.count = 4;
+    if (std::all_of(w.weight, w.weight + 4, [](double v) { return std::isfinite(v); })) return w;
+    w = CriticalWeights();
+  }
+  const double a = spread(c - 1), b = spread(c + 1);
+  if (a > 0 && b > 0 && a <= nearSpread && b <= nearSpread) {
+    w.index[0] = c - 1;
+    w.index[1] = c + 1;
+    w.weight[0] = b / (a + b);
+    w.weight[1] = a / (a + b);
+    w.count = 2;
+  }
+  return w;
+}
+
+void Envelope::cutShort(const std::string& reason) {
+  cutShortReasons.push_back("The phase envelope is incomplete\nbecause " + reason);
+}
+
+void Envelope::reportProblems(Command& command, EOSLab& workspace, Writer& writer,
+                              const std::string& subject) {
+  ErrorList& problems = workspace.problemMessages;
+  const int level = writer.messageLevel;
+  if (!cutShortReasons.empty()) {
+    if (problems.level < 2) {
+      problems.clear();
+      writer.messageLevel = std::min(level, 1);
+    }
+    for (const std::string& reason : cutShortReasons) problems.addWarning(reason);
+  }
+  if (writer.messageLevel <= problems.level)
+    problems.flush(writer, subject, command.originText("Problem for ", "."),
+                   formatOutcomeHeading);
+  writer.messageLevel = level;
+}
+
+bool Envelope::unsplit(std::size_t i) const {
+  return phaseCodes[i] == 0 && gasZFactors[i] == liquidZFactors[i];
+}
+
+bool Envelope::distinctPhases(std::size_t i) const {
+  if (lnKMax[i] - lnKMin[i] > kSpread) return true;
+  const double r = gasZFactors[i] / liquidZFactors[i];
+  return r > 0 && std::fabs(std::log(r)) > zRatio;
+}
+
+bool Envelope::mixedZChanged(std::size_t k, std::size_t i) const {
+  auto mixed = [&](std::size_t p) {
+    return (gasZFactors[p] - liquidZFactors[p]) * liquidFractions[p] + liquidZFactors[p];
+  };
+  const double r = mixed(i) / mixed(k);
+  return r > 0 && std::fabs(std::log(r)) > zRatio;
+}
+
+bool Envelope::kValuesInverted(std::size_t k, std::size_t i) const {
+  return phaseCodes[k] == 2 && phaseCodes[i] == 2 &&
+         std::fabs(lnKMax[k] + lnKMin[i]) <= inversionTolerance &&
+         std::fabs(lnKMin[k] + lnKMax[i]) <= inversionTolerance;
 }

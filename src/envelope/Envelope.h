@@ -72,6 +72,31 @@ public:
   // no saturation point: recorded, it would read as a critical point.
   static bool endedOnTrivialSolution(const PVTCell& cell);
 
+  // Recorded point i is one the saturation searches could not split: one phase, with its two
+  // Z-factors equal.
+  bool unsplit(std::size_t i) const;
+  // The phases of recorded point i are distinct: their K-values or their Z-factors spread.
+  bool distinctPhases(std::size_t i) const;
+  // Recorded points k and i both split, with the extreme K-values of one the reciprocals of
+  // the other's: the phases swapped their roles in between.
+  bool kValuesInverted(std::size_t k, std::size_t i) const;
+  // The Z-factor of the phases mixed in their proportions changed from recorded point k to
+  // recorded point i as far as the phases' Z-factors must differ to be distinct: a phase
+  // appeared or vanished in between.
+  bool mixedZChanged(std::size_t k, std::size_t i) const;
+
+  // Where the boundary turns from dew points to bubble points around recorded point c, the
+  // point the saturation searches could not split: weights over neighbouring split points that
+  // place the critical point where their ln K spreads, signed by side, meet. Up to four
+  // points, the two nearest resolved ones on each side, interpolated in the signed spread;
+  // else the two next to c when both are close to it in spread; else none (count 0).
+  struct CriticalWeights {
+    std::size_t index[4] = {0, 0, 0, 0};
+    double weight[4] = {0, 0, 0, 0};
+    int count = 0;
+  };
+  CriticalWeights criticalWeights(std::size_t c) const;
+
   // The cell holds one phase: phase state 0 and the two phase classes not of opposite kinds.
   static bool isSinglePhase(const PVTCell& cell);
   static bool isSinglePhase(const TPzSet& state);
@@ -98,6 +123,15 @@ public:
 
 protected:
   void clearResults();
+  // Notes that a bound ended the trace early; the report gives it as a warning.
+  void cutShort(const std::string& reason);
+  // Reports the per-problem list under the subject, with or without plots. The run silences
+  // warnings, and the searches' own warnings are the expected ends of the trace's marches; a
+  // trace cut short by a bound still says so, alone when nothing worse happened.
+  void reportProblems(Command& command, EOSLab& workspace, Writer& writer,
+                      const std::string& subject);
+  // Why bounds ended the last generation early.
+  std::vector<std::string> cutShortReasons;
 };
 
 // The row record of envelope result tables.

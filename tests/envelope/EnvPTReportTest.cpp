@@ -161,6 +161,41 @@ TEST(EnvPTReport, SpecialPointsOfNearDuplicatePairs) {
   EXPECT_LT(inversion, incipient);
 }
 
+// The point the saturation searches could not split lies at the edge of its stretch: the
+// critical point is placed where the signed K-value spreads of the resolved split points around
+// it reach zero, interpolated in the spread. The spreads here fall linearly to zero at 500 K,
+// where the pressure is 100 bar; the unresolved spreads at the stretch's edges are skipped.
+// Without two resolved points on a side, the two neighbours are interpolated alone, and
+// without split neighbours the point is named as recorded.
+TEST(EnvPTReport, CriticalPointWhereTheSpreadsMeet) {
+  auto point = [](double T, double x, double spread, int code) {
+    return Point{T, (100 + 0.2 * (T - 500)) * bar, x, 0.5, code ? 0.6 : 0.5, -spread / 2,
+                 spread / 2, code};
+  };
+  HandEnvelope h({point(490, 0, 0.10, 2), point(495, 0, 0.05, 2), point(499.8, 0, 0.012, 2),
+                  point(500.3, 0.5, 0, 0), point(500.6, 1, 0.013, 2), point(505, 1, 0.05, 2),
+                  point(510, 1, 0.10, 2)},
+                 "K", "bar");
+  Quantity T, P;
+  h.e.criticalPair(3, T, P);
+  EXPECT_NEAR(T.value, 500, 1e-9);
+  EXPECT_NEAR(P.value / bar, 100, 1e-9);
+  h.write(false);
+  EXPECT_NE(h.textOut.str().find("Critical Point: 500 K, 100 bar\n"), std::string::npos)
+      << h.textOut.str();
+
+  // The two neighbours alone, where they meet in spread.
+  HandEnvelope near({point(499.8, 0, 0.01, 2), point(500.3, 0.5, 0, 0),
+                     point(500.6, 1, 0.03, 2)},
+                    "K", "bar");
+  near.e.criticalPair(1, T, P);
+  EXPECT_NEAR(T.value, 0.75 * 499.8 + 0.25 * 500.6, 1e-9);
+  // No split neighbour on one side: the point as recorded.
+  HandEnvelope alone({point(499.8, 0, 0.01, 2), point(500.3, 0.5, 0, 0)}, "K", "bar");
+  alone.e.criticalPair(1, T, P);
+  EXPECT_EQ(T.value, 500.3);
+}
+
 // Degrees Fahrenheit: the reciprocal axis in the Rankine unit; the pressure axis capped at 1000
 // bar shown in psia.
 TEST(EnvPTReport, ReciprocalAxisAndPressureCap) {

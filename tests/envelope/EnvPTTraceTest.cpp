@@ -44,17 +44,12 @@ CriticalLine criticalLine(const std::string& report) {
   return c;
 }
 
+// Half a unit of the sixth significant digit, relative to the value.
+double printRounding(double v) { return 0.5 * std::pow(10.0, std::floor(std::log10(v)) - 5) / v; }
+
 double valueAfter(const std::string& report, const std::string& label) {
   const std::size_t at = report.find(label);
   return at == std::string::npos ? NAN : std::stod(report.substr(at + label.size()));
-}
-
-Critical textbookCritical(const FluidSpec& spec, double T0) {
-  const textbook::Mixture mix =
-      textbook::parameters(textbook::model(Kind::PR79), spec.components, T0, spec.kij);
-  double b = 0;
-  for (std::size_t i = 0; i < spec.z.size(); ++i) b += spec.z[i] * mix.b[i];
-  return CriticalSolver(spec).solve(T0, 3.95 * b);
 }
 
 constexpr double textbookLowestPressure = 1.0;  // [Pa]
@@ -135,12 +130,20 @@ TEST(EnvPTTrace, SpecialPointsAgreeWithTheTextbook) {
     ASSERT_TRUE(line.found) << report.substr(0, 600);
     const Critical critical = textbookCritical(c.spec, line.T);
     ASSERT_TRUE(critical.converged);
-    // The reported point lies where the single phase turns from liquid-like to vapour-like
-    // between the two recorded points next to it, at their mean pressure.
+    // The recorded pair of the one point the saturation searches could not split, and the
+    // line, which rounds it to six digits.
+    std::size_t unsplit = 0;
+    for (std::size_t i = 0; i < e.phaseCodes.size(); ++i)
+      if (e.phaseCodes[i] == 0 && e.liquidZFactors[i] == e.gasZFactors[i]) unsplit = i;
+    ASSERT_GT(unsplit, 0u);
+    Quantity T, P;
+    e.criticalPair(unsplit, T, P);
     std::printf("[ critical ] %s: T %.3e, P %.3e relative to the textbook\n", c.name,
-                line.T / critical.T - 1, line.P / critical.P - 1);
-    EXPECT_NEAR(line.T / critical.T, 1, 2e-5) << line.T << " " << critical.T;
-    EXPECT_NEAR(line.P / critical.P, 1, 3e-5) << line.P << " " << critical.P;
+                T.value / critical.T - 1, P.value / critical.P - 1);
+    EXPECT_NEAR(T.value / critical.T, 1, 1e-6) << T.value << " " << critical.T;
+    EXPECT_NEAR(P.value / critical.P, 1, 1e-6) << P.value << " " << critical.P;
+    EXPECT_NEAR(line.T / critical.T, 1, 1e-6 + printRounding(line.T)) << line.T;
+    EXPECT_NEAR(line.P / critical.P, 1, 1e-6 + printRounding(line.P)) << line.P;
 
     // The recorded extremes.
     std::size_t hottest = 0, highest = 0;

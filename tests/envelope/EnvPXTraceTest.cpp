@@ -23,14 +23,6 @@ const std::vector<double> methaneOnly = {0, 0, 1, 0, 0, 0, 0, 0, 0};
 const std::vector<double> co2Only = {0, 1, 0, 0, 0, 0, 0, 0, 0};
 constexpr double oilTemperature = 373.15;  // [K]
 
-Critical textbookCritical(const FluidSpec& spec, double T0) {
-  const textbook::Mixture mix =
-      textbook::parameters(textbook::model(Kind::PR79), spec.components, T0, spec.kij);
-  double b = 0;
-  for (std::size_t i = 0; i < spec.z.size(); ++i) b += spec.z[i] * mix.b[i];
-  return CriticalSolver(spec).solve(T0, 3.95 * b);
-}
-
 // Below this the textbook cubic's Cardano formula loses the liquid root to rounding.
 constexpr double textbookLowestPressure = 1.0;  // [Pa]
 
@@ -111,7 +103,9 @@ TEST(EnvPXTrace, CriticalPointOfTheMixture) {
     if (out) *out = c;
     return c.converged ? c.T - oilTemperature : NAN;
   };
-  double x0 = reported - 0.01, x1 = reported + 0.01;
+  // Michelsen's conditions need a start near the answer: the secant starts close to the
+  // reported fraction.
+  double x0 = reported - 0.001, x1 = reported + 0.001;
   double f0 = tcMinus(x0, nullptr), f1 = tcMinus(x1, nullptr);
   Critical c;
   for (int it = 0; it < 50 && std::fabs(x1 - x0) > 1e-13; ++it) {
@@ -123,6 +117,8 @@ TEST(EnvPXTrace, CriticalPointOfTheMixture) {
     f1 = tcMinus(x1, &c);
   }
   ASSERT_TRUE(c.converged);
+  std::printf("[ critical ] fraction %.3e, P %.3e relative to the textbook\n", reported - x1,
+              P * 1e5 / c.P - 1);
   // 1e-6, plus half a unit of the sixth printed digit.
   EXPECT_NEAR(reported, x1, 1e-6 + 0.5e-6);
   EXPECT_NEAR(P * 1e5 / c.P, 1, 1e-6 + 0.5e-3 / 409) << c.P;

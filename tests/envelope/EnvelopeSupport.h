@@ -238,6 +238,16 @@ private:
   double d1, d2;
 };
 
+// The textbook critical point of the feed, from a start at T0 and a volume a little above the
+// covolume, where Michelsen's conditions converge for the test fluids.
+inline Critical textbookCritical(const FluidSpec& spec, double T0) {
+  const textbook::Mixture mix =
+      textbook::parameters(textbook::model(Kind::PR79), spec.components, T0, spec.kij);
+  double b = 0;
+  for (std::size_t i = 0; i < spec.z.size(); ++i) b += spec.z[i] * mix.b[i];
+  return CriticalSolver(spec).solve(T0, 3.95 * b);
+}
+
 // The incipient-phase iteration of the textbook solver at T and P: ln of the sum condition.
 inline double sumCondition(const FluidSpec& spec, double T, double P, std::vector<double>& K,
                            bool bubble, int iterations = 3000) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "EnvelopeSupport.h"
@@ -19,15 +20,14 @@ bool finite(const std::vector<double>& v) {
   return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
 }
 
-}  // namespace
+constexpr int mixtureCount = 20;
 
-TEST(EnvelopeSweep, RandomMixturesOfTheOilsComponents) {
+// Mixture number draw of the fixed-seed sequence.
+FluidSpec drawnMixture(int draw) {
   std::mt19937 random(20261212);
   std::uniform_real_distribution<double> amount(0.0, 1.0);
-  const FluidSpec base = volatileOil();
-  const std::size_t n = base.z.size();
-  for (int draw = 0; draw < 20; ++draw) {
-    FluidSpec spec = base;
+  FluidSpec spec = volatileOil();
+  for (int k = 0; k <= draw; ++k) {
     double total = 0;
     for (double& z : spec.z) {
       const double u = amount(random);
@@ -35,45 +35,61 @@ TEST(EnvelopeSweep, RandomMixturesOfTheOilsComponents) {
       total += z;
     }
     for (double& z : spec.z) z /= total;
-    for (int twin = 0; twin < 2; ++twin) {
-      if (twin == 1) {
-        spec.kij.assign(n, std::vector<double>(n, 0.0));
-        for (std::size_t j = 3; j < n; ++j) spec.kij[2][j] = spec.kij[j][2] = 0.02;
-      }
-      SCOPED_TRACE("draw " + std::to_string(draw) + (twin ? " with BIPs" : ""));
-      TracedEnvelope t(spec);
-      t.trace();
-      const EnvPT& e = t.envelope;
-      ASSERT_FALSE(e.temperatures.empty());
-      ASSERT_EQ(e.pressures.size(), e.temperatures.size());
-      ASSERT_EQ(e.phaseCodes.size(), e.temperatures.size());
-      for (std::size_t i = 0; i < e.temperatures.size(); ++i) {
-        ASSERT_TRUE(std::isfinite(e.temperatures[i].value) && std::isfinite(e.pressures[i].value));
-        ASSERT_GE(e.pressures[i].value, e.windowLow.value);
-        ASSERT_LE(e.pressures[i].value, e.windowHigh.value);
-      }
-      for (const auto* v : {&e.liquidFractions, &e.vaporFractions, &e.liquidZFactors,
-                            &e.gasZFactors, &e.liquidMolecularWeights, &e.gasMolecularWeights,
-                            &e.lnKMin, &e.lnKMax})
-        EXPECT_TRUE(finite(*v));
-      const std::string report = t.report();
-      EXPECT_EQ(report.find("nan"), std::string::npos);
-      EXPECT_EQ(report.find("inf"), std::string::npos);
+  }
+  return spec;
+}
 
-      // Every eleventh point of two phases whose K-values spread clearly (away from the
-      // critical point, where the substitution of the check crawls), above the critical
-      // temperature of methane and below 1000 bar: beyond these methane-rich liquids split into
-      // two liquids, and the boundary there is not the vapour-liquid one the check describes.
-      for (std::size_t i = 0; i < e.temperatures.size(); i += 11) {
-        const double T = e.temperatures[i].value, P = e.pressures[i].value;
-        if (P < 1.0 || P > 1e8 || e.phaseCodes[i] != 2 || T < methane.tc)
-          continue;
-        if (e.lnKMax[i] - e.lnKMin[i] < 0.2) continue;
-        const bool bubble = e.liquidFractions[i] >= 0.5;
-        std::vector<double> K = wilson(spec, T, P);
-        const bool on = bracketsSaturation(spec, T, P, 1e-6, K, bubble, 20000);
-        EXPECT_TRUE(on) << "point " << i << " T " << T << " P " << P;
-      }
-    }
+class EnvelopeSweep : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+}  // namespace
+
+// One envelope per test, a mixture or its twin: each traces in well under a second in
+// release, and the sanitizer build runs them side by side.
+TEST_P(EnvelopeSweep, RandomMixtureOfTheOilsComponents) {
+  FluidSpec spec = drawnMixture(std::get<0>(GetParam()));
+  const std::size_t n = spec.z.size();
+  if (std::get<1>(GetParam())) {
+    spec.kij.assign(n, std::vector<double>(n, 0.0));
+    for (std::size_t j = 3; j < n; ++j) spec.kij[2][j] = spec.kij[j][2] = 0.02;
+  }
+  TracedEnvelope t(spec);
+  t.trace();
+  const EnvPT& e = t.envelope;
+  ASSERT_FALSE(e.temperatures.empty());
+  ASSERT_EQ(e.pressures.size(), e.temperatures.size());
+  ASSERT_EQ(e.phaseCodes.size(), e.temperatures.size());
+  for (std::size_t i = 0; i < e.temperatures.size(); ++i) {
+    ASSERT_TRUE(std::isfinite(e.temperatures[i].value) && std::isfinite(e.pressures[i].value));
+    ASSERT_GE(e.pressures[i].value, e.windowLow.value);
+    ASSERT_LE(e.pressures[i].value, e.windowHigh.value);
+  }
+  for (const auto* v : {&e.liquidFractions, &e.vaporFractions, &e.liquidZFactors,
+                        &e.gasZFactors, &e.liquidMolecularWeights, &e.gasMolecularWeights,
+                        &e.lnKMin, &e.lnKMax})
+    EXPECT_TRUE(finite(*v));
+  const std::string report = t.report();
+  EXPECT_EQ(report.find("nan"), std::string::npos);
+  EXPECT_EQ(report.find("inf"), std::string::npos);
+
+  // Every eleventh point of two phases whose K-values spread clearly (away from the
+  // critical point, where the substitution of the check crawls), above the critical
+  // temperature of methane and below 1000 bar: beyond these methane-rich liquids split into
+  // two liquids, and the boundary there is not the vapour-liquid one the check describes.
+  for (std::size_t i = 0; i < e.temperatures.size(); i += 11) {
+    const double T = e.temperatures[i].value, P = e.pressures[i].value;
+    if (P < 1.0 || P > 1e8 || e.phaseCodes[i] != 2 || T < methane.tc) continue;
+    if (e.lnKMax[i] - e.lnKMin[i] < 0.2) continue;
+    const bool bubble = e.liquidFractions[i] >= 0.5;
+    std::vector<double> K = wilson(spec, T, P);
+    const bool on = bracketsSaturation(spec, T, P, 1e-6, K, bubble, 20000);
+    EXPECT_TRUE(on) << "point " << i << " T " << T << " P " << P;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Draws, EnvelopeSweep,
+                         ::testing::Combine(::testing::Range(0, mixtureCount),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           return "draw" + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "WithBIPs" : "");
+                         });
