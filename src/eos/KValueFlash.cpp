@@ -46,7 +46,8 @@ void SaturationSolver::splitWithKValues() {
     flash.finishSplit(true);
     return;
   }
-  if (rr.trivial) {
+  // Only K-values of 1 leave the feed undivided; equal ones away from 1 all point one way.
+  if (rr.trivial && std::fabs(lnK[rr.imax]) <= tightTolerance) {
     flash.finishSplit(false);
     return;
   }

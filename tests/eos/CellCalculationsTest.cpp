@@ -608,6 +608,17 @@ TEST(KValueFlash, OneSidedEqualAndClampedKValues) {
     EXPECT_EQ(f.cell.phaseState, 0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.cell.K[i], 1);
   }
+  // All equal but not 1: every component leans the same way, so the feed goes wholly to that
+  // side, as it does when one K-value differs slightly.
+  for (const double lnK : {std::log(2.0), std::log(0.5)}) {
+    SCOPED_TRACE(lnK);
+    KFlash f;
+    f.run({lnK, lnK, lnK});
+    EXPECT_EQ(f.cell.phaseState, 1);
+    EXPECT_EQ(f.cell.vapour.fraction, lnK > 0 ? 1 : 0);
+    EXPECT_EQ(f.cell.liquid.fraction, lnK > 0 ? 0 : 1);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(f.cell.K[i], std::exp(lnK));
+  }
   {  // ln K beyond the representable range is clamped before the split
     KFlash f;
     f.run({800, 0, -900});
