@@ -311,6 +311,35 @@ void solvePackedSymmetric(const double* factor, double* b, int n) {
     }
 }
 
+void solvePackedSymmetric(const double* factor, double* const* rhs, int count, int n) {
+    for (int i = 1; i < n; ++i) {
+        const double* row = factor + packedIndex(i, 0);
+        for (int r = 0; r < count; ++r) {
+            double* b = rhs[r];
+            double sum = 0.0;
+            for (int j = 0; j < i; ++j) sum += row[j] * b[j];
+            b[i] -= sum;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const double inversePivot = factor[packedIndex(i, i)];
+        for (int r = 0; r < count; ++r) rhs[r][i] *= inversePivot;
+    }
+    for (int i = n - 2; i >= 0; --i) {
+        const double* column = factor + packedIndex(i + 1, i);
+        for (int r = 0; r < count; ++r) {
+            double* b = rhs[r];
+            const double* entry = column;
+            double sum = 0.0;
+            for (int k = i + 1; k < n; ++k) {
+                sum += *entry * b[k];
+                entry += k + 1;
+            }
+            b[i] -= sum;
+        }
+    }
+}
+
 void fitRational(const double* x, const double* y, const double* w, int count, int p, int q,
                  double* coef) {
     const int pMax = std::max(p, 0);

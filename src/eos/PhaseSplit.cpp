@@ -320,14 +320,23 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
           fv[i] = d[i] * y[i] / z[i];
           P += std::fabs(V * y[i]) > std::fabs(L * x[i]) ? 1 : 0;
         }
+        // The right-hand sides share one sweep of the factor.
+        double* rhs[3] = {sol, nullptr, nullptr};
+        int count = 1;
         std::copy(g, g + n, sol);
-        solvePackedSymmetric(H, sol, n);
+        if (P < n) {
+          std::copy(u, u + n, uh);
+          rhs[count++] = uh;
+        }
+        if (P > 0) {
+          std::copy(v, v + n, vh);
+          rhs[count++] = vh;
+        }
+        solvePackedSymmetric(H, rhs, count, n);
         double S = 0;
         for (int i = 0; i < n; ++i) S += sol[i];
         double su = 1, sv = -1;
         if (P < n) {
-          std::copy(u, u + n, uh);
-          solvePackedSymmetric(H, uh, n);
           su = 0;
           for (int i = 0; i < n; ++i) {
             su += uh[i];
@@ -335,8 +344,6 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
           }
         }
         if (P > 0) {
-          std::copy(v, v + n, vh);
-          solvePackedSymmetric(H, vh, n);
           sv = 0;
           for (int i = 0; i < n; ++i) {
             sv += vh[i];

@@ -189,6 +189,34 @@ TEST(PackedSymmetric, SolvesIndefiniteSystemAndReportsNegativePivot) {
     for (int i = 0; i < n; ++i) EXPECT_NEAR(b[i], x0[i], 1e-13) << i;
 }
 
+TEST(PackedSymmetric, SeveralRightHandSidesMatchSingleSolves) {
+    // The indefinite matrix above; three known solutions solved in one sweep, each also solved
+    // alone: the sweep must give the same bits (the flash relies on it for reproducible reports).
+    const int n = 4;
+    const double full[n][n] = {{2, 1, 0, 1}, {1, -1, 2, 0}, {0, 2, 3, 1}, {1, 0, 1, 5}};
+    std::vector<double> packed;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j) packed.push_back(full[i][j]);
+    double minPivot = 0, minAbsPivot = 0;
+    factorPackedSymmetric(packed.data(), &minPivot, &minAbsPivot, n);
+    const double x0[3][n] = {{1, -2, 0.5, 3}, {0.1, 0.2, -0.3, 1e-3}, {-7, 0, 0, 11}};
+    double together[3][n] = {}, alone[3][n] = {};
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) together[r][i] += full[i][j] * x0[r][j];
+    double* rhs[3] = {together[0], together[1], together[2]};
+    for (int r = 0; r < 3; ++r) {
+        std::copy(together[r], together[r] + n, alone[r]);
+        solvePackedSymmetric(packed.data(), alone[r], n);
+    }
+    solvePackedSymmetric(packed.data(), rhs, 3, n);
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(together[r][i], x0[r][i], 1e-13) << r << " " << i;
+            EXPECT_EQ(together[r][i], alone[r][i]) << r << " " << i;
+        }
+}
+
 double rational(const double* c, int p, int q, double x) {
     double num = 0, den = 1, xp = 1;
     for (int j = 0; j <= p; ++j, xp *= x) num += c[j] * xp;
