@@ -261,22 +261,34 @@ inline long packedIndex(int i, int j) { return static_cast<long>(i) * (i + 1) / 
 void factorPackedSymmetric(double* a, double* minPivot, double* minAbsPivot, int n) {
     if (n < 1) return;
     double d = a[0];
-    *minPivot = d;
-    *minAbsPivot = std::fabs(d);
+    // The pivots are tracked in locals: the outputs might alias the matrix as far as the compiler
+    // knows, which would force a store on every row.
+    double lowest = d;
+    double lowestAbs = std::fabs(d);
     a[0] = d != 0.0 ? 1.0 / d : 0.0;
     for (int i = 1; i < n; ++i) {
         double* row = a + packedIndex(i, 0);
+        double pivot = row[i];
+        const double* diagonal = a;  // entry (j, j)
         for (int j = 0; j < i; ++j) {
-            double t = row[j];
-            row[j] = t * a[packedIndex(j, j)];
-            for (int k = j + 1; k < i; ++k) row[k] -= a[packedIndex(k, j)] * t;
-            row[i] -= row[j] * t;
+            const double t = row[j];
+            const double scaled = t * *diagonal;
+            row[j] = scaled;
+            // Column j below the diagonal, walked by its running offset.
+            const double* column = diagonal + j + 1;
+            for (int k = j + 1; k < i; ++k) {
+                row[k] -= *column * t;
+                column += k + 1;
+            }
+            pivot -= scaled * t;
+            diagonal += j + 2;
         }
-        d = row[i];
-        *minPivot = std::min(*minPivot, d);
-        *minAbsPivot = std::min(*minAbsPivot, std::fabs(d));
-        row[i] = d != 0.0 ? 1.0 / d : 0.0;
+        lowest = std::min(lowest, pivot);
+        lowestAbs = std::min(lowestAbs, std::fabs(pivot));
+        row[i] = pivot != 0.0 ? 1.0 / pivot : 0.0;
     }
+    *minPivot = lowest;
+    *minAbsPivot = lowestAbs;
 }
 
 void solvePackedSymmetric(const double* factor, double* b, int n) {
@@ -288,9 +300,43 @@ void solvePackedSymmetric(const double* factor, double* b, int n) {
     }
     for (int i = 0; i < n; ++i) b[i] *= factor[packedIndex(i, i)];
     for (int i = n - 2; i >= 0; --i) {
+        // Column i of the factor, walked down from row i + 1.
+        const double* entry = factor + packedIndex(i + 1, i);
         double sum = 0.0;
-        for (int k = i + 1; k < n; ++k) sum += factor[packedIndex(k, i)] * b[k];
+        for (int k = i + 1; k < n; ++k) {
+            sum += *entry * b[k];
+            entry += k + 1;
+        }
         b[i] -= sum;
+    }
+}
+
+void solvePackedSymmetric(const double* factor, double* const* rhs, int count, int n) {
+    for (int i = 1; i < n; ++i) {
+        const double* row = factor + packedIndex(i, 0);
+        for (int r = 0; r < count; ++r) {
+            double* b = rhs[r];
+            double sum = 0.0;
+            for (int j = 0; j < i; ++j) sum += row[j] * b[j];
+            b[i] -= sum;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const double inversePivot = factor[packedIndex(i, i)];
+        for (int r = 0; r < count; ++r) rhs[r][i] *= inversePivot;
+    }
+    for (int i = n - 2; i >= 0; --i) {
+        const double* column = factor + packedIndex(i + 1, i);
+        for (int r = 0; r < count; ++r) {
+            double* b = rhs[r];
+            const double* entry = column;
+            double sum = 0.0;
+            for (int k = i + 1; k < n; ++k) {
+                sum += *entry * b[k];
+                entry += k + 1;
+            }
+            b[i] -= sum;
+        }
     }
 }
 

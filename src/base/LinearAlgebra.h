@@ -29,6 +29,11 @@ void factorPackedSymmetric(double* a, double* minPivot, double* minAbsPivot, int
 // Solves L D L^T x = b with the output of factorPackedSymmetric; b is overwritten with x.
 void solvePackedSymmetric(const double* factor, double* b, int n);
 
+// The same for count right-hand sides at once, each overwritten with its solution exactly as a
+// call of its own would leave it. One sweep serves them all, and their independent sums keep the
+// processor busy where a single sum would wait on each addition.
+void solvePackedSymmetric(const double* factor, double* const* rhs, int count, int n);
+
 // Weighted least-squares fit of y ~ (a0 + a1 x + ... + ap x^p) / (1 + b1 x + ... + bq x^q),
 // linearised and weighted with the squared weights. coef receives max(p,0) + max(q,0) + 1
 // values, a0..ap then b1..bq. The degrees are lowered (the larger first, the denominator's on a

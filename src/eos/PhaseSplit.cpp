@@ -95,7 +95,8 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
   RRResult rr;
   rr.ratio = ratio;
 
-  auto lnRho = [](const EOS_C_Parms& record) { return std::fabs(std::log(record.selectedRoot)); };
+  AbsLnRoot lnRhoFeed, lnRhoLiquid, lnRhoVapour;
+
   auto solvePhase = [&](SolverPhase& phase, int entry, int previous) {
     int code = entry, cls = 0;
     eos.solveZFactor(*phase.cParms, &code, &cls, previous);
@@ -149,7 +150,7 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
           lnx[i] = lny[i] - lnK[i];
         }
       }
-      const double lnRhoF = lnRho(*s.overall.cParms);
+      const double lnRhoF = lnRhoFeed(s.overall.cParms->selectedRoot);
       double tpdL = 0, tpdV = 0, sumL = 0, sumV = 0;
       const double* lpL = s.liquid.lnPhi;
       const double* lpV = s.vapour.lnPhi;
@@ -159,8 +160,10 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
         sumL += x[i] * (std::fabs(lpL[i]) + std::fabs(lnPhiF[i]) + std::fabs(lnx[i]));
         sumV += y[i] * (std::fabs(lpV[i]) + std::fabs(lnPhiF[i]) + std::fabs(lny[i]));
       }
-      const double tolL = gibbsScale * (lnRho(*s.liquid.cParms) + lnRhoF + 1 + sumL);
-      const double tolV = gibbsScale * (lnRho(*s.vapour.cParms) + lnRhoF + 1 + sumV);
+      const double lnRhoL = lnRhoLiquid(s.liquid.cParms->selectedRoot);
+      const double lnRhoV = lnRhoVapour(s.vapour.cParms->selectedRoot);
+      const double tolL = gibbsScale * (lnRhoL + lnRhoF + 1 + sumL);
+      const double tolV = gibbsScale * (lnRhoV + lnRhoF + 1 + sumV);
       if (!(std::fabs(tpdL) > tolL)) tpdL = 0;
       if (!(std::fabs(tpdV) > tolV)) tpdV = 0;
       G = positive ? (L * tpdL - smallestNormal) + V * tpdV : 0;
@@ -211,7 +214,8 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
       gmax = std::max(gmax, std::fabs(g[i]));
       mumax = std::max(mumax, mu);
     }
-    R = lnRho(*s.liquid.cParms) + lnRho(*s.vapour.cParms) + 1;
+    R = lnRhoLiquid(s.liquid.cParms->selectedRoot) +
+        lnRhoVapour(s.vapour.cParms->selectedRoot) + 1;
     const double minLV = std::min(L, V);
     const double minCap = std::min(capL, capV);
     converged = gmax <= convergenceScale * (mumax + R) + eos.getRootError(*s.liquid.cParms) +
@@ -320,14 +324,23 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
           fv[i] = d[i] * y[i] / z[i];
           P += std::fabs(V * y[i]) > std::fabs(L * x[i]) ? 1 : 0;
         }
+        // The right-hand sides share one sweep of the factor.
+        double* rhs[3] = {sol, nullptr, nullptr};
+        int count = 1;
         std::copy(g, g + n, sol);
-        solvePackedSymmetric(H, sol, n);
+        if (P < n) {
+          std::copy(u, u + n, uh);
+          rhs[count++] = uh;
+        }
+        if (P > 0) {
+          std::copy(v, v + n, vh);
+          rhs[count++] = vh;
+        }
+        solvePackedSymmetric(H, rhs, count, n);
         double S = 0;
         for (int i = 0; i < n; ++i) S += sol[i];
         double su = 1, sv = -1;
         if (P < n) {
-          std::copy(u, u + n, uh);
-          solvePackedSymmetric(H, uh, n);
           su = 0;
           for (int i = 0; i < n; ++i) {
             su += uh[i];
@@ -335,8 +348,6 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
           }
         }
         if (P > 0) {
-          std::copy(v, v + n, vh);
-          solvePackedSymmetric(H, vh, n);
           sv = 0;
           for (int i = 0; i < n; ++i) {
             sv += vh[i];

@@ -70,6 +70,7 @@ bool TwoPhaseFlash::stabilityTest(SolverPhase& testedPhase, SolverPhase& secondP
   bool overflow = false, trivialPoint = false, converged = false, trivialEnd = false;
   int imin = 0, imax = 0, jmin = 0, jmax = 0;
   double sT = 0, sS = 0, dmax = 0, mumax = 0, tpdTol = 0;
+  AbsLnRoot absLnTrialRoot, absLnTestedRoot;
 
   for (;;) {
     // --- evaluate
@@ -168,8 +169,8 @@ bool TwoPhaseFlash::stabilityTest(SolverPhase& testedPhase, SolverPhase& secondP
           dmax = std::max(dmax, std::fabs(d[i]));
           sumMu += w[i] * mu;
         }
-        const double R = std::fabs(std::log(trial.cParms->selectedRoot)) +
-                         std::fabs(std::log(tested->cParms->selectedRoot)) + 1;
+        const double R = absLnTrialRoot(trial.cParms->selectedRoot) +
+                         absLnTestedRoot(tested->cParms->selectedRoot) + 1;
         const double convTol = convergenceScale * (R + mumax) +
                                eos.getRootError(*trial.cParms) +
                                eos.getRootError(*tested->cParms);

@@ -8,8 +8,10 @@
 // Work memory: one block, sized once at construction, holds every vector and packed matrix the
 // iterations take and give back (Mark), so that no iteration allocates.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "eos/EOSolver.h"
@@ -41,6 +43,24 @@ inline constexpr int splitPointLimit = 250;
 inline constexpr int stabilityStepLimit = 200;
 
 }  // namespace flashlimits
+
+// |ln r| of a phase's selected root, remembered for the last root seen: a root that did not move
+// since the previous iterate (the feed's, throughout a test or a split) costs no new logarithm.
+class AbsLnRoot {
+ public:
+  double operator()(double root) {
+    if (!(root == last)) {
+      last = root;
+      value = std::fabs(std::log(root));
+    }
+    return value;
+  }
+
+ private:
+  double last = std::numeric_limits<double>::quiet_NaN();
+  double value = 0;
+};
+
 
 // Trial start-vector bits of the stability-test masks.
 namespace trialbits {

@@ -171,22 +171,61 @@ TEST(PackedSymmetric, ZeroPivotStaysFinite) {
     EXPECT_EQ(b[1], 2.0);
 }
 
-TEST(PackedSymmetric, SolvesIndefiniteSystemAndReportsNegativePivot) {
-    // Symmetric with an inner negative pivot: pivots 2, -1.5, ...
-    const int n = 4;
-    const double full[n][n] = {{2, 1, 0, 1}, {1, -1, 2, 0}, {0, 2, 3, 1}, {1, 0, 1, 5}};
+// Symmetric with an inner negative pivot: pivots 2, -1.5, ...
+constexpr int indefiniteSize = 4;
+constexpr double indefinite[indefiniteSize][indefiniteSize] = {
+    {2, 1, 0, 1}, {1, -1, 2, 0}, {0, 2, 3, 1}, {1, 0, 1, 5}};
+
+// The packed factor of the matrix above; its smallest signed pivot goes to minPivot.
+std::vector<double> factorIndefinite(double* minPivot) {
     std::vector<double> packed;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j <= i; ++j) packed.push_back(full[i][j]);
-    double minPivot = 0, minAbsPivot = 0;
-    factorPackedSymmetric(packed.data(), &minPivot, &minAbsPivot, n);
+    for (int i = 0; i < indefiniteSize; ++i)
+        for (int j = 0; j <= i; ++j) packed.push_back(indefinite[i][j]);
+    double minAbsPivot = 0;
+    factorPackedSymmetric(packed.data(), minPivot, &minAbsPivot, indefiniteSize);
+    return packed;
+}
+
+// b = A x with the matrix above.
+void multiplyIndefinite(const double* x, double* b) {
+    for (int i = 0; i < indefiniteSize; ++i) {
+        b[i] = 0;
+        for (int j = 0; j < indefiniteSize; ++j) b[i] += indefinite[i][j] * x[j];
+    }
+}
+
+TEST(PackedSymmetric, SolvesIndefiniteSystemAndReportsNegativePivot) {
+    const int n = indefiniteSize;
+    double minPivot = 0;
+    const std::vector<double> packed = factorIndefinite(&minPivot);
     EXPECT_DOUBLE_EQ(minPivot, -1.5);
     const double x0[n] = {1, -2, 0.5, 3};
-    double b[n] = {};
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) b[i] += full[i][j] * x0[j];
+    double b[n];
+    multiplyIndefinite(x0, b);
     solvePackedSymmetric(packed.data(), b, n);
     for (int i = 0; i < n; ++i) EXPECT_NEAR(b[i], x0[i], 1e-13) << i;
+}
+
+TEST(PackedSymmetric, SeveralRightHandSidesMatchSingleSolves) {
+    // Three known solutions solved in one sweep, each also solved alone: the sweep must give the
+    // same bits (the flash relies on it for reproducible reports).
+    const int n = indefiniteSize;
+    double minPivot = 0;
+    const std::vector<double> packed = factorIndefinite(&minPivot);
+    const double x0[3][n] = {{1, -2, 0.5, 3}, {0.1, 0.2, -0.3, 1e-3}, {-7, 0, 0, 11}};
+    double together[3][n], alone[3][n];
+    for (int r = 0; r < 3; ++r) {
+        multiplyIndefinite(x0[r], together[r]);
+        std::copy(together[r], together[r] + n, alone[r]);
+        solvePackedSymmetric(packed.data(), alone[r], n);
+    }
+    double* rhs[3] = {together[0], together[1], together[2]};
+    solvePackedSymmetric(packed.data(), rhs, 3, n);
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(together[r][i], x0[r][i], 1e-13) << r << " " << i;
+            EXPECT_EQ(together[r][i], alone[r][i]) << r << " " << i;
+        }
 }
 
 double rational(const double* c, int p, int q, double x) {
