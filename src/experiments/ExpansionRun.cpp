@@ -291,10 +291,7 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
   computeBasisFactors(cell);
   double currentMoles = referenceMoles;
 
-  const Charzation* c = state.cachedCharacterization;
-  const int lumps = c ? static_cast<int>(c->lumps.size()) : 0;
-  const int entries = c ? c->count + lumps : 0;
-  ExptData record(lumps, entries), columnIndex(lumps, entries), blank(lumps, entries);
+  ExptData record = emptyRecord(), columnIndex = emptyRecord(), blank = emptyRecord();
   data.indexColumns(columnIndex);
   data.clearRecord(blank);
   ExpTable table(data);

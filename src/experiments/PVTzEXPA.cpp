@@ -131,10 +131,7 @@ void PVTzEXPA::read(Command& cmd, EOSLab* owner, Reader& r) {
   ClassState& state = shared();
   ProblemScope scope(cmd, *owner, r, "Experiment", "experiment", state.experimentCount, 0);
 
-  const Charzation* c = state.cachedCharacterization;
-  const int lumps = c ? static_cast<int>(c->lumps.size()) : 0;
-  const int entries = c ? c->count + lumps : 0;
-  ExptData record(lumps, entries), columnIndex(lumps, entries), blank(lumps, entries);
+  ExptData record = emptyRecord(), columnIndex = emptyRecord(), blank = emptyRecord();
   data.indexColumns(columnIndex);
 
   bool anyName = false, anyPhaseName = false;

@@ -506,10 +506,7 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
   scope.report();
   problems.clear();
 
-  const Charzation* c = shared.cachedCharacterization;
-  const int lumps = c ? static_cast<int>(c->lumps.size()) : 0;
-  const int entries = c ? c->count + lumps : 0;
-  ExptData record(lumps, entries), columnIndex(lumps, entries), blank(lumps, entries);
+  ExptData record = emptyRecord(), columnIndex = emptyRecord(), blank = emptyRecord();
   data.indexColumns(columnIndex);
   data.clearRecord(blank);
   ExpTable table(data);
