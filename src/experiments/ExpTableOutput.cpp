@@ -239,12 +239,8 @@ void ExpTable::print(OutputSet& out, int gap, int margin, int centreWidth) {
 // ---- gnuplot -----------------------------------------------------------------------------------
 
 void ExpTable::writeGnuplot(const std::string& title, int plotNumber, Writer& w) {
-  if (!plotSettings.plotting || columns.empty() || rows == 0 || plotCount() <= 0) return;
-  openGnuplotFile(w);
-  OutputSet out(Program::plotScript);
-  if (!out.isActive()) return;
-  if (plotSettings.latex) openLaTeXFiles(w);
-  OutputSet figures(plotSettings.latex ? Program::latexFigures : nullptr);
+  OutputSet out, figures;
+  if (!openPlotOutputs(w, out, figures)) return;
 
   const std::string base = startPlots(title, "Expt", plotNumber, out);
 
@@ -275,9 +271,9 @@ void ExpTable::writeGnuplot(const std::string& title, int plotNumber, Writer& w)
     seconds.push_back(s.second);
     rules.emplace_back(s.field, '-');
   }
-  putLine(out, trimmedRight("#" + joinedFields(chosen, 3, firsts)));
-  putLine(out, trimmedRight("#" + joinedFields(chosen, 3, seconds)));
-  putLine(out, "#" + joinedFields(chosen, 3, rules));
+  putLine(out, trimmedRight(std::string("#").append(joinedFields(chosen, 3, firsts))));
+  putLine(out, trimmedRight(std::string("#").append(joinedFields(chosen, 3, seconds))));
+  putLine(out, std::string("#").append(joinedFields(chosen, 3, rules)));
   auto dataCell = [](const AnyColumn& column, std::size_t row, std::size_t width) {
     const std::string text = cellText(column, row);
     return rightAligned(text.empty() ? "NaN" : text, width);

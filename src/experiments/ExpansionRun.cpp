@@ -117,17 +117,9 @@ bool PVTzEXPA::solveStageEquilibrium(EOSLab* owner, ExptData& record, const Expt
   double cursor = -1;
   // Each pass takes a larger column index than the last.
   for (std::size_t pass = 0; pass < std::size(searches); ++pass) {
-    const Search* next = nullptr;
-    double nextIndex = DBL_MAX;
-    for (const Search& s : searches) {
-      const double index = columnIndex.*s.field;
-      if (has(index) && index > cursor && index < nextIndex) {
-        next = &s;
-        nextIndex = index;
-      }
-    }
+    const Search* next = nextSearchByColumn(searches, columnIndex, cursor);
     if (!next) break;
-    cursor = nextIndex;
+    cursor = columnIndex.*next->field;
     if (next->what < 4) {
       switch (next->what) {
         case 0: cell.saturationPressure(1); break;
@@ -291,10 +283,7 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
   computeBasisFactors(cell);
   double currentMoles = referenceMoles;
 
-  const Charzation* c = state.cachedCharacterization;
-  const int lumps = c ? static_cast<int>(c->lumps.size()) : 0;
-  const int entries = c ? c->count + lumps : 0;
-  ExptData record(lumps, entries), columnIndex(lumps, entries), blank(lumps, entries);
+  ExptData record = emptyRecord(), columnIndex = emptyRecord(), blank = emptyRecord();
   data.indexColumns(columnIndex);
   data.clearRecord(blank);
   ExpTable table(data);

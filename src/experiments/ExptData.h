@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -172,3 +173,21 @@ public:
 
   int stage = INT_MIN;
 };
+
+// Of searches (each naming its ExptData column-index field), the one whose column comes first
+// after cursor in the table, or null when none does: the searches of a stage run in the order
+// of the table's columns.
+template <class Search, std::size_t N>
+const Search* nextSearchByColumn(const Search (&searches)[N], const ExptData& columnIndex,
+                                 double cursor) {
+  const Search* next = nullptr;
+  double nextIndex = DBL_MAX;
+  for (const Search& s : searches) {
+    const double index = columnIndex.*s.field;
+    if (index >= 0 && index > cursor && index < nextIndex) {
+      next = &s;
+      nextIndex = index;
+    }
+  }
+  return next;
+}

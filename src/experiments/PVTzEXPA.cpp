@@ -88,31 +88,42 @@ bool PVTzEXPA::isWeightWord(const std::string& word) {
          keywordCompare(word, "WGH&") == 0 || keywordCompare(word, "WEIG&") == 0;
 }
 
-void PVTzEXPA::setSaturation(Reader& reader, int kind) {
-  saturationKind = kind;
-  const LineBudget thisLineOnly(reader, 0);
-  const std::string pressureKindName = unitKindName[pressureKind];
+void PVTzEXPA::readMeasuredAndWeight(Reader& reader, Quantity& measured,
+                                     const std::string& kindName, const UnitList& units,
+                                     double& weight,
+                                     const std::function<bool(const std::string&)>& otherWord) {
   Quantity q;
-  if (readQuantity(q, reader, pressureKindName, pressureUnits) >= 0) {
+  if (readQuantity(q, reader, kindName, units) >= 0) {
     if (q.isSet())
-      measuredSaturationPressure = q;
+      measured = q;
     else
-      measuredSaturationPressure.unit = q.unit;
+      measured.unit = q.unit;
   }
   // Bounded by the words of the line: each pass consumes at least one.
   for (int words = 0; words < 10000; ++words) {
     std::string word;
     if (reader.readWord(word) < 1) return;
     if (isWeightWord(word)) {
-      reader.readReal(saturationWeight, -DBL_MAX, DBL_MAX);
-    } else if (keywordCompare(word, "GUESS") == 0) {
-      Quantity guess;
-      if (readQuantity(guess, reader, pressureKindName, pressureUnits) >= 0) guessPressure = guess;
-    } else {
+      reader.readReal(weight, -DBL_MAX, DBL_MAX);
+    } else if (!otherWord || !otherWord(word)) {
       reader.unreadToken();
       return;
     }
   }
+}
+
+void PVTzEXPA::setSaturation(Reader& reader, int kind) {
+  saturationKind = kind;
+  const LineBudget thisLineOnly(reader, 0);
+  const std::string pressureKindName = unitKindName[pressureKind];
+  readMeasuredAndWeight(reader, measuredSaturationPressure, pressureKindName, pressureUnits,
+                        saturationWeight, [&](const std::string& word) {
+                          if (keywordCompare(word, "GUESS") != 0) return false;
+                          Quantity guess;
+                          if (readQuantity(guess, reader, pressureKindName, pressureUnits) >= 0)
+                            guessPressure = guess;
+                          return true;
+                        });
 }
 
 void PVTzEXPA::read(Command& cmd, EOSLab* owner, Reader& r) {
@@ -120,10 +131,7 @@ void PVTzEXPA::read(Command& cmd, EOSLab* owner, Reader& r) {
   ClassState& state = shared();
   ProblemScope scope(cmd, *owner, r, "Experiment", "experiment", state.experimentCount, 0);
 
-  const Charzation* c = state.cachedCharacterization;
-  const int lumps = c ? static_cast<int>(c->lumps.size()) : 0;
-  const int entries = c ? c->count + lumps : 0;
-  ExptData record(lumps, entries), columnIndex(lumps, entries), blank(lumps, entries);
+  ExptData record = emptyRecord(), columnIndex = emptyRecord(), blank = emptyRecord();
   data.indexColumns(columnIndex);
 
   bool anyName = false, anyPhaseName = false;

@@ -14,6 +14,7 @@
 // Names in the stored-fluid columns of the table receive the stage fluids: the mixture of that
 // name, or a collector of that name for the phase fluids.
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -85,6 +86,13 @@ public:
   static KeywordRegistry<CmdKey>& ensureKeywordRegistry();
   // WT, WGT, WGH... or WEIG...: the word before a comparison's weight.
   static bool isWeightWord(const std::string& word);
+  // A measured value on the rest of the line, then its weight after a weight word: a value sets
+  // measured, a unit alone only its unit. Another word goes to otherWord when there is one,
+  // which returns whether it took the word; the first word nobody takes is left unread.
+  static void readMeasuredAndWeight(Reader& reader, Quantity& measured,
+                                    const std::string& kindName, const UnitList& units,
+                                    double& weight,
+                                    const std::function<bool(const std::string&)>& otherWord = {});
   // The numbered title with the ID (the title of the class without one), underlined.
   void writeTitle(OutputSet& out, const std::string& scopeTitle);
   // A ratio over a phase of nothing is no number: every such value of the table's double

@@ -75,6 +75,12 @@ PVTzExpt::ClassState& PVTzExpt::shared() {
   return state;
 }
 
+ExptData PVTzExpt::emptyRecord() {
+  const Charzation* c = shared().cachedCharacterization;
+  const int lumps = lumpCount(c);
+  return ExptData(lumps, c ? c->count + lumps : 0);
+}
+
 KeywordRegistry<CmdKey>& PVTzExpt::ensureKeywordRegistry() {
   static KeywordRegistry<CmdKey> experimentKeywords;
   return experimentKeywords;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "experiments/ExptCompCol.h"
+#include "experiments/ExptData.h"
 #include "input/Key_User.h"
 #include "report/AnyColHead.h"
 #include "report/Table.h"
@@ -54,6 +55,9 @@ public:
     std::deque<std::array<const char*, 5>> columnNameLists;
   };
   static ClassState& shared();
+  // A record with a field for every component and lump of the characterisation the columns were
+  // made for (none without one), every value missing.
+  static ExptData emptyRecord();
 
   PVTzExpt();
   PVTzExpt(const PVTzExpt&) = delete;

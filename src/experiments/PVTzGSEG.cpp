@@ -80,24 +80,8 @@ void PVTzGSEG::read(Command& cmd, EOSLab* lab, Reader& r) {
 
 void PVTzGSEG::readGOC(Reader& reader) {
   contactGiven = 1;
-  Quantity q;
-  if (readQuantity(q, reader, unitKindName[distanceKind], distanceUnits) >= 0) {
-    if (q.isSet())
-      measuredContactDepth = q;
-    else
-      measuredContactDepth.unit = q.unit;
-  }
-  // Bounded by the words of the line: each pass consumes at least one.
-  for (int words = 0; words < 10000; ++words) {
-    std::string word;
-    if (reader.readWord(word) < 1) return;
-    if (isWeightWord(word)) {
-      reader.readReal(contactWeight, -DBL_MAX, DBL_MAX);
-    } else {
-      reader.unreadToken();
-      return;
-    }
-  }
+  readMeasuredAndWeight(reader, measuredContactDepth, unitKindName[distanceKind], distanceUnits,
+                        contactWeight);
 }
 
 void PVTzGSEG::readDamping(Reader& reader) {

@@ -355,17 +355,9 @@ bool PVTzGSEG::solveStageEquilibrium(EOSLab* lab, ExptData& record, const ExptDa
   double cursor = -1;
   // Each pass takes a larger column index than the last.
   for (std::size_t pass = 0; pass < std::size(searches); ++pass) {
-    const Search* next = nullptr;
-    double nextIndex = DBL_MAX;
-    for (const Search& s : searches) {
-      const double index = columnIndex.*s.field;
-      if (index >= 0 && index > cursor && index < nextIndex) {
-        next = &s;
-        nextIndex = index;
-      }
-    }
+    const Search* next = nextSearchByColumn(searches, columnIndex, cursor);
     if (!next) break;
-    cursor = nextIndex;
+    cursor = columnIndex.*next->field;
     switch (next->what) {
       case pressure:
         cell.loadState(st2);
@@ -506,10 +498,7 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
   scope.report();
   problems.clear();
 
-  const Charzation* c = shared.cachedCharacterization;
-  const int lumps = c ? static_cast<int>(c->lumps.size()) : 0;
-  const int entries = c ? c->count + lumps : 0;
-  ExptData record(lumps, entries), columnIndex(lumps, entries), blank(lumps, entries);
+  ExptData record = emptyRecord(), columnIndex = emptyRecord(), blank = emptyRecord();
   data.indexColumns(columnIndex);
   data.clearRecord(blank);
   ExpTable table(data);

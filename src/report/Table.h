@@ -90,6 +90,10 @@ public:
   // figure lines into "figures.tex" while LaTeX is on); only while plotting is on. The caller
   // numbers its plots.
   virtual void writeGnuplot(const std::string& title, int plotNumber, Writer& w);
+  // The start of writeGnuplot: false when the table has nothing to plot or no plot script is
+  // open; else out is the plot script and figures the LaTeX figure list (empty while LaTeX is
+  // off), the LaTeX files opened.
+  bool openPlotOutputs(Writer& w, OutputSet& out, OutputSet& figures);
   // The gnuplot data rows of the columns under three comment lines; a cell without a printable
   // value is "NaN".
   virtual void writePlotData(const std::vector<AnyColumn*>& columnList, OutputSet& out);

@@ -22,13 +22,19 @@ void putLine(OutputSet& out, const std::string& text) { out.writeLines(&text, 1,
 
 }  // namespace
 
-void Table::writeGnuplot(const std::string& title, int plotNumber, Writer& w) {
-  if (!plotSettings.plotting || columns.empty() || rows == 0 || plotCount() <= 0) return;
+bool Table::openPlotOutputs(Writer& w, OutputSet& out, OutputSet& figures) {
+  if (!plotSettings.plotting || columns.empty() || rows == 0 || plotCount() <= 0) return false;
   openGnuplotFile(w);
-  OutputSet out(Program::plotScript);
-  if (!out.isActive()) return;
+  out.assign(Program::plotScript);
+  if (!out.isActive()) return false;
   if (plotSettings.latex) openLaTeXFiles(w);
-  OutputSet figures(plotSettings.latex ? Program::latexFigures : nullptr);
+  figures.assign(plotSettings.latex ? Program::latexFigures : nullptr);
+  return true;
+}
+
+void Table::writeGnuplot(const std::string& title, int plotNumber, Writer& w) {
+  OutputSet out, figures;
+  if (!openPlotOutputs(w, out, figures)) return;
 
   const std::string stem = startPlots(title, "Table", plotNumber, out);
 

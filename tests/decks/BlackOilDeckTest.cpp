@@ -38,15 +38,6 @@ int count(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::vector<std::string> fields(const std::string& row) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(row);
-  while (std::getline(in, field, '\t')) out.push_back(field);
-  if (!row.empty() && row.back() == '\t') out.push_back("");
-  return out;
-}
-
 TEST(BlackOilDeck, TheFileIsNamedAfterTheStandardOutputFile) {
   struct Case {
     std::vector<std::string> args;
@@ -93,10 +84,10 @@ TEST(BlackOilDeck, VersionTwoFileStructure) {
                       rows[14], rows[15], ""}));
   EXPECT_EQ(rows[14].rfind("Surface Oil Density, Optimized:\t", 0), 0u);
   EXPECT_EQ(rows[15].rfind("Surface Gas Density, Optimized:\t", 0), 0u);
-  EXPECT_EQ(fields(rows[14]).back(), "g/cm3");
+  EXPECT_EQ(tabFields(rows[14]).back(), "g/cm3");
 
-  const std::vector<std::string> group = fields(rows[17]);
-  const std::vector<std::string> columns = fields(rows[18]);
+  const std::vector<std::string> group = tabFields(rows[17]);
+  const std::vector<std::string> columns = tabFields(rows[18]);
   const std::size_t n = 10 + 6 + 5 + 5 + 3 + 3 + 3;
   ASSERT_EQ(columns.size(), n);
   // The last label stands above the first reservoir component and ends the row.
@@ -118,7 +109,7 @@ TEST(BlackOilDeck, VersionTwoFileStructure) {
   bool gas = false;
   for (std::size_t i = 19; i < rows.size() && !rows[i].empty(); ++i) {
     SCOPED_TRACE(rows[i]);
-    const std::vector<std::string> f = fields(rows[i]);
+    const std::vector<std::string> f = tabFields(rows[i]);
     if (!f[0].empty()) {
       ASSERT_EQ(f.size(), n);
       gas = f[1] == "DP";
@@ -146,15 +137,15 @@ TEST(BlackOilDeck, VersionOneFileStructure) {
   EXPECT_EQ(run.report.find("#####"), std::string::npos) << run.report;
   const std::vector<std::string> rows = lines(dir.read("case.bot"));
   EXPECT_EQ(rows[13], "");
-  const std::vector<std::string> columns = fields(rows[15]);
+  const std::vector<std::string> columns = tabFields(rows[15]);
   ASSERT_EQ(columns[0], "Mixture");
-  EXPECT_EQ(fields(rows[14]).size(), 9u + 5 + 5 + 9 - 2);
+  EXPECT_EQ(tabFields(rows[14]).size(), 9u + 5 + 5 + 9 - 2);
   ASSERT_EQ(columns.size(), 9u + 5 + 5 + 9);
   EXPECT_EQ(columns[6], "Density (g/cm3)");
   EXPECT_EQ(columns[9], "Moles/Mole");
   EXPECT_EQ(dir.read("case.bot").find("Surface"), std::string::npos);
   for (std::size_t i = 16; i < rows.size() && !rows[i].empty(); ++i) {
-    const std::vector<std::string> f = fields(rows[i]);
+    const std::vector<std::string> f = tabFields(rows[i]);
     EXPECT_EQ(f.size(), f[0].empty() ? 8u : columns.size()) << rows[i];
   }
 }

@@ -46,15 +46,6 @@ std::vector<double> numbersOf(const std::string& line) {
   return out;
 }
 
-std::vector<std::string> fields(const std::string& row) {
-  std::vector<std::string> out;
-  std::string field;
-  std::istringstream in(row);
-  while (std::getline(in, field, '\t')) out.push_back(field);
-  if (!row.empty() && row.back() == '\t') out.push_back("");
-  return out;
-}
-
 // The lines of one table of the Eclipse file: from its keyword to its "/" line.
 std::vector<std::string> tableLines(const std::vector<std::string>& file, const std::string& key) {
   std::vector<std::string> out;
@@ -106,7 +97,7 @@ std::vector<BotPoint> botPoints(const std::string& bot) {
   std::string type;
   bool table = false;
   for (const std::string& row : lines(bot)) {
-    const std::vector<std::string> f = fields(row);
+    const std::vector<std::string> f = tabFields(row);
     if (!f.empty() && f[0] == "Mixture") {
       table = true;
       continue;

@@ -11,6 +11,7 @@
 
 #include "ExpansionLab.h"
 #include "base/Fitter.h"
+#include "support/SampleFluids.h"
 #include "workspace/RegressionCommands.h"
 
 using namespace expatest;
@@ -18,17 +19,7 @@ using namespace expatest;
 namespace {
 
 std::string characterization(const std::string& variables) {
-  return variables + "CHAR OIL\n"
-         "  COMP  MW       Tc K     Pc bar   AF\n"
-         "  N2    28.014   126.2    33.98    0.0377\n"
-         "  CO2   44.01    304.13   73.77    0.2236\n"
-         "  C1    16.043   190.56   45.99    0.0115\n"
-         "  C2    30.07    305.32   48.72    0.0995\n"
-         "  C3    44.097   369.83   42.48    0.1523\n"
-         "  NC4   58.123   425.12   37.96    0.2002\n"
-         "  NC6   86.177   507.6    30.25    0.3013\n"
-         "  NC10  142.285  617.7    21.1     0.4923\n"
-         "  C20   282.55   768.0    11.6     0.9069\n"
+  return variables + "CHAR OIL\n" + mlvtest::nineComponentTable +
          "\n"
          "  MUL TC OF C20 BY TCM\n"
          "  REP BIP OF C1 WITH C20 BY KIJ\n"

@@ -39,11 +39,8 @@ void TestExpt::run(Command& cmd, EOSLab* owner, Writer& w) {
   for (const std::string& word : probeWords())
     if (shared().workingDictionary.find(word)) knownAtRun.push_back(word);
 
-  const Charzation* c = shared().cachedCharacterization;
-  const int lumps = c ? static_cast<int>(c->lumps.size()) : 0;
-  const int entries = c ? c->count + lumps : 0;
   ExpTable table(data);
-  ExptData record(lumps, entries);
+  ExptData record = emptyRecord();
   for (std::size_t r = 0; r < data.rowCount(); ++r) {
     data.clearRecord(record);
     data.getRow(r, record);

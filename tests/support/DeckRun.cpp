@@ -183,4 +183,13 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
+std::vector<std::string> tabFields(const std::string& row) {
+  std::vector<std::string> out;
+  std::string field;
+  std::istringstream in(row);
+  while (std::getline(in, field, '\t')) out.push_back(field);
+  if (!row.empty() && row.back() == '\t') out.push_back("");
+  return out;
+}
+
 }  // namespace mlvtest

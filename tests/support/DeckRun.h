@@ -74,6 +74,9 @@ std::string maskTimes(const std::string& text);
 // The lines of a text, without their line ends.
 std::vector<std::string> lines(const std::string& text);
 
+// The tab-separated fields of a row; a tab at its end leaves an empty last field.
+std::vector<std::string> tabFields(const std::string& row);
+
 // The full path of the marlovent binary under test.
 std::string binaryPath();
 

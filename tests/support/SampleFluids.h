@@ -1,7 +1,7 @@
 #pragma once
-// Deck text of the small oil that tests of several folders read: methane, propane and n-decane
-// with their critical properties typed in, so that no library lookup or correlation stands
-// between the deck and the numbers a test checks.
+// Deck text of the oils that tests of several folders read, with their critical properties typed
+// in, so that no library lookup or correlation stands between the deck and the numbers a test
+// checks. The small oil is methane, propane and n-decane.
 #include <string>
 
 namespace mlvtest {
@@ -18,5 +18,19 @@ inline const std::string threeComponentBips =
     "  BIPS  C1      C3       NC10\n"
     "  C1            0.01     0.04\n"
     "  C3                     0.02\n";
+
+// A nine-component oil from nitrogen to C20, for the tests that want a fuller fluid: MW
+// [kg/kmol], Tc [K], Pc [bar], acentric factor; no BIPs.
+inline const std::string nineComponentTable =
+    "  COMP  MW       Tc K     Pc bar   AF\n"
+    "  N2    28.014   126.2    33.98    0.0377\n"
+    "  CO2   44.01    304.13   73.77    0.2236\n"
+    "  C1    16.043   190.56   45.99    0.0115\n"
+    "  C2    30.07    305.32   48.72    0.0995\n"
+    "  C3    44.097   369.83   42.48    0.1523\n"
+    "  NC4   58.123   425.12   37.96    0.2002\n"
+    "  NC6   86.177   507.6    30.25    0.3013\n"
+    "  NC10  142.285  617.7    21.1     0.4923\n"
+    "  C20   282.55   768.0    11.6     0.9069\n";
 
 }  // namespace mlvtest
