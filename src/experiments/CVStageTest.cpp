@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/LinearAlgebra.h"
+#include "base/NumberText.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "experiments/MiscExpt.h"
@@ -262,8 +263,8 @@ double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
     last = e;
     if (out.isActive()) {
       char text[96];
-      std::snprintf(text, sizeof text, "%5d%9s%-6s%17.5e%17.4e", j, "", shortNames[code[u]], y[u],
-                    e);
+      std::snprintf(text, sizeof text, "%5d%9s%-6s%17.5e%17.4e", j, "", shortNames[code[u]],
+                    unsignedZero(y[u], false, 5), unsignedZero(e, false, 4));
       rows.emplace_back(text);
     }
   }

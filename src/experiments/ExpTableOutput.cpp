@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/NumberText.h"
 #include "base/Program.h"
 #include "base/Writer.h"
 #include "experiments/ExpTable.h"
@@ -126,13 +127,13 @@ std::string joinedFields(const std::vector<Shown>& chosen, std::size_t g,
 
 std::string fixed2(double value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
+  std::snprintf(text, sizeof text, "%.2f", unsignedZero(value, true, 2));
   return text;
 }
 
 std::string general4(double value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.4g", value);
+  std::snprintf(text, sizeof text, "%.4g", unsignedZero(value, false, 4));
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "base/Units.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
@@ -23,13 +24,13 @@ constexpr double closeEnough = 5e-5;
 // The indented enrichment column of a search row.
 std::string enrichmentField(double e) {
   char text[48];
-  std::snprintf(text, sizeof text, "    %-#13.5f", e);
+  std::snprintf(text, sizeof text, "    %-#13.5f", unsignedZero(e, true, 5));
   return text;
 }
 
 std::string percent(double x) {
   char text[48];
-  std::snprintf(text, sizeof text, "%.2f", x);
+  std::snprintf(text, sizeof text, "%.2f", unsignedZero(x, true, 2));
   return text;
 }
 
@@ -89,7 +90,7 @@ int MME_Expt::scanEnrichment(double* eLow, double* eHigh, double* eFound, double
     blend(e);
     const double D = multiContactTest(silent.writer, m, false);
     char text[32];
-    std::snprintf(text, sizeof text, "%15.4e", D);
+    std::snprintf(text, sizeof text, "%15.4e", unsignedZero(D, false, 4));
     writeSearchLine(enrichmentField(e) + text, 0);
     reportTrialProblems(scope->name + ", " + shortNames[m] + " injectant " + std::to_string(i));
 
@@ -155,7 +156,7 @@ int MME_Expt::scanEnrichmentCV(const std::vector<double>& lnK, double* eLow, dou
     c.setLnKValues(lnK);
     const double D = cvStageTest(silent.writer, mechanism);
     char text[48];
-    std::snprintf(text, sizeof text, "%21.4e", D);
+    std::snprintf(text, sizeof text, "%21.4e", unsignedZero(D, false, 4));
     writeSearchLine(enrichmentField(e) + "      " + shortNames[*mechanism] + text, 0);
     reportTrialProblems(scope->name + ", C/V injectant " + std::to_string(i));
 

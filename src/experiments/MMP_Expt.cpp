@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "base/Units.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
@@ -30,7 +31,7 @@ constexpr double belowBest = 0.9999;
 std::string pressureField(const Quantity& cellPressure, double p) {
   char text[48];
   const double shown = cellPressure.unit ? cellPressure.unit->toShown(p) : p;
-  std::snprintf(text, sizeof text, "    %-#12.5g", shown);
+  std::snprintf(text, sizeof text, "    %-#12.5g", unsignedZero(shown, false, 5));
   return text;
 }
 
@@ -61,7 +62,7 @@ void MMP_Expt::scanPressure(double* pGuess, double* pFC, int mechanism, double p
     c.pressure.value = P;
     const double D = multiContactTest(silent.writer, m, false);
     char text[32];
-    std::snprintf(text, sizeof text, "%15.4e", D);
+    std::snprintf(text, sizeof text, "%15.4e", unsignedZero(D, false, 4));
     writeSearchLine(pressureField(c.pressure, P) + text, 0);
     reportTrialProblems(scope->name + ", " + shortNames[m] + " pressure " + std::to_string(i));
     if (D <= 0) {
@@ -107,7 +108,7 @@ int MMP_Expt::scanPressureCV(double* pGuess, double* pFC, double pLow, double pH
     c.pressure.value = P;
     double D = cvStageTest(silent.writer, &current);
     char text[48];
-    std::snprintf(text, sizeof text, "%21.4e", D);
+    std::snprintf(text, sizeof text, "%21.4e", unsignedZero(D, false, 4));
     writeSearchLine(pressureField(c.pressure, P) + "      " + shortNames[current] + text, 0);
     reportTrialProblems(scope->name + ", C/V pressure " + std::to_string(i));
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/NumberText.h"
 #include "base/Messages.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
@@ -354,7 +355,8 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
     std::vector<std::string> lines;
     char text[64];
     for (int i = 1; i <= rows; ++i) {
-      std::snprintf(text, sizeof text, "%6d%20.5e", i, I[static_cast<std::size_t>(i)]);
+      std::snprintf(text, sizeof text, "%6d%20.5e", i,
+                    unsignedZero(I[static_cast<std::size_t>(i)], false, 5));
       lines.emplace_back(text);
     }
     if (!lines.empty()) out.writeLines(lines, 0, 0);

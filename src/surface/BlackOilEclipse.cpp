@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/NumberText.h"
 #include "base/Writer.h"
 #include "fluid/Charzation.h"
 #include "surface/BlackOilCommands.h"
@@ -84,7 +85,7 @@ void selectGasEntries(const BO_EntrySet& entries, PvtgRowSet& rows) {
 std::string tableNumber(double internal, const Units* unit, int width) {
   const double shown = (unit && internal != Quantity::unset) ? unit->toShown(internal) : internal;
   char text[40];
-  std::snprintf(text, sizeof text, "%*.4e", width, shown);
+  std::snprintf(text, sizeof text, "%*.4e", width, unsignedZero(shown, false, 4));
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/NumberText.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "fluid/Charzation.h"
@@ -16,7 +17,7 @@ namespace {
 std::string scientific(double v) {
   if (!std::isfinite(v)) v = Quantity::unset;
   char text[40];
-  std::snprintf(text, sizeof text, "%.5e", v);
+  std::snprintf(text, sizeof text, "%.5e", unsignedZero(v, false, 5));
   return text;
 }
 

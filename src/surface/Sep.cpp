@@ -9,6 +9,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "base/NumberText.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "fluid/Tank.h"
@@ -476,7 +477,8 @@ void Sep::printValues(OutputSet& out, const Values& values, bool first) const {
     std::string line = label;
     for (std::size_t i = begin; i < end; ++i) {
       char field[32];
-      std::snprintf(field, sizeof field, "%13.5e", convertScale(scale, 1, values[i]));
+      std::snprintf(field, sizeof field, "%13.5e",
+                    unsignedZero(convertScale(scale, 1, values[i]), false, 5));
       line += field;
       const bool lineFull = (i - begin) % perLine == perLine - 1;
       if (lineFull || i + 1 == end) {

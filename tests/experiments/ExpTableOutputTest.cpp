@@ -132,6 +132,18 @@ TEST(ExpTablePrint, ComparedColumnSideBySideWithItsStatistics) {
   EXPECT_EQ(table.stats[1].count, 3);
 }
 
+// A bias that rounds to zero at two decimals prints without a sign, like every zero of a report.
+TEST(ExpTablePrint, ABiasThatRoundsToZeroHasNoSign) {
+  ExpTable table = madeTable(
+      expansionDictionary(),
+      {{"MW", nullptr, {100.0, 100.0}, {100.001, 99.998}, &ExptData::molecularWeight1}}, 2);
+  const std::string text = printed(table);
+  const std::size_t bias = text.find("Ave % Bias:");
+  ASSERT_NE(bias, std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.find_first_not_of(' ', bias + 11), 5), "0.00\n") << text;
+  EXPECT_EQ(text.find("-0.00"), std::string::npos) << text;
+}
+
 TEST(ExpTablePrint, StatisticsLinesDependOnCountsAndWeights) {
   struct Case {
     const char* name;
