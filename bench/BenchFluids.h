@@ -93,38 +93,38 @@ inline FluidSpec referenceOil() {
 // fewer moles of each the heavier it is. The heavy cuts interact with N2, CO2 and C1 as decane
 // does.
 inline FluidSpec referenceOilOf(int n) {
-  FluidSpec spec;
-  spec.components.assign(referenceComponents, referenceComponents + referenceLightEnds);
-  spec.feed.assign(referenceFeed, referenceFeed + referenceLightEnds);
+  FluidSpec fluidSpec;
+  fluidSpec.components.assign(referenceComponents, referenceComponents + referenceLightEnds);
+  fluidSpec.feed.assign(referenceFeed, referenceFeed + referenceLightEnds);
   for (const Bip& b : referenceBips)
-    if (b.j < referenceLightEnds) spec.bips.push_back(b);
+    if (b.j < referenceLightEnds) fluidSpec.bips.push_back(b);
   const Pure& decane = referenceComponents[referenceLightEnds];
   const int heavy = n - referenceLightEnds;
   double weights = 0;
   std::vector<double> share(static_cast<std::size_t>(heavy));
   for (int k = 0; k < heavy; ++k) {
     const double f = heavy > 1 ? double(k) / (heavy - 1) : 0;
-    spec.components.push_back({heavyNames[k],
+    fluidSpec.components.push_back({heavyNames[k],
                                decane.mw + (422.0 - decane.mw) * f,
                                decane.tc + (850.0 - decane.tc) * f,
                                decane.pc + (8.0e5 - decane.pc) * f,
                                decane.omega + (1.2 - decane.omega) * f});
     weights += share[static_cast<std::size_t>(k)] = std::exp(-2 * f);
     const int index = referenceLightEnds + k;
-    spec.bips.push_back({0, index, 0.11});
-    spec.bips.push_back({1, index, 0.114});
-    spec.bips.push_back({2, index, 0.0422});
+    fluidSpec.bips.push_back({0, index, 0.11});
+    fluidSpec.bips.push_back({1, index, 0.114});
+    fluidSpec.bips.push_back({2, index, 0.0422});
   }
-  for (double s : share) spec.feed.push_back(referenceFeed[referenceLightEnds] * s / weights);
-  return spec;
+  for (double s : share) fluidSpec.feed.push_back(referenceFeed[referenceLightEnds] * s / weights);
+  return fluidSpec;
 }
 
 inline FluidSpec volatileOil() {
-  FluidSpec spec{{std::begin(oilComponents), std::end(oilComponents)},
+  FluidSpec fluidSpec{{std::begin(oilComponents), std::end(oilComponents)},
                  {std::begin(oilFeed), std::end(oilFeed)},
                  {}};
-  for (int j = 5; j < 9; ++j) spec.bips.push_back({2, j, 0.03});
-  return spec;
+  for (int j = 5; j < 9; ++j) fluidSpec.bips.push_back({2, j, 0.03});
+  return fluidSpec;
 }
 
 struct FluidCell {
@@ -137,9 +137,9 @@ struct FluidCell {
   PtrTo<Tank> nfv = DynPtr<Tank>(new Tank("NFV"));
   std::unique_ptr<PVTCell> cell;
 
-  FluidCell(const FluidSpec& spec, DynPtr<EOS> eos)
-      : fluid(std::make_unique<Charzation>(static_cast<int>(spec.components.size()))) {
-    for (const Pure& p : spec.components) {
+  FluidCell(const FluidSpec& fluidSpec, DynPtr<EOS> eos)
+      : fluid(std::make_unique<Charzation>(static_cast<int>(fluidSpec.components.size()))) {
+    for (const Pure& p : fluidSpec.components) {
       Compnent c;
       c.name.assign(p.name);
       c.mw = p.mw;
@@ -151,13 +151,13 @@ struct FluidCell {
       c.bMod = 1;
       fluid->addComponent(c);
     }
-    for (const Bip& b : spec.bips) fluid->setBIP(b.i, b.j, b.k);
+    for (const Bip& b : fluidSpec.bips) fluid->setBIP(b.i, b.j, b.k);
     fluid->eosHandle = eos;
     fluid->prepare(errors.get());
     cell = std::make_unique<PVTCell>(feed, eql, eqv, nfl, nfv, errors);
     cell->setCharacterization(fluid.get());
     feed->reset(fluid.get());
-    feed->setMoles(spec.feed.data(), 1);
+    feed->setMoles(fluidSpec.feed.data(), 1);
   }
 
   int components() const { return fluid->count; }

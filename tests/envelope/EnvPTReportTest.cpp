@@ -223,7 +223,7 @@ TEST(EnvPTReport, ReciprocalAxisAndPressureCap) {
 TEST(EnvPTReport, VapourPressureCurve) {
   struct Case {
     const char* name;
-    FluidSpec spec;
+    FluidSpec fluidSpec;
     const char* unit;
     double step;  // [K]
   };
@@ -232,7 +232,7 @@ TEST(EnvPTReport, VapourPressureCurve) {
                         {"identical pair", pair, "F", 5 / 1.8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TracedEnvelope t(c.spec, c.unit, "bar");
+    TracedEnvelope t(c.fluidSpec, c.unit, "bar");
     t.trace();
     const EnvPT& e = t.envelope;
     ASSERT_TRUE(e.vaporPressureCurve);
@@ -250,7 +250,7 @@ TEST(EnvPTReport, VapourPressureCurve) {
           EXPECT_NEAR(e.temperatures[i - 1].value - T, c.step, 1e-9);
         }
         if (P > 1.0) {
-          EXPECT_NEAR(textbook::vaporPressure(m, c.spec.components[0], T, P) / P, 1, 1e-8);
+          EXPECT_NEAR(textbook::vaporPressure(m, c.fluidSpec.components[0], T, P) / P, 1, 1e-8);
         }
       } else {
         EXPECT_EQ(P, e.windowLow.value);

@@ -56,7 +56,7 @@ constexpr double textbookLowestPressure = 1.0;  // [Pa]
 
 struct TraceCase {
   const char* name;
-  FluidSpec spec;
+  FluidSpec fluidSpec;
 };
 
 std::vector<TraceCase> traceCases() {
@@ -73,12 +73,12 @@ std::vector<TraceCase> traceCases() {
 TEST(EnvPTTrace, EveryPointLiesOnTheTextbookBoundary) {
   for (const TraceCase& c : traceCases()) {
     SCOPED_TRACE(c.name);
-    TracedEnvelope t(c.spec);
+    TracedEnvelope t(c.fluidSpec);
     t.trace();
     const EnvPT& e = t.envelope;
     ASSERT_GT(e.temperatures.size(), 50u);
     const double middleT = e.temperatures[e.temperatures.size() / 2].value;
-    const Critical critical = textbookCritical(c.spec, middleT);
+    const Critical critical = textbookCritical(c.fluidSpec, middleT);
     std::vector<double> kBubble, kDew;
     int checked = 0;
     for (std::size_t i = 0; i < e.temperatures.size(); ++i) {
@@ -96,11 +96,11 @@ TEST(EnvPTTrace, EveryPointLiesOnTheTextbookBoundary) {
       // Successive substitution crawls near the critical point, where the check may give up.
       const bool nearCritical = critical.converged && std::fabs(T - critical.T) <= 0.5;
       const int iterations = nearCritical ? 3000 : 50000;
-      std::vector<double> K = kStart.empty() ? wilson(c.spec, T, P) : kStart;
-      bool on = bracketsSaturation(c.spec, T, P, 1e-6, K, bubble, iterations);
+      std::vector<double> K = kStart.empty() ? wilson(c.fluidSpec, T, P) : kStart;
+      bool on = bracketsSaturation(c.fluidSpec, T, P, 1e-6, K, bubble, iterations);
       if (!on) {
-        K = wilson(c.spec, T, P);
-        on = bracketsSaturation(c.spec, T, P, 1e-6, K, bubble, iterations);
+        K = wilson(c.fluidSpec, T, P);
+        on = bracketsSaturation(c.fluidSpec, T, P, 1e-6, K, bubble, iterations);
       }
       if (!on && nearCritical) continue;
       EXPECT_TRUE(on);
@@ -121,14 +121,14 @@ TEST(EnvPTTrace, SpecialPointsAgreeWithTheTextbook) {
                              {"gas condensate", gasCondensate()}};
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TracedEnvelope t(c.spec);
+    TracedEnvelope t(c.fluidSpec);
     t.trace();
     const std::string report = t.report();
     const EnvPT& e = t.envelope;
 
     const CriticalLine line = criticalLine(report);
     ASSERT_TRUE(line.found) << report.substr(0, 600);
-    const Critical critical = textbookCritical(c.spec, line.T);
+    const Critical critical = textbookCritical(c.fluidSpec, line.T);
     ASSERT_TRUE(critical.converged);
     // The recorded pair of the one point the saturation searches could not split, and the
     // line, which rounds it to six digits.
@@ -157,10 +157,11 @@ TEST(EnvPTTrace, SpecialPointsAgreeWithTheTextbook) {
     EXPECT_NEAR(reportedP / e.pressures[highest].value, 1, 5e-6);
 
     const double P0 = e.pressures[hottest].value;
-    std::vector<double> K = wilson(c.spec, e.temperatures[hottest].value, P0);
+    std::vector<double> K = wilson(c.fluidSpec, e.temperatures[hottest].value, P0);
     const double cricondentherm = goldenMaximum(
         [&](double lnP) {
-          const double T = dewTemperature(c.spec, std::exp(lnP), e.temperatures[hottest].value, K);
+          const double T =
+              dewTemperature(c.fluidSpec, std::exp(lnP), e.temperatures[hottest].value, K);
           return std::isfinite(T) ? T : 0.0;
         },
         std::log(P0) - 0.2, std::log(P0) + 0.2);
@@ -169,10 +170,11 @@ TEST(EnvPTTrace, SpecialPointsAgreeWithTheTextbook) {
 
     const double T0 = e.temperatures[highest].value;
     const bool bubble = e.liquidFractions[highest] >= 0.5;
-    std::vector<double> Kb = wilson(c.spec, T0, e.pressures[highest].value);
+    std::vector<double> Kb = wilson(c.fluidSpec, T0, e.pressures[highest].value);
     const double cricondenbar = goldenMaximum(
         [&](double T) {
-          const SatPoint s = textbookSaturation(c.spec, T, e.pressures[highest].value, Kb, bubble);
+          const SatPoint s =
+              textbookSaturation(c.fluidSpec, T, e.pressures[highest].value, Kb, bubble);
           return s.converged ? s.P : 0.0;
         },
         T0 - 5, T0 + 5);

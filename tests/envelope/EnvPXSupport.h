@@ -18,7 +18,7 @@ public:
 };
 
 struct TracedPX {
-  FluidSpec spec;
+  FluidSpec fluidSpec;
   std::vector<double> injection;
   std::unique_ptr<Charzation> fluid;
   EOSLab lab;
@@ -28,11 +28,11 @@ struct TracedPX {
 
   TracedPX(const FluidSpec& s, std::vector<double> inj, double T, bool moles = true,
            const char* pUnit = "bar")
-      : spec(s), injection(std::move(inj)), fluid(makeCharacterization(s)) {
+      : fluidSpec(s), injection(std::move(inj)), fluid(makeCharacterization(s)) {
     envelope.setMoleBasis(moles);
     lab.setCurrentCharacterization(fluid.get());
     lab.FEED->reset(fluid.get());
-    lab.FEED->setMoles(spec.z.data(), 1);
+    lab.FEED->setMoles(fluidSpec.z.data(), 1);
     lab.INJ->reset(fluid.get());
     lab.INJ->setMoles(injection.data(), 1);
     cell().setTemperature(Quantity{T, unitNamed("K")});
@@ -50,12 +50,12 @@ struct TracedPX {
   }
   // The feed mixed with the injectant at (f, i) on the envelope's basis, as mole fractions.
   FluidSpec mixture(double f, double i) const {
-    FluidSpec m = spec;
+    FluidSpec m = fluidSpec;
     double MWf = 0, MWi = 0, zf = 0, zi = 0;
-    for (std::size_t k = 0; k < spec.z.size(); ++k) {
-      MWf += spec.z[k] * spec.components[k].mw;
-      MWi += injection[k] * spec.components[k].mw;
-      zf += spec.z[k];
+    for (std::size_t k = 0; k < fluidSpec.z.size(); ++k) {
+      MWf += fluidSpec.z[k] * fluidSpec.components[k].mw;
+      MWi += injection[k] * fluidSpec.components[k].mw;
+      zf += fluidSpec.z[k];
       zi += injection[k];
     }
     MWf /= zf;
@@ -63,8 +63,8 @@ struct TracedPX {
     const double a = envelope.isMoleBasis() ? f : f / MWf;
     const double b = envelope.isMoleBasis() ? i : i / MWi;
     double sum = 0;
-    for (std::size_t k = 0; k < spec.z.size(); ++k) {
-      m.z[k] = a * spec.z[k] / zf + b * injection[k] / zi;
+    for (std::size_t k = 0; k < fluidSpec.z.size(); ++k) {
+      m.z[k] = a * fluidSpec.z[k] / zf + b * injection[k] / zi;
       sum += m.z[k];
     }
     for (double& v : m.z) v /= sum;

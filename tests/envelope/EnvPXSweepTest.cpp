@@ -21,8 +21,8 @@ TEST(EnvPXSweep, RandomFeedsAndInjectants) {
   const FluidSpec base = volatileOil();
   const std::size_t n = base.z.size();
   for (int draw = 0; draw < 12; ++draw) {
-    FluidSpec spec = base;
-    for (double& z : spec.z) z = std::pow(amount(random), 2);
+    FluidSpec fluidSpec = base;
+    for (double& z : fluidSpec.z) z = std::pow(amount(random), 2);
     // Injectants of one to three components, mostly light ones.
     std::vector<double> injection(n, 0.0);
     const int parts = 1 + draw % 3;
@@ -31,7 +31,7 @@ TEST(EnvPXSweep, RandomFeedsAndInjectants) {
     const double T = temperature(random);
     const bool moles = draw % 2 == 0;
     SCOPED_TRACE("draw " + std::to_string(draw) + " T " + std::to_string(T));
-    TracedPX t(spec, injection, T, moles);
+    TracedPX t(fluidSpec, injection, T, moles);
     t.trace();
     const EnvPX& e = t.envelope;
     ASSERT_EQ(e.feedFractions.size(), e.pressures.size());

@@ -161,14 +161,14 @@ TEST(EnvPXTrace, PathologicalPairsEnd) {
   const std::vector<double> nitrogenOnly = {1, 0, 0, 0, 0, 0, 0, 0, 0};
   struct Case {
     const char* name;
-    FluidSpec spec;
+    FluidSpec fluidSpec;
     std::vector<double> injection;
   };
   const Case cases[] = {{"injectant equal to the feed", volatileOil(), volatileOil().z},
                         {"injectant absent from the feed", noNitrogen, nitrogenOnly}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TracedPX t(c.spec, c.injection, oilTemperature);
+    TracedPX t(c.fluidSpec, c.injection, oilTemperature);
     t.trace();
     const std::string report = t.report();
     EXPECT_NE(report.find("Temperature:  373.15 K"), std::string::npos) << report;

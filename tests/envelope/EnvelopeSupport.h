@@ -41,12 +41,12 @@ struct TracedEnvelope {
   mlvtest::Streams streams;
   EnvPT envelope;
 
-  explicit TracedEnvelope(const FluidSpec& spec, const char* tUnit = "K",
+  explicit TracedEnvelope(const FluidSpec& fluidSpec, const char* tUnit = "K",
                           const char* pUnit = "bar")
-      : fluid(makeCharacterization(spec)) {
+      : fluid(makeCharacterization(fluidSpec)) {
     lab.setCurrentCharacterization(fluid.get());
     lab.FEED->reset(fluid.get());
-    lab.FEED->setMoles(spec.z.data(), 1);
+    lab.FEED->setMoles(fluidSpec.z.data(), 1);
     cell().setTemperature(Quantity{300, unitNamed(tUnit)});
     cell().setPressure(Quantity{1e6, unitNamed(pUnit)});
   }
@@ -71,8 +71,8 @@ struct Critical {
 
 class CriticalSolver {
 public:
-  explicit CriticalSolver(const FluidSpec& spec)
-      : spec(spec), m(textbook::model(Kind::PR79)), n(spec.z.size()) {
+  explicit CriticalSolver(const FluidSpec& fluidSpec)
+      : fluidSpec(fluidSpec), m(textbook::model(Kind::PR79)), n(fluidSpec.z.size()) {
     d1 = (m.u + std::sqrt(m.u * m.u - 4 * m.w)) / 2;
     d2 = (m.u - std::sqrt(m.u * m.u - 4 * m.w)) / 2;
   }
@@ -118,11 +118,11 @@ public:
   }
 
   double pressure(double T, double V) const {
-    const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
+    const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
     double D = 0, B = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      B += spec.z[i] * mix.b[i];
-      for (std::size_t j = 0; j < n; ++j) D += spec.z[i] * spec.z[j] * aij(mix, i, j);
+      B += fluidSpec.z[i] * mix.b[i];
+      for (std::size_t j = 0; j < n; ++j) D += fluidSpec.z[i] * fluidSpec.z[j] * aij(mix, i, j);
     }
     return R * T / (V - B) - D / ((V + d1 * B) * (V + d2 * B));
   }
@@ -210,18 +210,18 @@ private:
   // its eigenvector.
   void residuals(const double* x, double* f) const {
     const double T = std::exp(x[0]), V = std::exp(x[1]);
-    const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
-    std::vector<std::vector<double>> Q = qMatrix(mix, spec.z, T, V);
+    const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
+    std::vector<std::vector<double>> Q = qMatrix(mix, fluidSpec.z, T, V);
     std::vector<std::vector<double>> S = Q;
     for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = 0; j < n; ++j) S[i][j] *= std::sqrt(spec.z[i] * spec.z[j]);
+      for (std::size_t j = 0; j < n; ++j) S[i][j] *= std::sqrt(fluidSpec.z[i] * fluidSpec.z[j]);
     std::vector<double> u;
     f[0] = smallestEigen(S, u);
     std::vector<double> dn(n);
-    for (std::size_t i = 0; i < n; ++i) dn[i] = std::sqrt(spec.z[i]) * u[i];
+    for (std::size_t i = 0; i < n; ++i) dn[i] = std::sqrt(fluidSpec.z[i]) * u[i];
     const double h = 1e-5;
     auto form = [&](double s) {
-      std::vector<double> nv = spec.z;
+      std::vector<double> nv = fluidSpec.z;
       for (std::size_t i = 0; i < n; ++i) nv[i] += s * dn[i];
       const auto Qs = qMatrix(mix, nv, T, V);
       double sum = 0;
@@ -232,7 +232,7 @@ private:
     f[1] = (form(h) - form(-h)) / (2 * h);
   }
 
-  FluidSpec spec;
+  FluidSpec fluidSpec;
   textbook::Model m;
   std::size_t n;
   double d1, d2;
@@ -240,27 +240,27 @@ private:
 
 // The textbook critical point of the feed, from a start at T0 and a volume a little above the
 // covolume, where Michelsen's conditions converge for the test fluids.
-inline Critical textbookCritical(const FluidSpec& spec, double T0) {
+inline Critical textbookCritical(const FluidSpec& fluidSpec, double T0) {
   const textbook::Mixture mix =
-      textbook::parameters(textbook::model(Kind::PR79), spec.components, T0, spec.kij);
+      textbook::parameters(textbook::model(Kind::PR79), fluidSpec.components, T0, fluidSpec.kij);
   double b = 0;
-  for (std::size_t i = 0; i < spec.z.size(); ++i) b += spec.z[i] * mix.b[i];
-  return CriticalSolver(spec).solve(T0, 3.95 * b);
+  for (std::size_t i = 0; i < fluidSpec.z.size(); ++i) b += fluidSpec.z[i] * mix.b[i];
+  return CriticalSolver(fluidSpec).solve(T0, 3.95 * b);
 }
 
 // The incipient-phase iteration of the textbook solver at T and P: ln of the sum condition.
-inline double sumCondition(const FluidSpec& spec, double T, double P, std::vector<double>& K,
+inline double sumCondition(const FluidSpec& fluidSpec, double T, double P, std::vector<double>& K,
                            bool bubble, int iterations = 3000) {
   const textbook::Model m = textbook::model(Kind::PR79);
-  const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
-  const std::size_t n = spec.z.size();
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
+  const std::size_t n = fluidSpec.z.size();
   std::vector<double> w(n), step(n, 0.0), lastStep(n, 0.0);
-  const textbook::State feed = textbook::solve(m, mix, spec.z, T, P, bubble ? -1 : +1);
+  const textbook::State feed = textbook::solve(m, mix, fluidSpec.z, T, P, bubble ? -1 : +1);
   double sum = 0;
   for (int inner = 0; inner < iterations; ++inner) {
     sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      w[i] = bubble ? spec.z[i] * K[i] : spec.z[i] / K[i];
+      w[i] = bubble ? fluidSpec.z[i] * K[i] : fluidSpec.z[i] / K[i];
       sum += w[i];
     }
     for (double& v : w) v /= sum;
@@ -289,7 +289,7 @@ inline double sumCondition(const FluidSpec& spec, double T, double P, std::vecto
     }
   }
   sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += bubble ? spec.z[i] * K[i] : spec.z[i] / K[i];
+  for (std::size_t i = 0; i < n; ++i) sum += bubble ? fluidSpec.z[i] * K[i] : fluidSpec.z[i] / K[i];
   return std::log(sum);
 }
 
@@ -297,21 +297,22 @@ inline double sumCondition(const FluidSpec& spec, double T, double P, std::vecto
 // condition changes sign across [P (1 - tol), P (1 + tol)], with an incipient phase that
 // differs from the feed. K starts the iteration and receives the K-values at P.
 // Successive substitution slows down near the critical point: iterations bounds it.
-inline bool bracketsSaturation(const FluidSpec& spec, double T, double P, double tol,
+inline bool bracketsSaturation(const FluidSpec& fluidSpec, double T, double P, double tol,
                                std::vector<double>& K, bool bubble, int iterations = 3000) {
-  const double low = sumCondition(spec, T, P * (1 - tol), K, bubble, iterations);
-  const double high = sumCondition(spec, T, P * (1 + tol), K, bubble, iterations);
+  const double low = sumCondition(fluidSpec, T, P * (1 - tol), K, bubble, iterations);
+  const double high = sumCondition(fluidSpec, T, P * (1 + tol), K, bubble, iterations);
   double most = 0;
   for (double k : K) most = std::max(most, std::fabs(std::log(k)));
   return most > 1e-3 && std::isfinite(low) && std::isfinite(high) && low * high <= 0;
 }
 
 // The dew temperature at P by secant steps on 1/T from T0; NaN when it does not converge.
-inline double dewTemperature(const FluidSpec& spec, double P, double T0, std::vector<double>& K) {
-  double x0 = 1 / T0, f0 = sumCondition(spec, T0, P, K, false);
+inline double dewTemperature(const FluidSpec& fluidSpec, double P, double T0,
+                             std::vector<double>& K) {
+  double x0 = 1 / T0, f0 = sumCondition(fluidSpec, T0, P, K, false);
   double x1 = x0 * (1 + 1e-4);
   for (int it = 0; it < 200; ++it) {
-    const double f1 = sumCondition(spec, 1 / x1, P, K, false);
+    const double f1 = sumCondition(fluidSpec, 1 / x1, P, K, false);
     if (f1 == f0) return std::fabs(f1) < 1e-12 ? 1 / x1 : NAN;
     const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
     x0 = x1;

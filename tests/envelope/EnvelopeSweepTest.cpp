@@ -26,17 +26,17 @@ constexpr int mixtureCount = 20;
 FluidSpec drawnMixture(int draw) {
   std::mt19937 random(20261212);
   std::uniform_real_distribution<double> amount(0.0, 1.0);
-  FluidSpec spec = volatileOil();
+  FluidSpec fluidSpec = volatileOil();
   for (int k = 0; k <= draw; ++k) {
     double total = 0;
-    for (double& z : spec.z) {
+    for (double& z : fluidSpec.z) {
       const double u = amount(random);
       z = u * u;
       total += z;
     }
-    for (double& z : spec.z) z /= total;
+    for (double& z : fluidSpec.z) z /= total;
   }
-  return spec;
+  return fluidSpec;
 }
 
 class EnvelopeSweep : public ::testing::TestWithParam<std::tuple<int, bool>> {};
@@ -46,13 +46,13 @@ class EnvelopeSweep : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 // One envelope per test, a mixture or its twin: each traces in well under a second in
 // release, and the sanitizer build runs them side by side.
 TEST_P(EnvelopeSweep, RandomMixtureOfTheOilsComponents) {
-  FluidSpec spec = drawnMixture(std::get<0>(GetParam()));
-  const std::size_t n = spec.z.size();
+  FluidSpec fluidSpec = drawnMixture(std::get<0>(GetParam()));
+  const std::size_t n = fluidSpec.z.size();
   if (std::get<1>(GetParam())) {
-    spec.kij.assign(n, std::vector<double>(n, 0.0));
-    for (std::size_t j = 3; j < n; ++j) spec.kij[2][j] = spec.kij[j][2] = 0.02;
+    fluidSpec.kij.assign(n, std::vector<double>(n, 0.0));
+    for (std::size_t j = 3; j < n; ++j) fluidSpec.kij[2][j] = fluidSpec.kij[j][2] = 0.02;
   }
-  TracedEnvelope t(spec);
+  TracedEnvelope t(fluidSpec);
   t.trace();
   const EnvPT& e = t.envelope;
   ASSERT_FALSE(e.temperatures.empty());
@@ -80,8 +80,8 @@ TEST_P(EnvelopeSweep, RandomMixtureOfTheOilsComponents) {
     if (P < 1.0 || P > 1e8 || e.phaseCodes[i] != 2 || T < methane.tc) continue;
     if (e.lnKMax[i] - e.lnKMin[i] < 0.2) continue;
     const bool bubble = e.liquidFractions[i] >= 0.5;
-    std::vector<double> K = wilson(spec, T, P);
-    const bool on = bracketsSaturation(spec, T, P, 1e-6, K, bubble, 20000);
+    std::vector<double> K = wilson(fluidSpec, T, P);
+    const bool on = bracketsSaturation(fluidSpec, T, P, 1e-6, K, bubble, 20000);
     EXPECT_TRUE(on) << "point " << i << " T " << T << " P " << P;
   }
 }

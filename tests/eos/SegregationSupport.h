@@ -23,25 +23,26 @@ struct Graded {
 };
 
 // ln f_i [ln Pa] of the phase z at T, P (side as textbook::solve).
-inline std::vector<double> lnFugacities(const FluidSpec& spec, const std::vector<double>& z,
+inline std::vector<double> lnFugacities(const FluidSpec& fluidSpec, const std::vector<double>& z,
                                         double T, double P, int side = 0) {
   const textbook::Model m = textbook::model(Kind::PR79);
-  const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
   const textbook::State s = textbook::solve(m, mix, z, T, P, side);
   std::vector<double> lnf(z.size());
   for (std::size_t i = 0; i < z.size(); ++i) lnf[i] = s.lnPhi[i] + std::log(z[i] * P);
   return lnf;
 }
 
-// The fully graded state h [m] above the reference spec.z at Pref; side picks the root.
-inline Graded gradedState(const FluidSpec& spec, double T, double Pref, double h, int side = 0) {
+// The fully graded state h [m] above the reference fluidSpec.z at Pref; side picks the root.
+inline Graded gradedState(const FluidSpec& fluidSpec, double T, double Pref, double h,
+                          int side = 0) {
   const textbook::Model m = textbook::model(Kind::PR79);
-  const textbook::Mixture mix = textbook::parameters(m, spec.components, T, spec.kij);
-  const std::size_t n = spec.z.size();
-  std::vector<double> lnf = lnFugacities(spec, spec.z, T, Pref, side);
-  for (std::size_t i = 0; i < n; ++i) lnf[i] -= spec.components[i].mw * g * h / (R * T);
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
+  const std::size_t n = fluidSpec.z.size();
+  std::vector<double> lnf = lnFugacities(fluidSpec, fluidSpec.z, T, Pref, side);
+  for (std::size_t i = 0; i < n; ++i) lnf[i] -= fluidSpec.components[i].mw * g * h / (R * T);
   Graded out;
-  out.z = spec.z;
+  out.z = fluidSpec.z;
   out.P = Pref;
   for (int it = 0; it < 20000; ++it) {
     const textbook::State s = textbook::solve(m, mix, out.z, T, out.P, side);
@@ -68,10 +69,10 @@ inline Graded gradedState(const FluidSpec& spec, double T, double Pref, double h
 
 // P - Psat of the graded column h above the reference [Pa]; bubble: the saturation point is a
 // bubble point (oil), else a dew point.
-inline double undersaturation(const FluidSpec& spec, double T, double Pref, double h,
+inline double undersaturation(const FluidSpec& fluidSpec, double T, double Pref, double h,
                               bool bubble) {
-  const Graded state = gradedState(spec, T, Pref, h);
-  FluidSpec graded = spec;
+  const Graded state = gradedState(fluidSpec, T, Pref, h);
+  FluidSpec graded = fluidSpec;
   graded.z = state.z;
   const double P0 = state.P * 0.9;
   const SatPoint sat = textbookSaturation(graded, T, P0, wilson(graded, T, P0), bubble);
@@ -80,12 +81,12 @@ inline double undersaturation(const FluidSpec& spec, double T, double Pref, doub
 
 // The elevation [m] above the reference of the contact inside [hLow, hHigh], where the sign of
 // the undersaturation changes, to 1e-5 m.
-inline double textbookContact(const FluidSpec& spec, double T, double Pref, double hLow,
+inline double textbookContact(const FluidSpec& fluidSpec, double T, double Pref, double hLow,
                               double hHigh, bool bubble) {
-  double fLow = undersaturation(spec, T, Pref, hLow, bubble);
+  double fLow = undersaturation(fluidSpec, T, Pref, hLow, bubble);
   for (int it = 0; it < 100 && hHigh - hLow > 1e-5; ++it) {
     const double mid = (hLow + hHigh) / 2;
-    const double f = undersaturation(spec, T, Pref, mid, bubble);
+    const double f = undersaturation(fluidSpec, T, Pref, mid, bubble);
     if ((f > 0) == (fLow > 0)) {
       hLow = mid;
       fLow = f;

@@ -85,17 +85,17 @@ TEST(Segregation, MethaneIsHydrostatic) {
 TEST(Segregation, GradedMixturesSatisfyTheColumnEquations) {
   struct Case {
     const char* name;
-    FluidSpec spec;
+    FluidSpec fluidSpec;
     double P;
   };
   const Case cases[] = {{"binary", binary(), 30e6}, {"oil", volatileOil(), 30e6}};
   for (const Case& k : cases) {
-    const std::size_t n = k.spec.z.size();
-    const std::vector<double> lnfRef = lnFugacities(k.spec, k.spec.z, oilT, k.P);
+    const std::size_t n = k.fluidSpec.z.size();
+    const std::vector<double> lnfRef = lnFugacities(k.fluidSpec, k.fluidSpec.z, oilT, k.P);
     for (double h : {500.0, -500.0}) {
       for (double damping : {0.0, 0.5, 1.0}) {
         SCOPED_TRACE(testing::Message() << k.name << " h " << h << " damping " << damping);
-        FlashCell c(k.spec);
+        FlashCell c(k.fluidSpec);
         place(c, oilT, k.P, 3000);
         ASSERT_EQ(c.cell.phaseState, 0);
         double moved = h;
@@ -104,34 +104,34 @@ TEST(Segregation, GradedMixturesSatisfyTheColumnEquations) {
         ASSERT_EQ(c.cell.phaseState, 0);
         const double P = c.cell.pressure.value;
         const std::vector<double> z = feedOf(c);
-        const std::vector<double> lnf = lnFugacities(k.spec, z, oilT, P);
+        const std::vector<double> lnf = lnFugacities(k.fluidSpec, z, oilT, P);
         const double psi = g * h / (R * oilT);
         if (damping == 1) {
           for (std::size_t i = 0; i < n; ++i)
-            EXPECT_NEAR(lnf[i], lnfRef[i] - k.spec.components[i].mw * psi, 1e-9) << i;
+            EXPECT_NEAR(lnf[i], lnfRef[i] - k.fluidSpec.components[i].mw * psi, 1e-9) << i;
           continue;
         }
         if (damping == 0) {
           double mean = 0, mw = 0;
           for (std::size_t i = 0; i < n; ++i) {
-            EXPECT_NEAR(z[i], k.spec.z[i], 1e-15) << i;
-            mean += k.spec.z[i] * (lnf[i] - lnfRef[i]);
-            mw += k.spec.z[i] * k.spec.components[i].mw;
+            EXPECT_NEAR(z[i], k.fluidSpec.z[i], 1e-15) << i;
+            mean += k.fluidSpec.z[i] * (lnf[i] - lnfRef[i]);
+            mw += k.fluidSpec.z[i] * k.fluidSpec.components[i].mw;
           }
           EXPECT_NEAR(mean, -mw * psi, 1e-9);
           continue;
         }
         // X from the equations at the state reached, then the composition it fixes.
         const textbook::Model m = textbook::model(Kind::PR79);
-        const textbook::Mixture mix = textbook::parameters(m, k.spec.components, oilT);
-        const textbook::State ref = textbook::solve(m, mix, k.spec.z, oilT, k.P);
+        const textbook::Mixture mix = textbook::parameters(m, k.fluidSpec.components, oilT);
+        const textbook::State ref = textbook::solve(m, mix, k.fluidSpec.z, oilT, k.P);
         const textbook::State now = textbook::solve(m, mix, z, oilT, P);
         std::vector<double> w(n);
         double sum = 0;
         for (std::size_t i = 0; i < n; ++i) {
-          const double X = ref.lnPhi[i] - k.spec.components[i].mw * psi - now.lnPhi[i] -
+          const double X = ref.lnPhi[i] - k.fluidSpec.components[i].mw * psi - now.lnPhi[i] -
                            std::log(P / k.P);
-          w[i] = k.spec.z[i] * std::exp(damping * X);
+          w[i] = k.fluidSpec.z[i] * std::exp(damping * X);
           sum += w[i];
         }
         for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(z[i], w[i] / sum, 1e-9 * w[i] / sum) << i;
@@ -145,7 +145,7 @@ TEST(Segregation, GradedMixturesSatisfyTheColumnEquations) {
 TEST(Segregation, ContactAgreesWithTheTextbookColumn) {
   struct Case {
     const char* name;
-    FluidSpec spec;
+    FluidSpec fluidSpec;
     double P;
     bool bubble;
     double hLow, hHigh;  // textbook bracket [m above the reference]
@@ -154,14 +154,14 @@ TEST(Segregation, ContactAgreesWithTheTextbookColumn) {
                         {"gas", binaryGas(), binaryGasP, false, -300, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    FlashCell c(k.spec);
+    FlashCell c(k.fluidSpec);
     place(c, oilT, k.P, 3000);
     ASSERT_LE(c.cell.phaseState, 1);
     ASSERT_TRUE(c.cell.findGasOilContact(1));
     const double h = 3000 - c.cell.depth.value;
-    const double expected = textbookContact(k.spec, oilT, k.P, k.hLow, k.hHigh, k.bubble);
+    const double expected = textbookContact(k.fluidSpec, oilT, k.P, k.hLow, k.hHigh, k.bubble);
     EXPECT_NEAR(h, expected, 0.01);
-    const Graded there = gradedState(k.spec, oilT, k.P, expected);
+    const Graded there = gradedState(k.fluidSpec, oilT, k.P, expected);
     EXPECT_NEAR(c.cell.pressure.value, there.P, 1e-5 * there.P);
     EXPECT_TRUE(c.texts().empty());
   }
@@ -342,7 +342,7 @@ TEST(Segregation, ZeroReferencePressure) {
 TEST(SegregationSweep, WalksStayFiniteAndKeepTheirDepth) {
   struct Case {
     const char* name;
-    FluidSpec spec;
+    FluidSpec fluidSpec;
   };
   const Case cases[] = {{"oil", volatileOil()}, {"condensate", gasCondensate()}};
   for (const Case& k : cases)
@@ -352,7 +352,7 @@ TEST(SegregationSweep, WalksStayFiniteAndKeepTheirDepth) {
           for (bool stop : {false, true}) {
             SCOPED_TRACE(testing::Message() << k.name << " P " << P << " step " << step
                                             << " damping " << damping << " stop " << stop);
-            FlashCell c(k.spec);
+            FlashCell c(k.fluidSpec);
             place(c, oilT, P, 4000);
             double depth = 4000;
             for (int i = 1; i <= 20; ++i) {

@@ -44,11 +44,13 @@ ExpTable madeTable(const HeadingDictionary& dictionary, const std::vector<Column
                    std::size_t rows) {
   Table data(&dictionary, true);
   data.addColumnFor(&ExptQuantities::stage());
-  for (const ColumnSpec& spec : specs) {
-    const AnyColHead* heading = dictionary.find(spec.word);
-    data.addColumnFor(heading, spec.unit ? heading->unitList->find(spec.unit) : nullptr);
+  for (const ColumnSpec& columnSpec : specs) {
+    const AnyColHead* heading = dictionary.find(columnSpec.word);
+    data.addColumnFor(heading,
+                      columnSpec.unit ? heading->unitList->find(columnSpec.unit) : nullptr);
     auto& column = dynamic_cast<DataColumn<double>&>(*data.columns.back());
-    for (std::size_t r = 0; r < spec.measured.size(); ++r) column.setValue(spec.measured[r], r);
+    for (std::size_t r = 0; r < columnSpec.measured.size(); ++r)
+      column.setValue(columnSpec.measured[r], r);
   }
   data.rows = rows;
   ExpTable table(data);
@@ -56,8 +58,8 @@ ExpTable madeTable(const HeadingDictionary& dictionary, const std::vector<Column
   for (std::size_t r = 0; r < rows; ++r) {
     table.clearRecord(record);
     record.stage = static_cast<int>(r) + 1;
-    for (const ColumnSpec& spec : specs)
-      if (r < spec.calculated.size()) record.*(spec.field) = spec.calculated[r];
+    for (const ColumnSpec& columnSpec : specs)
+      if (r < columnSpec.calculated.size()) record.*(columnSpec.field) = columnSpec.calculated[r];
     table.setRow(record, r);
   }
   table.computeErrors(nullptr, nullptr);

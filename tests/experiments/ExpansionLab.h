@@ -54,8 +54,8 @@ struct ExpansionLab : wstest::LabDeck {
   ~ExpansionLab() override { Program::writer = savedWriter; }
 
   // The fluid's characterisation installed, its components named as the fluid names them.
-  void fluid(const flashtest::FluidSpec& spec) {
-    install(*flashtest::makeCharacterization(spec));
+  void fluid(const flashtest::FluidSpec& fluidSpec) {
+    install(*flashtest::makeCharacterization(fluidSpec));
   }
 
   // The experiment's block (up to its END) read as the next command of the workspace.

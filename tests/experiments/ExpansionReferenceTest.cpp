@@ -33,20 +33,20 @@ struct Stage {
   double vStar = 0;  // R T / P
 };
 
-double molecularWeight(const FluidSpec& spec, const std::vector<double>& x) {
+double molecularWeight(const FluidSpec& fluidSpec, const std::vector<double>& x) {
   double m = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) m += x[i] * spec.components[i].mw;
+  for (std::size_t i = 0; i < x.size(); ++i) m += x[i] * fluidSpec.components[i].mw;
   return m;
 }
 
-Stage textbookStage(const FluidSpec& spec, const std::vector<double>& z, double P) {
-  FluidSpec s = spec;
+Stage textbookStage(const FluidSpec& fluidSpec, const std::vector<double>& z, double P) {
+  FluidSpec s = fluidSpec;
   s.z = z;
   const TextbookResult r = textbookFlash(s, T, P);
   Stage st;
   st.z = z;
   st.vStar = R * T / P;
-  st.M = molecularWeight(spec, z);
+  st.M = molecularWeight(fluidSpec, z);
   st.split = r.split;
   if (!r.split) {
     st.Z = r.zFeed;
@@ -58,8 +58,8 @@ Stage textbookStage(const FluidSpec& spec, const std::vector<double>& z, double 
   st.zL = r.zL;
   st.zV = r.zV;
   st.Z = r.V * r.zV + (1 - r.V) * r.zL;
-  st.ML = molecularWeight(spec, r.x);
-  st.MV = molecularWeight(spec, r.y);
+  st.ML = molecularWeight(fluidSpec, r.x);
+  st.MV = molecularWeight(fluidSpec, r.y);
   return st;
 }
 
@@ -141,14 +141,14 @@ std::string pressureRows(const std::vector<double>& pressures) {
 
 struct ReferenceDeck : ExpansionLab {
   double initialPressure = 0;
-  void start(const FluidSpec& spec, double P0) {
-    fluid(spec);
+  void start(const FluidSpec& fluidSpec, double P0) {
+    fluid(fluidSpec);
     initialPressure = P0;
-    read(mixLine("FEED", spec.z) + "TEMP " + number(T) + " K\nPRES " + number(P0) + " Pa\n");
+    read(mixLine("FEED", fluidSpec.z) + "TEMP " + number(T) + " K\nPRES " + number(P0) + " Pa\n");
   }
   // R T Z / P of the fluid z at the initial pressure, one phase there.
-  double initialVolume(const FluidSpec& spec, const std::vector<double>& z) const {
-    const Stage s = textbookStage(spec, z, initialPressure);
+  double initialVolume(const FluidSpec& fluidSpec, const std::vector<double>& z) const {
+    const Stage s = textbookStage(fluidSpec, z, initialPressure);
     EXPECT_FALSE(s.split);
     return s.Z * s.vStar * 1e-3;
   }

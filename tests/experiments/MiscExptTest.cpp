@@ -80,13 +80,13 @@ TEST(MiscExpt, CellCounts) {
 // Ties in the vapour-pressure ranking keep the first component as key.
 TEST(MiscExpt, KeyComponentTiesKeepTheFirst) {
   using namespace eostest;
-  FluidSpec spec{{makeComponent(methane), makeComponent(methane), makeComponent(decane),
+  FluidSpec fluidSpec{{makeComponent(methane), makeComponent(methane), makeComponent(decane),
                   makeComponent(decane)},
                  {0.25, 0.25, 0.25, 0.25},
                  {}};
-  spec.components[1].name.assign("C1B");
-  spec.components[3].name.assign("NC10B");
-  MiscLab lab(spec, {1, 0, 0, 0}, fahrenheit160, 2000 * psi);
+  fluidSpec.components[1].name.assign("C1B");
+  fluidSpec.components[3].name.assign("NC10B");
+  MiscLab lab(fluidSpec, {1, 0, 0, 0}, fahrenheit160, 2000 * psi);
   MCM_Expt test(*lab.scope, nullptr, 10);
   ASSERT_TRUE(test.findKeyComponents());
   EXPECT_EQ(test.lightKey, 0);
@@ -131,14 +131,14 @@ TEST(MiscExpt, ContactTableEndsAtMiscibility) {
 // the combined test reports first-contact miscibility in one line.
 TEST(MiscExpt, SinglePhaseDilutionLine) {
   const double T = fahrenheit160, P = 3000 * psi;
-  const FluidSpec spec = ternary();
+  const FluidSpec fluidSpec = ternary();
   for (int j = 0; j <= 50; ++j) {
     const double s = j / 50.0;
     std::vector<double> z(3);
-    for (int i = 0; i < 3; ++i) z[i] = (1 - s) * spec.z[i] + s * butane[i];
-    EXPECT_GE(flashtest::textbookMinimumTpd(spec, z, T, P), -1e-9) << s;
+    for (int i = 0; i < 3; ++i) z[i] = (1 - s) * fluidSpec.z[i] + s * butane[i];
+    EXPECT_GE(flashtest::textbookMinimumTpd(fluidSpec, z, T, P), -1e-9) << s;
   }
-  MiscLab lab(spec, butane, T, 3000);
+  MiscLab lab(fluidSpec, butane, T, 3000);
   lab.cell().pressure.value = P;
   const Kept kept(lab.cell());
   MCM_Expt test(*lab.scope, nullptr, 20);

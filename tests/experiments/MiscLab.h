@@ -37,9 +37,9 @@ class Probe : public Command {
 };
 
 struct MiscLab {
-  MiscLab(const FluidSpec& spec, const std::vector<double>& injection, double T, double P) {
-    lab.newCharacterization(*flashtest::makeCharacterization(spec));
-    setMoles(*lab.FEED, spec.z);
+  MiscLab(const FluidSpec& fluidSpec, const std::vector<double>& injection, double T, double P) {
+    lab.newCharacterization(*flashtest::makeCharacterization(fluidSpec));
+    setMoles(*lab.FEED, fluidSpec.z);
     setMoles(*lab.INJ, injection);
     cell().temperature = Quantity{T, unitNamed("F")};
     cell().pressure = Quantity{P, unitNamed("psia")};
@@ -70,9 +70,9 @@ struct MiscLab {
 
 // Length sum |y - x| of the tie line through z at T [K], P [Pa]: the textbook negative flash
 // (its Rachford-Rice spans the whole window between the poles); 0 when the flash is trivial.
-inline double tieLineLength(FluidSpec spec, const std::vector<double>& z, double T, double P) {
-  spec.z = z;
-  const flashtest::TextbookResult r = flashtest::textbookFlash(spec, T, P);
+inline double tieLineLength(FluidSpec fluidSpec, const std::vector<double>& z, double T, double P) {
+  fluidSpec.z = z;
+  const flashtest::TextbookResult r = flashtest::textbookFlash(fluidSpec, T, P);
   double length = 0;
   for (std::size_t i = 0; i < r.x.size(); ++i) length += std::fabs(r.y[i] - r.x[i]);
   return length;

@@ -40,9 +40,9 @@ std::string depthRows(const std::vector<double>& depths) {
 }
 
 struct SegregationDeck : ExpansionLab {
-  void start(const FluidSpec& spec, double P, double depth = referenceDepth) {
-    fluid(spec);
-    read(mixLine("FEED", spec.z) + "TEMP " + number(T) + " K\nPRES " + number(P) +
+  void start(const FluidSpec& fluidSpec, double P, double depth = referenceDepth) {
+    fluid(fluidSpec);
+    read(mixLine("FEED", fluidSpec.z) + "TEMP " + number(T) + " K\nPRES " + number(P) +
          " Pa\nDEPTH " + number(depth) + " m\n");
   }
   Recording<PVTzGSEG>& segregation(const std::string& block) {
@@ -76,7 +76,7 @@ std::vector<const ExptData*> contactRows(const std::vector<ExptData>& records) {
 TEST(SegregationReference, GradedColumnAgreesWithTheTextbook) {
   struct Case {
     const char* name;
-    FluidSpec spec;
+    FluidSpec fluidSpec;
     double P;
   };
   const Case cases[] = {{"binary", binary(), 30e6}, {"oil", volatileOil(), 30e6}};
@@ -85,16 +85,16 @@ TEST(SegregationReference, GradedColumnAgreesWithTheTextbook) {
     for (double damping : {1.0, 0.5}) {
       SCOPED_TRACE(testing::Message() << k.name << " damping " << damping);
       SegregationDeck d;
-      d.start(k.spec, k.P);
+      d.start(k.fluidSpec, k.P);
       auto& seg = d.segregation("  DAMP " + number(damping) +
                               "\n  DEPTH  P   SATP\n  m      Pa  Pa\n" + depthRows(depths) +
                               "END\n");
       d.evaluate();
       ASSERT_EQ(seg.records.size(), depths.size()) << d.report();
-      const std::size_t n = k.spec.z.size();
+      const std::size_t n = k.fluidSpec.z.size();
       const textbook::Model m = textbook::model(Kind::PR79);
-      const textbook::Mixture mix = textbook::parameters(m, k.spec.components, T);
-      const textbook::State ref = textbook::solve(m, mix, k.spec.z, T, k.P);
+      const textbook::Mixture mix = textbook::parameters(m, k.fluidSpec.components, T);
+      const textbook::State ref = textbook::solve(m, mix, k.fluidSpec.z, T, k.P);
       for (std::size_t s = 0; s < depths.size(); ++s) {
         const ExptData* r = rowOfStage(seg.records, static_cast<int>(s) + 1);
         ASSERT_NE(r, nullptr);
@@ -104,7 +104,7 @@ TEST(SegregationReference, GradedColumnAgreesWithTheTextbook) {
         EXPECT_EQ(r->fluidZone, "  Oil  ");
         std::vector<double> z(r->moleFractions1.begin(), r->moleFractions1.begin() + n);
         if (damping == 1) {
-          const Graded col = gradedState(k.spec, T, k.P, h);
+          const Graded col = gradedState(k.fluidSpec, T, k.P, h);
           // Substitution may stall just short of its own 1e-15 test; the values are far
           // closer than the tolerance below by then.
           EXPECT_NEAR(r->pressure, col.P, 1e-8 * col.P);
@@ -115,14 +115,14 @@ TEST(SegregationReference, GradedColumnAgreesWithTheTextbook) {
           std::vector<double> w(n);
           double sum = 0;
           for (std::size_t i = 0; i < n; ++i) {
-            const double X = ref.lnPhi[i] - k.spec.components[i].mw * psi - now.lnPhi[i] -
+            const double X = ref.lnPhi[i] - k.fluidSpec.components[i].mw * psi - now.lnPhi[i] -
                              std::log(r->pressure / k.P);
-            w[i] = k.spec.z[i] * std::exp(damping * X);
+            w[i] = k.fluidSpec.z[i] * std::exp(damping * X);
             sum += w[i];
           }
           for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(z[i], w[i] / sum, 1e-8 * w[i] / sum);
         }
-        FluidSpec graded = k.spec;
+        FluidSpec graded = k.fluidSpec;
         graded.z = z;
         // Started near the answer: from far off the textbook iteration may end on the trivial
         // solution.
@@ -140,7 +140,7 @@ TEST(SegregationReference, GradedColumnAgreesWithTheTextbook) {
 TEST(SegregationReference, ContactAgreesWithTheTextbookColumn) {
   struct Case {
     const char* name;
-    FluidSpec spec;
+    FluidSpec fluidSpec;
     double P;
     bool bubble;
     double hLow, hHigh;
@@ -152,12 +152,12 @@ TEST(SegregationReference, ContactAgreesWithTheTextbookColumn) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     SegregationDeck d;
-    d.start(k.spec, k.P);
+    d.start(k.fluidSpec, k.P);
     auto& seg =
         d.segregation("  GOC 0 m\n  DEPTH  P\n  m      Pa\n" + depthRows(k.depths) + "END\n");
     d.evaluate();
     const double expected =
-        referenceDepth - textbookContact(k.spec, T, k.P, k.hLow, k.hHigh, k.bubble);
+        referenceDepth - textbookContact(k.fluidSpec, T, k.P, k.hLow, k.hHigh, k.bubble);
     const std::vector<const ExptData*> contacts = contactRows(seg.records);
     ASSERT_FALSE(contacts.empty()) << d.report();
     for (const ExptData* c : contacts) EXPECT_NEAR(c->depth, expected, 0.01);
@@ -358,13 +358,13 @@ TEST(SegregationReference, ContactRowInsertedOnce) {
 // two samples: the change is recorded as the contact and as rows at its depth, gas-like samples
 // above it and oil-like ones below.
 TEST(SegregationReference, ChangeOfSaturationTypeWithoutTwoPhases) {
-  FluidSpec spec = volatileOil();
-  spec.z = {0.005, 0.02, 0.62, 0.08, 0.06, 0.05, 0.06, 0.07, 0.035};
+  FluidSpec fluidSpec = volatileOil();
+  fluidSpec.z = {0.005, 0.02, 0.62, 0.08, 0.06, 0.05, 0.06, 0.07, 0.035};
   const double Tcol = 449.8166666666667;  // 350 F
   const double Pref = 8000 * 6894.757293168361;
   SegregationDeck d;
-  d.fluid(spec);
-  d.read(mixLine("FEED", spec.z) + "TEMP " + number(Tcol) + " K\nPRES " + number(Pref) +
+  d.fluid(fluidSpec);
+  d.read(mixLine("FEED", fluidSpec.z) + "TEMP " + number(Tcol) + " K\nPRES " + number(Pref) +
          " Pa\nDEPTH 2500 m\n");
   auto& seg = d.segregation("  GOC 0 m\n  DEPTH  SATP\n  m      Pa\n" +
                             depthRows({1500, 1750, 2000, 2250, 2500, 2750, 3000}) + "END\n");

@@ -390,9 +390,9 @@ struct BlackOilDeck : LabDeck {
   Charzation* charz() { return lab.setCurrentCharacterization(nullptr); }
 
   // The two-stage train of the process test, at 320 K and 40 bar, then 330 K and 2 bar.
-  void readTrain(const flashtest::FluidSpec& spec) {
-    install(*flashtest::makeCharacterization(spec));
-    read("MIX FEED" + numbers(spec.z) +
+  void readTrain(const flashtest::FluidSpec& fluidSpec) {
+    install(*flashtest::makeCharacterization(fluidSpec));
+    read("MIX FEED" + numbers(fluidSpec.z) +
          "\nTEMP 320 K\nPRES 40 bar\nSEP S1\nEND\n"
          "TEMP 330 K\nPRES 2 bar\nSEP S2\nEND\n"
          "PROC P\n  STAGE 1\n    SEP S1\n  STAGE 2\n    SEP S2\nEND\nTEMP 360 K\n");
@@ -419,11 +419,11 @@ struct TextbookTrain {
   double oilMoles = 0, gasMoles = 0, oilMW = 0, oilDensity = 0;
 };
 
-TextbookTrain textbookTrain(const flashtest::FluidSpec& spec) {
+TextbookTrain textbookTrain(const flashtest::FluidSpec& fluidSpec) {
   const double T1 = 320, P1 = 40e5, T2 = 330, P2 = 2e5;
-  const flashtest::TextbookResult s1 = flashtest::textbookFlash(spec, T1, P1);
+  const flashtest::TextbookResult s1 = flashtest::textbookFlash(fluidSpec, T1, P1);
   EXPECT_TRUE(s1.split);
-  flashtest::FluidSpec liquid = spec;
+  flashtest::FluidSpec liquid = fluidSpec;
   const double L1 = 1 - s1.V;
   liquid.z = s1.x;
   const flashtest::TextbookResult s2 = flashtest::textbookFlash(liquid, T2, P2);
@@ -431,24 +431,26 @@ TextbookTrain textbookTrain(const flashtest::FluidSpec& spec) {
   TextbookTrain t;
   t.oilMoles = L1 * (1 - s2.V);
   t.gasMoles = s1.V + L1 * s2.V;
-  for (std::size_t i = 0; i < spec.z.size(); ++i) t.oilMW += s2.x[i] * spec.components[i].mw;
+  for (std::size_t i = 0; i < fluidSpec.z.size(); ++i)
+    t.oilMW += s2.x[i] * fluidSpec.components[i].mw;
   const tb::Model m = tb::model(eostest::Kind::PR79);
-  const double Z = tb::solve(m, tb::parameters(m, spec.components, T2), s2.x, T2, P2).z;
+  const double Z = tb::solve(m, tb::parameters(m, fluidSpec.components, T2), s2.x, T2, P2).z;
   t.oilDensity = t.oilMW * P2 / (Z * T2 * eostest::R);
   return t;
 }
 
-double molarMass(const flashtest::FluidSpec& spec) {
+double molarMass(const flashtest::FluidSpec& fluidSpec) {
   double M = 0;
-  for (std::size_t i = 0; i < spec.z.size(); ++i) M += spec.z[i] * spec.components[i].mw;
+  for (std::size_t i = 0; i < fluidSpec.z.size(); ++i)
+    M += fluidSpec.z[i] * fluidSpec.components[i].mw;
   return M;
 }
 
 // rho [kg/m3] of z at T, P by the textbook cubic.
-double textbookDensity(const flashtest::FluidSpec& spec, double T, double P) {
+double textbookDensity(const flashtest::FluidSpec& fluidSpec, double T, double P) {
   const tb::Model m = tb::model(eostest::Kind::PR79);
-  const double Z = tb::solve(m, tb::parameters(m, spec.components, T), spec.z, T, P).z;
-  return P * molarMass(spec) / (Z * T * eostest::R);
+  const double Z = tb::solve(m, tb::parameters(m, fluidSpec.components, T), fluidSpec.z, T, P).z;
+  return P * molarMass(fluidSpec) / (Z * T * eostest::R);
 }
 
 TEST_F(BlackOilDeck, OilEntriesAgainstTheTextbookChain) {
@@ -648,7 +650,8 @@ TEST_F(Generation, AFeedAmountOtherThanOneChangesNoProperty) {
   const BO_Props a = captured.rows.at(0);
   generate(three, data);
   const BO_Props b = captured.rows.at(0);
-  EXPECT_TRUE(near(a.volumeFactor, b.volumeFactor, 1e-12)) << a.volumeFactor << " " << b.volumeFactor;
+  EXPECT_TRUE(near(a.volumeFactor, b.volumeFactor, 1e-12))
+      << a.volumeFactor << " " << b.volumeFactor;
   EXPECT_TRUE(near(a.inverseVolumeFactor, b.inverseVolumeFactor, 1e-12));
   EXPECT_TRUE(near(a.ratio, b.ratio, 1e-12));
 }
@@ -847,12 +850,12 @@ struct BlackOilSweep : Generation {};
 bool finiteOrUnset(double v) { return std::isfinite(v) || v == Quantity::unset; }
 
 TEST_F(BlackOilSweep, TablesAreFiniteOrderedAndNumbered) {
-  const flashtest::FluidSpec spec{{eostest::makeComponent(eostest::methane),
+  const flashtest::FluidSpec fluidSpec{{eostest::makeComponent(eostest::methane),
                                    eostest::makeComponent(eostest::propane),
                                    eostest::makeComponent(eostest::decane)},
                                   {0.5, 0.2, 0.3},
                                   {}};
-  install(*flashtest::makeCharacterization(spec));
+  install(*flashtest::makeCharacterization(fluidSpec));
   read("MIX FEED 0.5 0.2 0.3\nTEMP 300 K\nPRES 20 bar\nSEP S1\nEND\n"
        "TEMP 288.7 K\nPRES 1 atm\nSEP S2\nEND\n"
        "PROC P\n  STAGE 1\n    SEP S1\n  STAGE 2\n    SEP S2\nEND\n");

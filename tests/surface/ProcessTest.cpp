@@ -70,10 +70,10 @@ void expectNear(const std::vector<double>& actual, const std::vector<double>& ex
 
 TEST_F(ProcessDeck, TwoStageTrainAgainstTheTextbookFlashChain) {
   namespace tb = eostest::textbook;
-  const flashtest::FluidSpec spec = flashtest::volatileOil();
-  install(*flashtest::makeCharacterization(spec));
+  const flashtest::FluidSpec fluidSpec = flashtest::volatileOil();
+  install(*flashtest::makeCharacterization(fluidSpec));
   const double T1 = 320, P1 = 40e5, T2 = 330, P2 = 2e5;
-  read("MIX FEED" + numbers(spec.z) +
+  read("MIX FEED" + numbers(fluidSpec.z) +
        "\nTEMP 320 K\nPRES 40 bar\nSEP S1\nEND\n"
        "TEMP 330 K\nPRES 2 bar\nSEP S2\nEND\n"
        "PROC P\n  STAGE 1\n    SEP S1\n  STAGE 2\n    SEP S2\nEND\n"
@@ -84,19 +84,19 @@ TEST_F(ProcessDeck, TwoStageTrainAgainstTheTextbookFlashChain) {
 
   // The chain: stage 1 flashes the inlet, stage 2 its liquid, the oil is stage 2's liquid and
   // the gas the vapours of both, flashed at stage 2's conditions.
-  const flashtest::TextbookResult s1 = flashtest::textbookFlash(spec, T1, P1);
+  const flashtest::TextbookResult s1 = flashtest::textbookFlash(fluidSpec, T1, P1);
   ASSERT_TRUE(s1.split);
-  flashtest::FluidSpec spec2 = spec;
+  flashtest::FluidSpec spec2 = fluidSpec;
   spec2.z = s1.x;
   const flashtest::TextbookResult s2 = flashtest::textbookFlash(spec2, T2, P2);
   ASSERT_TRUE(s2.split);
-  const std::size_t n = spec.z.size();
+  const std::size_t n = fluidSpec.z.size();
   const double L1 = 1 - s1.V;
   const double oilMoles = L1 * (1 - s2.V), gasMoles = s1.V + L1 * s2.V;
   std::vector<double> gas(n);
   for (std::size_t i = 0; i < n; ++i) gas[i] = (s1.V * s1.y[i] + L1 * s2.V * s2.y[i]) / gasMoles;
   // The gas product must be one phase at stage 2's conditions for its density to be one Z's.
-  ASSERT_GE(flashtest::textbookMinimumTpd(spec, gas, T2, P2), -1e-9);
+  ASSERT_GE(flashtest::textbookMinimumTpd(fluidSpec, gas, T2, P2), -1e-9);
 
   const SepStage& one = *p.stages[0];
   const SepStage& two = *p.stages[1];
@@ -128,17 +128,18 @@ TEST_F(ProcessDeck, TwoStageTrainAgainstTheTextbookFlashChain) {
     EXPECT_TRUE(near(moles, e.moles, 1e-8, 0)) << moles << " against " << e.moles;
     expectNear(composition, e.composition, 1e-8, "composition");
     double mw = 0;
-    for (std::size_t i = 0; i < n; ++i) mw += e.composition[i] * spec.components[i].mw;
+    for (std::size_t i = 0; i < n; ++i) mw += e.composition[i] * fluidSpec.components[i].mw;
     EXPECT_TRUE(near(molarMass, mw, 1e-8, 0)) << molarMass << " against " << mw;
     EXPECT_TRUE(near(T.value, T2, 1e-15, 0));
     EXPECT_TRUE(near(P.value, P2, 1e-15, 0));
     const tb::Model m = tb::model(eostest::Kind::PR79);
-    const double Z = tb::solve(m, tb::parameters(m, spec.components, T2), e.composition, T2, P2).z;
+    const double Z =
+        tb::solve(m, tb::parameters(m, fluidSpec.components, T2), e.composition, T2, P2).z;
     const double rho = mw * P2 / (Z * T2 * 8314.46261815324);
     EXPECT_TRUE(near(density, rho, 1e-8, 0)) << density << " against " << rho;
     for (std::size_t i = 0; i < n; ++i) balance[i] += moles * composition[i];
   }
-  for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(balance[i], spec.z[i], 1e-12) << i;
+  for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(balance[i], fluidSpec.z[i], 1e-12) << i;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,7 +175,8 @@ TEST_F(ProcessDeck, DefaultRoutesAndProducts) {
        {"1: inlet 1 1", "2: 1 1 0", "Oil: 2 1 0", "Gas: 1 0 1, 2 0 1"}},
       {"STAGE 1\n SEP S\nSTAGE 2\n SEP S\n FEED 1 VAP\n",
        {"1: inlet 1 1", "2: 1 0 1", "Oil: 1 1 0", "Gas: 2 0 1"}},
-      {"STAGE 1\n SEP S\nPROD oil\n FEED 1 LIQ 0.5\n", {"1: inlet 1 1", "oil: 1 0.5 0", "Gas: 1 0 1"}},
+      {"STAGE 1\n SEP S\nPROD oil\n FEED 1 LIQ 0.5\n",
+       {"1: inlet 1 1", "oil: 1 0.5 0", "Gas: 1 0 1"}},
       {"STAGE 1\n SEP S\nPROD OILY\n FEED 1 LIQ 0.5\n",
        {"1: inlet 1 1", "OILY: 1 0.5 0", "Oil: inlet 1 0", "Gas: 1 0 1"}},
       {"STAGE 1\n SEP S\n FEED IN LIQ\n FEED in VAP 0.5\n FEED INLET ALL 0.25\n",

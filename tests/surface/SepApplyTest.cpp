@@ -78,10 +78,10 @@ TEST(SepApply, OneSidedFactors) {
     double liquid;
   };
   const Case cases[] = {{"OIL 9*1\nEND\n", 1}, {"GAS 9*1\nEND\n", 0}, {"OIL 9*0.5\nEND\n", 0.5}};
-  for (const auto& spec : {flashtest::volatileOil(), flashtest::gasCondensate()})
+  for (const auto& fluidSpec : {flashtest::volatileOil(), flashtest::gasCondensate()})
     for (const Case& k : cases) {
       SCOPED_TRACE(k.block);
-      SepCell c(spec);
+      SepCell c(fluidSpec);
       c.separator(k.block).apply(c.cell);
       EXPECT_EQ(c.errors->level, 0);
       // A logarithmic factor of 1 leaves 1e-99 on the other side.
@@ -129,18 +129,18 @@ TEST(SepApply, InterpolatedKValues) {
 
 TEST(SepApply, WithoutATableTheSeparatorFlashesAtItsConditions) {
   struct Case {
-    flashtest::FluidSpec spec;
+    flashtest::FluidSpec fluidSpec;
     double T, P;
   };
   const Case cases[] = {{flashtest::volatileOil(), 300, 20e5},
                         {flashtest::gasCondensate(), 320, 40e5},
                         {flashtest::shiftedOilWithBIPs(), 290, 8e5}};
   for (const Case& k : cases) {
-    SepCell c(k.spec);
+    SepCell c(k.fluidSpec);
     c.cell.INIT2 = 2;  // the separator keeps the cell's policies of its definition
     c.separator("END\n", k.T, k.P).apply(c.cell);
     EXPECT_EQ(c.cell.INIT2, 2);
-    const flashtest::TextbookResult expected = flashtest::textbookFlash(k.spec, k.T, k.P);
+    const flashtest::TextbookResult expected = flashtest::textbookFlash(k.fluidSpec, k.T, k.P);
     ASSERT_TRUE(expected.split);
     ASSERT_EQ(c.cell.phaseState, 2);
     EXPECT_TRUE(near(c.cell.vapour.fraction, expected.V, 1e-8));
@@ -245,7 +245,7 @@ TEST(SepSweep, TableSplitsStayFiniteAndConserveTheFeed) {
       {1e99, 1e-99, 2, 0.5, 1, 1, 3, 1e-5, 1e5}, {1e-99, 1e-99, 1e-99, 1e-99, 1e-99, 1e-99, 1e-99,
                                                    1e-99, 1e-99}};
   int splits = 0;
-  for (const auto& spec : {flashtest::volatileOil(), flashtest::gasCondensate()})
+  for (const auto& fluidSpec : {flashtest::volatileOil(), flashtest::gasCondensate()})
     for (const char* scale : scales)
       for (int kind = 0; kind < 3; ++kind)
         for (std::size_t set = 0; set < (kind < 2 ? factorSets.size() : kSets.size()); ++set) {
@@ -255,7 +255,7 @@ TEST(SepSweep, TableSplitsStayFiniteAndConserveTheFeed) {
                                     (kind == 0 ? "OIL" : kind == 1 ? "GAS" : "KVAL") + values +
                                     "\nEND\n";
           SCOPED_TRACE(block);
-          SepCell c(spec);
+          SepCell c(fluidSpec);
           c.separator(block).apply(c.cell);
           ++splits;
           ASSERT_LT(c.errors->level, 3);
@@ -267,7 +267,7 @@ TEST(SepSweep, TableSplitsStayFiniteAndConserveTheFeed) {
           const std::vector<double> x = c.moles(c.eql), y = c.moles(c.eqv);
           for (std::size_t i = 0; i < x.size(); ++i) {
             ASSERT_TRUE(std::isfinite(c.cell.lnK[i]));
-            EXPECT_NEAR(L * x[i] + V * y[i], spec.z[i], 1e-12) << i;
+            EXPECT_NEAR(L * x[i] + V * y[i], fluidSpec.z[i], 1e-12) << i;
           }
         }
   EXPECT_EQ(splits, 2 * 3 * (2 * 3 + 2));

@@ -24,8 +24,8 @@ inline void readSeparator(Sep& sep, const std::string& block, mlvtest::Streams& 
 }
 
 struct SepCell : flashtest::FlashCell {
-  explicit SepCell(const flashtest::FluidSpec& spec = flashtest::volatileOil())
-      : FlashCell(spec), fluidSpec(spec) {}
+  explicit SepCell(const flashtest::FluidSpec& fluid = flashtest::volatileOil())
+      : FlashCell(fluid), fluidSpec(fluid) {}
 
   // A separator read from the block and defined at T [K] and P [Pa] on the cell.
   Sep& separator(const std::string& block, double T = 300, double P = 20e5) {
