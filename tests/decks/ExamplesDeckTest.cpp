@@ -2,7 +2,11 @@
 // warning or error box, as the program grows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +89,97 @@ TEST(ExampleDecks, GammaFitBuildsFiguresAndTablesIntoTheReportFolder) {
   EXPECT_EQ(build.status, 0) << build.out << build.err;
   EXPECT_TRUE(std::filesystem::exists(folder / "Figures" / "Gamma_001_Moles_1.pdf"));
   EXPECT_TRUE(std::filesystem::exists(folder / "gamma_fit report.pdf"));
+}
+
+// The black-oil example reads like the volatile oil it is: its stock-tank oil weighs what the
+// C7+ gravity of 0.853 makes it weigh, its saturated entries go down to 500 psia, and its
+// tensions are real. The tension of the lowest pressure is checked by the Sugden parachor
+// method written out here, from the .bot file's compositions, densities and molecular weights
+// of the liquid and the gas that split there and the parachors of the report.
+TEST(ExampleDecks, BlackOilTablesOfAVolatileOil) {
+  TempDir dir;
+  std::filesystem::copy_file(testSourceDir() / ".." / "examples" / "black_oil_tables.dat",
+                             dir.path() / "black_oil_tables.dat");
+  RunResult run = runMarlovent(dir.path(), {"black_oil_tables.dat", "black_oil_tables.out"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string report = dir.read("black_oil_tables.out");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "black_oil_tables.ecl"));
+
+  // The parachors, the last column of the characterisation's table.
+  std::vector<double> parachors;
+  {
+    std::istringstream in(report.substr(report.find("------------  ---------")));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && !line.empty()) {
+      std::istringstream fields(line);
+      std::string field, last;
+      while (fields >> field) last = field;
+      parachors.push_back(std::stod(last));
+    }
+  }
+  ASSERT_EQ(parachors.size(), 11u) << report;
+
+  const std::vector<std::string> bot = lines(dir.read("black_oil_tables.bot"));
+  const double optimizedOil = std::stod(
+      tabFields(*std::find_if(bot.begin(), bot.end(), [](const std::string& l) {
+        return l.rfind("Surface Oil Density, Optimized:", 0) == 0;
+      }))[1]);
+  EXPECT_GT(optimizedOil, 48.0);
+  EXPECT_LT(optimizedOil, 56.0);
+
+  // Columns by their headings; the stock-tank oil's density follows the "Oil Properties" group
+  // and the reservoir fluid's mole fractions start at their group.
+  const auto heading = std::find_if(bot.begin(), bot.end(), [](const std::string& l) {
+    return l.rfind("Mixture\t", 0) == 0;
+  });
+  ASSERT_NE(heading, bot.end());
+  const std::vector<std::string> groups = tabFields(*(heading - 1));
+  const std::vector<std::string> names = tabFields(*heading);
+  auto column = [&](const std::string& name, std::size_t from = 0) {
+    return static_cast<std::size_t>(std::find(names.begin() + static_cast<long>(from),
+                                              names.end(), name) - names.begin());
+  };
+  auto group = [&](const std::string& name) {
+    return static_cast<std::size_t>(std::find(groups.begin(), groups.end(), name) -
+                                    groups.begin());
+  };
+  const std::size_t type = column("Psat Type"), mw = column("MW"),
+                    pressure = column("Pressure (psia)"), density = column("EOS Density (lbm/ft3)"),
+                    tension = column("IFT (dyn/cm)"),
+                    oilDensity = column("Density (lbm/ft3)", group("Oil Properties")),
+                    fractions = group("Reservoir Fluid Mole Fractions");
+  ASSERT_LT(fractions + 11, names.size() + 1);
+
+  // The entries by saturation type and pressure [psia].
+  std::map<std::string, std::map<double, std::vector<std::string>>> entries;
+  for (auto row = heading + 1; row != bot.end(); ++row) {
+    const std::vector<std::string> f = tabFields(*row);
+    if (f.size() == names.size() && !f[0].empty()) entries[f[type]][std::stod(f[pressure])] = f;
+  }
+  ASSERT_FALSE(entries["BP"].empty());
+  for (const auto& [p, oil] : entries["BP"]) {
+    EXPECT_GT(std::stod(oil[oilDensity]), 48.0) << p;
+    EXPECT_LT(std::stod(oil[oilDensity]), 56.0) << p;
+  }
+  const double lowest = entries["BP"].begin()->first;
+  EXPECT_LE(lowest, 550.0);
+  ASSERT_EQ(entries["DP"].count(lowest), 1u);
+
+  const std::vector<std::string>& liquid = entries["BP"][lowest];
+  const std::vector<std::string>& gas = entries["DP"][lowest];
+  const double gPerCm3 = 453.59237 / std::pow(30.48, 3);  // [g/cm3] per lbm/ft3
+  const double liquidMolar = std::stod(liquid[density]) * gPerCm3 / std::stod(liquid[mw]);
+  const double gasMolar = std::stod(gas[density]) * gPerCm3 / std::stod(gas[mw]);
+  double difference = 0;
+  for (std::size_t i = 0; i < parachors.size(); ++i)
+    difference += parachors[i] * (std::stod(liquid[fractions + i]) * liquidMolar -
+                                  std::stod(gas[fractions + i]) * gasMolar);
+  const double sugden = std::pow(difference, 4);  // [dyn/cm]
+  EXPECT_GT(sugden, 1.0);
+  // Five and six printed digits of the inputs, raised to the fourth power.
+  EXPECT_NEAR(std::stod(liquid[tension]) / sugden, 1.0, 1e-3);
+  EXPECT_NEAR(std::stod(gas[tension]) / sugden, 1.0, 1e-3);
 }
 
 }  // namespace
