@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -23,6 +24,7 @@ std::vector<std::filesystem::path> exampleDecks() {
   return decks;
 }
 
+// Each deck's leading comment names the command that runs it.
 TEST(ExampleDecks, EveryExampleRunsCleanly) {
   const auto decks = exampleDecks();
   ASSERT_GE(decks.size(), 2u);
@@ -30,12 +32,44 @@ TEST(ExampleDecks, EveryExampleRunsCleanly) {
     SCOPED_TRACE(deck.filename().string());
     TempDir dir;
     std::filesystem::copy_file(deck, dir.path() / deck.filename());
+    std::string comment;
+    for (const std::string& line : lines(dir.read(deck.filename().string()))) {
+      if (line.empty() || line[0] != '!') break;
+      comment += line + "\n";
+    }
+    const std::string command = "Run it with:  scripts/example.sh examples/" +
+                                deck.filename().string();
+    const std::size_t at = comment.find(command);
+    ASSERT_NE(at, std::string::npos) << comment;
+    EXPECT_TRUE(std::isspace(static_cast<unsigned char>(comment[at + command.size()])))
+        << comment;
     RunResult run = runMarlovent(dir.path(), {deck.filename().string(), "example.out"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string report = dir.read("example.out");
     EXPECT_EQ(report.find("#####"), std::string::npos) << report;
     EXPECT_NE(report.find("Execution terminating normally"), std::string::npos) << report;
   }
+}
+
+// The README's first experiment is complete as printed: a newcomer who copies it gets a clean
+// run with the comparison it describes.
+TEST(ExampleDecks, TheReadmeExperimentRunsAsPrinted) {
+  TempDir dir;
+  const std::string readme = dir.read((testSourceDir() / ".." / "README.md").string());
+  const std::size_t cce = readme.find("\nCCE\n");
+  ASSERT_NE(cce, std::string::npos);
+  const std::size_t open = readme.rfind("```\n", cce), close = readme.find("```", cce);
+  ASSERT_NE(open, std::string::npos);
+  ASSERT_NE(close, std::string::npos);
+  dir.write("cce.dat", readme.substr(open + 4, close - open - 4));
+  RunResult run = runMarlovent(dir.path(), {"cce.dat", "cce.out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string report = dir.read("cce.out");
+  EXPECT_EQ(report.find("#####"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nExperiment 1: CCE at 250 F\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nExpt. Bubble Point Pressure =  2550.00 psia"), std::string::npos);
+  EXPECT_NE(report.find("\nCalc. Bubble Point Pressure = "), std::string::npos);
+  EXPECT_NE(report.find("\n  5      1000.0     2.6100  "), std::string::npos) << report;
 }
 
 // The volatile-oil example is consistent with itself: its bubble point lies between the
