@@ -148,7 +148,7 @@ struct Host {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
-  // The fuzzer reads its inputs and writes its findings by names relative to the folder it
+  // The fuzzer reads its inputs and writes its corpus by names relative to the folder it
   // started in; every run moves the process, so the host moves it back.
   void finish() const {
     std::error_code ignored;
