@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "tests", testing) needs, when missing.
+# Installs the Debian packages that building (with "tests": and testing; with "fuzz": fuzzing)
+# needs, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ make)
-if [[ "${1:-}" == "tests" ]]; then
-  packages+=(libgtest-dev libbenchmark-dev zsh gnuplot-nox texlive-latex-base
-             texlive-latex-recommended texlive-latex-extra poppler-utils
-             clang libclang-rt-dev  # the sanitizer build and the fuzz target: clang++, its runtimes
-             libopm-simulators-bin)  # OPM Flow, which loads the generated Eclipse tables
-fi
+case "${1:-}" in
+  tests)
+    packages+=(libgtest-dev libbenchmark-dev zsh gnuplot-nox texlive-latex-base
+               texlive-latex-recommended texlive-latex-extra poppler-utils
+               clang libclang-rt-dev  # the sanitizer build and the fuzz target: clang++, its runtimes
+               libopm-simulators-bin)  # OPM Flow, which loads the generated Eclipse tables
+    ;;
+  fuzz) packages=(cmake ninja-build clang libclang-rt-dev) ;;  # clang++ with libFuzzer
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

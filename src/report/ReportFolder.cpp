@@ -230,7 +230,7 @@ const char* const documentSkeleton =
     "\\end{document}\n";
 
 // Opens the PDF or folder with the desktop's opener when there is a desktop to show it on;
-// otherwise says where it is. target is already quoted for the shell.
+// otherwise says where it is. target is already quoted for the shell and never begins with "-".
 std::string openLines(const std::string& target, const std::string& message) {
   return "if [ -n \"$DISPLAY$WAYLAND_DISPLAY\" ] && command -v xdg-open >/dev/null 2>&1; then\n"
          "\txdg-open " + target + "\n"
@@ -364,16 +364,22 @@ void writeMakeReportScript(Writer& writer) {
   if (!opened) return;
   std::unique_ptr<OutFile> script(opened);
 
+  // Run as "zsh make_report.command" from inside the folder, $0 has no folder part to go to.
+  // A hard limit below the wanted number of open files is no error of the build.
   *script << "#!/bin/zsh\n"
-             "cd \"${0%/*}\"\n"
-             "ulimit -S -n 2048\n";
+             "case $0 in */*) cd \"${0%/*}\" || exit 1 ;; esac\n"
+             "ulimit -S -n 2048 2>/dev/null\n";
   script->enterWorkingDirectory();
   if (::chmod(script->name.c_str(), 0755) != 0)
     writer.writeError({"Failure of chmod on file \"" + script->workingDirectory + "/" +
                        script->name + "\""});
 
   std::string text;
-  if (Program::plotScript) text += "gnuplot 'gnuplot_file.plt'\n";
+  // Every plot's "show title" makes gnuplot echo the title on standard error: those lines, and
+  // the blank lines around them, are no message of a build that works.
+  if (Program::plotScript)
+    text += "{ gnuplot 'gnuplot_file.plt' 2>&1 1>&3 | grep -v -e '^\ttitle is ' -e '^$' 1>&2; } "
+            "3>&1\n";
   std::string pdf, word;
   if (Program::latexDocument) {
     // Without shell escape a LaTeX file can never start a program.
@@ -394,7 +400,7 @@ void writeMakeReportScript(Writer& writer) {
             "fi\n"
             "ver=0\n"
             "file=" + shellQuoted(copyName + ".pdf") + "\n"
-            "cp " + quotedPdf + " \"$file\"\n"
+            "cp -- " + quotedPdf + " \"$file\"\n"
             "while [ $? -ne 0 ]; do\n"
             "\tver=$((ver+1))\n"
             "\tif [ $ver -gt " + std::to_string(copyAttempts) + " ]; then\n"
@@ -402,10 +408,10 @@ void writeMakeReportScript(Writer& writer) {
             "\t\texit 1\n"
             "\tfi\n"
             "\tfile=" + shellQuoted(copyName) + "\" $ver.pdf\"\n"
-            "\tcp " + quotedPdf + " \"$file\"\n"
+            "\tcp -- " + quotedPdf + " \"$file\"\n"
             "done\n"
             "rm " + quotedPdf + "\n" +
-            openLines("\"$file\"", "\"The PDF is $PWD/$file\"");
+            openLines("\"$PWD/$file\"", "\"The PDF is $PWD/$file\"");
   } else if (Program::plotScript) {
     text += figuresFolderMade ? openLines("'Figures'", "\"The plots are in $PWD/Figures\"")
                               : openLines("\"$PWD\"", "\"The plots are in $PWD\"");

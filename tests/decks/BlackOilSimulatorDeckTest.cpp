@@ -86,11 +86,11 @@ bool printedEqual(double table, double exact) {
   return std::fabs(table - exact) <= 6e-5 * std::fabs(exact) + 1e-300;
 }
 
-// The .bot rows as (type, pressure, R, B, viscosity): entry rows and their state rows; the
-// states take the type of their entry.
+// The .bot rows as (type, pressure, R, B, viscosity, tension): entry rows and their state rows;
+// the states take the type of their entry.
 struct BotPoint {
   std::string type;
-  double pressure, ratio, factor, viscosity;
+  double pressure, ratio, factor, viscosity, tension;
 };
 std::vector<BotPoint> botPoints(const std::string& bot) {
   std::vector<BotPoint> out;
@@ -106,7 +106,8 @@ std::vector<BotPoint> botPoints(const std::string& bot) {
     if (!f[0].empty()) type = f[1];
     auto number = [&](std::size_t k) { return f[k].empty() ? 0.0 : std::stod(f[k]); };
     const bool gas = type == "DP";
-    out.push_back({type, number(5), number(gas ? 13 : 10), number(gas ? 14 : 11), number(8)});
+    out.push_back(
+        {type, number(5), number(gas ? 13 : 10), number(gas ? 14 : 11), number(8), number(9)});
   }
   return out;
 }
@@ -253,16 +254,31 @@ double numberAfter(const std::string& text, const std::string& key) {
   return v;
 }
 
+// The example deck as it stands, which asks for Eclipse tables in field units, and the tables
+// of both unit systems.
 TEST(EclipseDeck, OpmFlowLoadsTheTablesAndFindsTheOilInPlace) {
   const RunResult tool = runTool(".", {"sh", "-c", "command -v flow"});
   ASSERT_EQ(tool.status, 0) << "OPM Flow (Debian's libopm-simulators-bin) is needed";
-  for (const UnitCase& c : unitCases) {
-    SCOPED_TRACE(c.system);
+  TempDir source;
+  fs::copy_file(testSourceDir() / ".." / "examples" / "black_oil_tables.dat",
+                source.path() / "example.dat");
+  struct Case {
+    const char* name;
+    const UnitCase& units;
+    std::string deck;
+  };
+  const Case cases[] = {
+      {"the example", unitCases[1], source.read("example.dat")},
+      {"METRIC", unitCases[0],
+       volatileOilDeck("  UNITS METRIC\n" + std::string(unitCases[0].pressures) + "  ECLIPSE\n")},
+      {"FIELD", unitCases[1],
+       volatileOilDeck("  UNITS FIELD\n" + std::string(unitCases[1].pressures) + "  ECLIPSE\n")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const UnitCase& c = k.units;
     TempDir dir;
-    const DeckRun run(
-        dir,
-        volatileOilDeck(std::string("  UNITS ") + c.system + "\n" + c.pressures + "  ECLIPSE\n"),
-        "TABLE.OUT");
+    const DeckRun run(dir, k.deck, "TABLE.OUT");
     ASSERT_EQ(run.status, 0) << run.report;
     const std::vector<std::string> ecl = lines(dir.read("TABLE.ECL"));
     // The saturated node of the first PVTO record, as printed.
@@ -337,7 +353,8 @@ TEST(SensorDeck, TheFileReadsBackInFieldUnitsWhateverTheCommandChose) {
   std::istringstream head(ssr[k]);
   std::size_t pairs = 0, count = 0;
   head >> word >> pairs >> count;
-  EXPECT_EQ(pairs, 3u);
+  // The example's oils and gases collected at the five pressures from 2500 down to 500 psia.
+  EXPECT_EQ(pairs, 5u);
   EXPECT_EQ(ssr[k].substr(ssr[k].find(" !")), " ! (psia)");
   std::vector<double> pressures;
   for (std::size_t n = 0; n < count; ++n) pressures.push_back(std::stod(ssr[k + 1 + n]));
@@ -356,17 +373,20 @@ TEST(SensorDeck, TheFileReadsBackInFieldUnitsWhateverTheCommandChose) {
   EXPECT_EQ(std::vector<std::string>(ssr.begin() + k + 2 + count,
                                      ssr.begin() + k + 2 + count + expected.size()),
             expected);
-  // Each pair's pressure is a table pressure and its Rs the report's, in scf/stb.
+  // Each pair's pressure is a table pressure, and its Rs (in scf/stb) and its tension (dyn/cm,
+  // the report's mN/m) are the report's; the parachors of the example make every tension real.
   const std::vector<BotPoint> points = botPoints(bot);
   for (std::size_t n = 0; n < pairs; ++n) {
     const std::vector<double> row = numbersOf(ssr[k + 2 + count + expected.size() + n]);
     ASSERT_EQ(row.size(), 4u);
     EXPECT_TRUE(printedEqual(row[0], pressures[n]));
+    EXPECT_GT(row[3], 0.1) << row[0];
     bool found = false;
     for (const BotPoint& p : points)
       found = found || (p.type == "BP" && printedEqual(row[0], p.pressure * 14.503773773) &&
-                        printedEqual(row[1], p.ratio * 5.614583333333333));
-    EXPECT_TRUE(found) << row[0] << " " << row[1];
+                        printedEqual(row[1], p.ratio * 5.614583333333333) &&
+                        printedEqual(row[3], p.tension));
+    EXPECT_TRUE(found) << row[0] << " " << row[1] << " " << row[3];
   }
   for (const std::string& line : ssr) EXPECT_EQ(line.find("nan"), std::string::npos) << line;
   // The file ends with the last gas row.

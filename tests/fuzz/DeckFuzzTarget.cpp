@@ -3,11 +3,13 @@
 // calculations, report and report folder. Many runs share one process, so each starts as a new
 // process would: the frame's counters and files, the working folder and the process-wide
 // settings a deck can change are put back, and a run ended from a destructor by a message limit
-// ends by an exception here instead of ending the process.
+// ends by an exception here instead of ending the process. Crashing and hanging inputs end the
+// process inside the scratch folder, so the fuzzer is told to keep them by absolute paths.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <streambuf>
+#include <thread>
 #include <vector>
+
+#include "FuzzArtifacts.h"
 
 #include "app/Marlovent.h"
 #include "base/File.h"
@@ -142,7 +148,7 @@ struct Host {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
-  // The fuzzer reads its inputs and writes its findings by names relative to the folder it
+  // The fuzzer reads its inputs and writes its corpus by names relative to the folder it
   // started in; every run moves the process, so the host moves it back.
   void finish() const {
     std::error_code ignored;
@@ -156,11 +162,43 @@ struct Host {
   ProcessDefaults defaults;
 };
 
+// A deliberate fault, for the test that the fuzzer keeps what makes the target crash or hang:
+// an input that holds the text named by MARLOVENT_FUZZ_CRASH_ON aborts, one that holds the text
+// of MARLOVENT_FUZZ_HANG_ON never returns, both inside the scratch folder as a fault of the
+// program would. Real fuzzing runs set neither.
+void faultOnRequest(const std::uint8_t* data, std::size_t size) {
+  static const char* const crashText = std::getenv("MARLOVENT_FUZZ_CRASH_ON");
+  static const char* const hangText = std::getenv("MARLOVENT_FUZZ_HANG_ON");
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  auto holds = [&](const char* text) {
+    return text && *text && input.find(text) != std::string_view::npos;
+  };
+  if (holds(crashText)) std::abort();
+  if (holds(hangText))
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 }  // namespace
+
+// libFuzzer's own start-up hook: it reads the command line after this returns.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<std::string> args;
+  static std::vector<char*> pointers;
+  std::error_code error;
+  const std::filesystem::path start = std::filesystem::current_path(error);
+  if (error) return 0;
+  args = withAbsoluteArtifactPaths(std::vector<std::string>(*argv, *argv + *argc), start);
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(args.size());
+  *argv = pointers.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Host host;
   host.prepare(data, size);
+  faultOnRequest(data, size);
   std::string program = "marlovent", report = "deck.out";
   char* argv[] = {program.data(), host.deck.data(), report.data(), nullptr};
   {

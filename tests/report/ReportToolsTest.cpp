@@ -31,13 +31,21 @@ bool toolsPresent() {
   return shell("command -v zsh gnuplot pdflatex pdfinfo pdftotext timeout >/dev/null 2>&1") == 0;
 }
 
-// Runs the folder's build script as a double click would (through its own path), without a
-// desktop and with nothing to read; its output goes to build.log in the temporary root.
-int runBuildScript(const ReportRun& run, const fs::path& folder) {
-  const fs::path script = folder / "make_report.command";
-  return shell("cd " + quoted(run.root.string()) +
-               " && env -u DISPLAY -u WAYLAND_DISPLAY timeout " + std::to_string(buildTimeLimit) +
-               " " + quoted(script.string()) + " </dev/null >build.log 2>&1");
+// Runs the folder's build script without a desktop and with nothing to read: as a double click
+// would (through its own path, from elsewhere), or as the README says (zsh make_report.command
+// in the folder). Its standard output goes to build.log in the temporary root, its standard
+// error to errors.log, which a build that works leaves empty.
+enum class Start { byItsPath, asTheReadmeSays };
+int runBuildScript(const ReportRun& run, const fs::path& folder, Start start = Start::byItsPath) {
+  const std::string limit = "env -u DISPLAY -u WAYLAND_DISPLAY timeout " +
+                            std::to_string(buildTimeLimit) + " ";
+  const std::string logs = " </dev/null >" + quoted((run.root / "build.log").string()) + " 2>" +
+                           quoted((run.root / "errors.log").string());
+  if (start == Start::asTheReadmeSays)
+    return shell("cd " + quoted(folder.string()) + " && " + limit + "zsh make_report.command" +
+                 logs);
+  return shell("cd " + quoted(run.root.string()) + " && " + limit +
+               quoted((folder / "make_report.command").string()) + logs);
 }
 
 int pages(const fs::path& pdf) {
@@ -87,6 +95,7 @@ TEST(ReportTools, ReportAndFiguresAreBuiltAndTextStaysLiteral) {
   const fs::path folder = run.folder(hostileFolder);
   ASSERT_TRUE(fs::exists(folder / "make_report.command"));
   EXPECT_EQ(runBuildScript(run, folder), 0) << readFile(run.root / "build.log");
+  EXPECT_EQ(readFile(run.root / "errors.log"), "");
 
   const fs::path figure = folder / "Figures" / "Table_001_DEPTH_vs_PRES_1.pdf";
   EXPECT_EQ(pages(figure), 1);
@@ -110,20 +119,36 @@ TEST(ReportTools, ReportAndFiguresAreBuiltAndTextStaysLiteral) {
   }
 }
 
+// Each plot's title is set with "show title", which gnuplot echoes; the script keeps the echo
+// off the screen. A name that begins with "-" is no option to the commands that copy and open
+// the PDF.
 TEST(ReportTools, AllPlotsGoIntoOneFileCopiedUnderTheFolderName) {
   ASSERT_TRUE(toolsPresent()) << "zsh, gnuplot, pdflatex and poppler-utils are needed";
-  ReportRun run;
-  plotSettings.plotting = true;
-  for (int number = 1; number <= 2; ++number) {
-    Table table(&WellHeadings::get().dictionary, false);
-    plotTable(table);
-    table.writeGnuplot("Well " + std::to_string(number), number, run.writer);
+  struct Case {
+    const char* output;
+    const char* folder;
+    const char* pdf;
+  };
+  for (const Case& c : {Case{"Case1.out", "Case1 Report", "Case1 Plots.pdf"},
+                        Case{"-i case.out", "-i case report", "-i case plots.pdf"}}) {
+    SCOPED_TRACE(c.output);
+    ReportRun run(c.output);
+    plotSettings.plotting = true;
+    for (int number = 1; number <= 2; ++number) {
+      Table table(&WellHeadings::get().dictionary, false);
+      plotTable(table);
+      table.writeGnuplot("Well " + std::to_string(number), number, run.writer);
+    }
+    run.finish();
+    const fs::path folder = run.folder(c.folder);
+    EXPECT_EQ(runBuildScript(run, folder, Start::asTheReadmeSays), 0)
+        << readFile(run.root / "build.log");
+    EXPECT_EQ(readFile(run.root / "errors.log"), "");
+    EXPECT_EQ(pages(folder / c.pdf), 4);
+    EXPECT_FALSE(fs::exists(folder / "all_plots.pdf"));
+    EXPECT_NE(readFile(run.root / "build.log").find("The PDF is " + (folder / c.pdf).string()),
+              std::string::npos);
   }
-  run.finish();
-  EXPECT_EQ(runBuildScript(run, run.folder()), 0) << readFile(run.root / "build.log");
-  EXPECT_EQ(pages(run.folder() / "Case1 Plots.pdf"), 4);
-  EXPECT_FALSE(fs::exists(run.folder() / "all_plots.pdf"));
-  EXPECT_NE(readFile(run.root / "build.log").find("The PDF is "), std::string::npos);
 }
 
 }  // namespace
