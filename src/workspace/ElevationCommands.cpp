@@ -3,6 +3,7 @@
 // cell's state as the reference sample. The compositional damping factor may be a regression
 // variable, so that the grading can be fitted to what wells show; its value is taken at each
 // execution.
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -134,6 +135,7 @@ void UserCmd<EOSLab, Elevate_Data>::execute(Writer& writer) {
     change.value = data.toDepth ? cell.depth.value - data.change.value
                                 : data.change.value * data.direction;
   }
+  Units* const depthUnit = cell.depth.unit;
   if (change.unit)
     cell.setDepth(Quantity{Quantity::unset, change.unit});
   else
@@ -146,6 +148,8 @@ void UserCmd<EOSLab, Elevate_Data>::execute(Writer& writer) {
   cell.segregate(&change.value, data.stopAtContact, cell.INIT2, damping);
   cell.TEST1 = test1;
   cell.TEST2 = test2;
+  // A move that was not made can leave a depth that the new unit cannot show.
+  if (!std::isfinite(cell.depth.shown())) cell.depth.unit = depthUnit;
 
   if (writer.outputOnly.isActive()) {
     const std::string title = scope.title + " (" + shownWithUnit(change) + ", to depth of " +

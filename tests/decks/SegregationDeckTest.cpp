@@ -1,6 +1,6 @@
 // The segregation experiment in whole runs: GOC with its weight and alone, DAMP as a number and
-// as a regression variable, the basis and damping lines, the contact-depth error scale, and the
-// headings each experiment does not know.
+// as a regression variable, the basis and damping lines, the contact-depth error scale, the
+// headings each experiment does not know, and a sample depth beyond the program's range.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -135,5 +135,30 @@ TEST(SegregationDeck, HeadingsOfTheOtherExperiment) {
                                     "Problem detected at column " +
                                     k.column + " of line 12"))
         << run.report;
+  }
+}
+
+// A sample depth that no fluid column reaches: the move there would leave the program's range,
+// so the experiment stops and says where it would have ended, with no table of states never
+// reached. It once ended saying that the feed stream was empty.
+TEST(SegregationDeck, SampleBeyondTheRange) {
+  struct Case {
+    std::string typed, shown;
+  };
+  for (const Case& c : {Case{"1e9", "1e+09"}, Case{"-1e9", "-1e+09"}}) {
+    SCOPED_TRACE(c.typed);
+    const DeckRun run(oil + "SEG\n  DEPTH\n  m\n  2400\n  " + c.typed + "\nEND\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.report,
+                    "Experiment 1: Gravitational Segregation\n"
+                    "=======================================\n\n" +
+                        bannerLine("FATAL ERROR: Unable to perform experiment 1", '#') +
+                        "Problem for keyword \"SEG\" (line 11, column 1, file \"deck.dat\").\n"
+                        "The move to the depth of " + c.shown +
+                        " m was refused: it would end at a pressure\nof "))
+        << run.report;
+    EXPECT_TRUE(has(run.report, " psia, outside the program's range of 1e-13 to 100000 atm.\n\n"))
+        << run.report;
+    EXPECT_FALSE(has(run.report, "empty")) << run.report;
   }
 }
