@@ -686,8 +686,9 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
     // evaluation of a regression gives the same residuals.
     if (!contact.isSet()) contact.value = DBL_MAX;
     const double scale = std::max(1000.0, std::fabs(measuredContactDepth.value));
-    lab->reportObservation(out, "Gas-Oil Contact Depth", "Gas-Oil Contact Depth",
-                           measuredContactDepth, contact, &scale, contactWeight);
+    lab->reportObservationShowingFailure(out, "Gas-Oil Contact Depth", "Gas-Oil Contact Depth",
+                                         measuredContactDepth, contact, &scale, contactWeight,
+                                         "no contact found");
   }
   table.computeErrors(lab, weights.data());
   if (out.isActive()) {

@@ -1,6 +1,7 @@
 // The segregation experiment in whole runs: GOC with its weight and alone, DAMP as a number and
-// as a regression variable, the basis and damping lines, the contact-depth error scale, the
-// headings each experiment does not know, and a sample depth beyond the program's range.
+// as a regression variable, the basis and damping lines, the contact-depth error scale, a
+// measured contact the column does not have, the headings each experiment does not know, and a
+// sample depth beyond the program's range.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,6 +117,33 @@ TEST(SegregationDeck, ContactErrorScale) {
   EXPECT_TRUE(has(run.report, "Expt. Gas-Oil Contact Depth =  500.000 m,  Weight Factor =  1\n"
                               "Calc. Gas-Oil Contact Depth =  510.000 m,  Percent Error =  1\n"))
       << run.report;
+}
+
+// A measured contact in a column that has none: the calculated line says so, and the comparison
+// still counts as a failed value, so that every evaluation of a regression has its residual.
+TEST(SegregationDeck, NoContactFound) {
+  const DeckRun run(
+      "CHAR GAS\n"
+      "  COMP  MW      Tc K     Pc bar   AF\n"
+      "  N2    28.014  126.2    33.98    0.0377\n"
+      "  C1    16.043  190.56   45.99    0.011\n"
+      "END\n"
+      "MIX FEED 0.3 0.7\n"
+      "TEMP 300 K\n"
+      "PRES 10 bar\n"
+      "DEPTH 1000 m\n"
+      "SEG\n"
+      "  GOC 2000 m\n"
+      "  DEPTH\n"
+      "  m\n"
+      "  900\n"
+      "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_TRUE(has(run.report, "Expt. Gas-Oil Contact Depth =  2000.00 m,  Weight Factor =     1\n"
+                              "Calc. Gas-Oil Contact Depth =  no contact found,  Percent Error =  "
+                              "9999\n"))
+      << run.report;
+  EXPECT_TRUE(has(run.report, "9999 % RMS average weighted error for 1 measurement")) << run.report;
 }
 
 // Depth is no quantity of the expansion experiment, the removed moles none of the segregation.
