@@ -120,6 +120,42 @@ TEST(ElevationDeck, DampingLimits) {
       << run.report;
 }
 
+// A name after TO or DAMP on their line that names nothing is an undefined variable, as BOUND
+// says of a temperature; it once failed as the next keyword, "not recognized". A keyword, or a
+// word on a later line, is left for the next command.
+TEST(ElevationDeck, UndefinedDepthAndDampingVariables) {
+  struct Case {
+    std::string command;  // on line 11
+    std::string box;      // the one error box, empty for none
+  };
+  auto undefined = [](const std::string& what, const std::string& name, int column,
+                      const std::string& line) {
+    return bannerLine("ERROR: " + what + " variable \"" + name + "\" undefined", '#') +
+           "Problem detected at column " + std::to_string(column) +
+           " of line 11 of the file \"deck.dat\".\nMost recent line: \"" + line + "\".\n";
+  };
+  const Case cases[] = {
+      {"ELEV TO TOPX", undefined("Depth", "TOPX", 9, "ELEV TO TOPX")},
+      {"ELEV 100 ft DAMP XYZ", undefined("Damping", "XYZ", 18, "ELEV 100 ft DAMP XYZ")},
+      {"GOC DAMP Q", undefined("Damping", "Q", 10, "GOC DAMP Q")},
+      {"ELEV TO\nFLASH", ""},
+      {"ELEV TO FLASH", ""},
+      {"ELEV 100 ft\n  DAMP\n  STOP\nEND", ""},
+      {"GOC DAMP\nTEMP 300 K", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const DeckRun run(oil + "PRES 20 MPa\nDEPTH 8000 ft\n" + c.command + "\n");
+    EXPECT_EQ(run.status, c.box.empty() ? 0 : 1) << run.report;
+    EXPECT_EQ(run.report.find("not recognized"), std::string::npos) << run.report;
+    if (c.box.empty()) {
+      EXPECT_EQ(run.report.find("ERROR"), std::string::npos) << run.report;
+    } else {
+      EXPECT_NE(run.report.find(c.box), std::string::npos) << run.report;
+    }
+  }
+}
+
 // A cell without pressure cannot be moved: the title shows no move and the run stops.
 TEST(ElevationDeck, ZeroPressure) {
   const DeckRun run(oil +

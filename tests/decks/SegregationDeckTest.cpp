@@ -146,6 +146,43 @@ TEST(SegregationDeck, NoContactFound) {
   EXPECT_TRUE(has(run.report, "9999 % RMS average weighted error for 1 measurement")) << run.report;
 }
 
+// A table that begins with another quantity of the experiment says that it must begin with
+// DEPTH (it once read as 'Keyword "P" not recognized', its units and values after it), and a
+// DAMP word that names no variable says so; DAMP alone leaves the table below it alone.
+TEST(SegregationDeck, TableAndDampingErrors) {
+  struct Case {
+    std::string block;  // after SEG on line 11
+    std::string box;    // the one error box, empty for none
+  };
+  const Case cases[] = {
+      {"  P     DEPTH\n  psia  m\n  5000  2400\nEND\n",
+       bannerLine("ERROR: A segregation table must begin with the DEPTH column", '#') +
+           "Problem detected at column 3 of line 12 of the file \"deck.dat\".\n"
+           "Most recent line: \"  P     DEPTH\".\n"},
+      // The second table, after the blank line that ends the first.
+      {"  DEPTH\n  m\n  2400\n\n  P     DEPTH\n  psia  m\n  3000  2400\nFLASH\n",
+       bannerLine("ERROR: A segregation table must begin with the DEPTH column", '#') +
+           "Problem detected at column 3 of line 16 of the file \"deck.dat\".\n"},
+      {"  DAMP XYZ\n  DEPTH\n  m\n  2400\nEND\n",
+       bannerLine("ERROR: Damping variable \"XYZ\" undefined", '#') +
+           "Problem detected at column 8 of line 12 of the file \"deck.dat\".\n"},
+      {"  DAMP\n  DEPTH\n  m\n  2400\nEND\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    const DeckRun run(oil + "SEG\n" + c.block);
+    EXPECT_EQ(run.status, c.box.empty() ? 0 : 1) << run.report;
+    std::size_t boxes = 0;
+    for (std::size_t at = run.report.find("######  ERROR"); at != std::string::npos;
+         at = run.report.find("######  ERROR", at + 1))
+      ++boxes;
+    EXPECT_EQ(boxes, c.box.empty() ? 0u : 1u) << run.report;
+    if (!c.box.empty()) {
+      EXPECT_TRUE(has(run.report, c.box)) << run.report;
+    }
+  }
+}
+
 // Depth is no quantity of the expansion experiment, the removed moles none of the segregation.
 TEST(SegregationDeck, HeadingsOfTheOtherExperiment) {
   struct Case {
