@@ -193,8 +193,10 @@ bool PVTCell::findGasOilContact(double damping) {
   const TPzSet start(*this);
   const MessageMark startMessages(*errorList);
   const bool found = searchGasOilContact(damping);
-  const double moved = start.depth.value - depth.value;
-  const std::string refusal = moved == 0 ? std::string() : outsideRange(*this, depth, moved);
+  // Where the search stayed at the reference there was no move to refuse.
+  const bool stayed = depth.value == start.depth.value && pressure.value == start.pressure.value;
+  const std::string refusal =
+      stayed ? std::string() : outsideRange(*this, depth, start.depth.value - depth.value);
   if (refusal.empty()) return found;
   // Back at the reference, with its phases as the search's first flash found them.
   loadState(start);
