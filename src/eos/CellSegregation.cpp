@@ -7,8 +7,10 @@
 #include <sstream>
 #include <vector>
 
+#include "base/Units.h"
 #include "eos/EOSolver.h"
 #include "eos/PVTCell.h"
+#include "eos/TPzSet.h"
 #include "fluid/Tank.h"
 
 namespace {
@@ -63,6 +65,72 @@ double logRatio(bool found, double P, double Psat) {
   return std::clamp(std::log(P / Psat), EOSolver::minLnK, EOSolver::maxLnK);
 }
 
+// The messages of a list as they stand, to go back to when what was tried after is undone.
+class MessageMark {
+public:
+  explicit MessageMark(const ErrorList& list)
+      : size(list.messages.size()),
+        level(list.level),
+        acceptWarnings(list.acceptWarnings),
+        acceptErrors(list.acceptErrors) {
+    counts.reserve(size);
+    for (const DynPtr<ErrorMsg>& message : list.messages) counts.push_back(message->count);
+  }
+  void rewind(ErrorList& list) const {
+    while (list.messages.size() > size) list.messages.pop_back();
+    for (std::size_t i = 0; i < size; ++i) list.messages[i]->count = counts[i];
+    list.level = level;
+    list.acceptWarnings = acceptWarnings;
+    list.acceptErrors = acceptErrors;
+  }
+
+private:
+  std::size_t size;
+  int level;
+  bool acceptWarnings, acceptErrors;
+  std::vector<std::int32_t> counts;
+};
+
+// A depth the program can hold: a finite number, also as shown in its unit.
+bool depthInRange(const Quantity& depth) {
+  return std::isfinite(depth.value) && std::isfinite(depth.shown());
+}
+
+// Why the state a move reached lies outside the program's range, with the depth it moved to;
+// empty when it lies inside. The pressures are those the solver accepts at all; a composition
+// must be finite numbers.
+std::string outsideRange(const PVTCell& cell, const Quantity& newDepth, double dh) {
+  std::ostringstream text;
+  if (!depthInRange(newDepth)) {
+    text << "The move by " << formatShown(Quantity{dh, newDepth.unit}.shown()) << " "
+         << (newDepth.unit ? newDepth.unit->name() : "")
+         << " was refused: the depth it would end at\nlies beyond the program's range";
+    return text.str();
+  }
+  text << "The move to the depth of " << formatShown(newDepth.shown()) << " "
+       << (newDepth.unit ? newDepth.unit->name() : "") << " was refused: ";
+  const double P = cell.pressure.value;
+  if (!std::isfinite(P)) {
+    text << "it would end at a pressure\nthat is not a finite number";
+    return text.str();
+  }
+  if (P < SolverLimits::minPressure || P > SolverLimits::maxPressure) {
+    const Units* atm = unitNamed("atm");
+    text << "it would end at a pressure\nof " << formatShown(cell.pressure.shown()) << " "
+         << (cell.pressure.unit ? cell.pressure.unit->name() : "")
+         << ", outside the program's range of " << atm->toShown(SolverLimits::minPressure)
+         << " to " << atm->toShown(SolverLimits::maxPressure) << " atm";
+    return text.str();
+  }
+  const Tank& feed = *cell.feed;
+  for (int i = 0; i < feed.count; ++i)
+    if (!std::isfinite(feed.moles[i])) {
+      text << "the composition there\nwould not be finite numbers";
+      return text.str();
+    }
+  return {};
+}
+
 }  // namespace
 
 PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, double damping) {
@@ -79,6 +147,10 @@ PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, doub
     return *this;
   }
 
+  // A move that ends outside the program's range is not made: the cell stays at the reference,
+  // with the messages it had there and the reason.
+  const TPzSet reference(*this);
+  const MessageMark referenceMessages(*errorList);
   {
     const WalkGuard guard(*this);
     double remaining = *dh;
@@ -103,12 +175,38 @@ PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, doub
       s.loadFeed(nullptr, 1, 0);
       s.flash();
     }
-    depth.value -= *dh;
+    const Quantity newDepth{depth.value - *dh, depth.unit};
+    const std::string refusal = *dh == 0 ? std::string() : outsideRange(*this, newDepth, *dh);
+    if (refusal.empty()) {
+      depth.value = newDepth.value;
+    } else {
+      loadState(reference);
+      referenceMessages.rewind(*errorList);
+      errorList->addFatal(refusal);
+      *dh = 0;
+    }
   }
   return *this;
 }
 
 bool PVTCell::findGasOilContact(double damping) {
+  const TPzSet start(*this);
+  const MessageMark startMessages(*errorList);
+  const bool found = searchGasOilContact(damping);
+  // Where the search stayed at the reference there was no move to refuse.
+  const bool stayed = depth.value == start.depth.value && pressure.value == start.pressure.value;
+  const std::string refusal =
+      stayed ? std::string() : outsideRange(*this, depth, start.depth.value - depth.value);
+  if (refusal.empty()) return found;
+  // Back at the reference, with its phases as the search's first flash found them.
+  loadState(start);
+  startMessages.rewind(*errorList);
+  flash();
+  errorList->addFatal(refusal);
+  return false;
+}
+
+bool PVTCell::searchGasOilContact(double damping) {
   if (!prepareStreams()) return false;
   DynPtr<EOSolver> solver = makeSolver();
   EOSolver& s = *solver;

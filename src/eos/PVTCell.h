@@ -99,6 +99,9 @@ public:
   // From the cell's state as the reference sample, the depth of the gas-oil contact of the
   // graded column; the cell is left at the contact. True when found, and for a reference that
   // is itself two-phase or saturated.
+  // A move or a search that would end outside the program's range (a pressure outside
+  // SolverLimits' window, a depth or composition that is no finite number) is not made: the
+  // cell keeps the state it had, and a level-3 message says why.
   bool findGasOilContact(double damping);
 
   // Back to a snapshot with K-values, root choices and messages consistent with it: flashes
@@ -190,4 +193,6 @@ private:
   // The stream conversion, clipping and normalisation; false when the stream could not be
   // cleaned (unconvertible or empty).
   bool cleanStreamContents(Tank& stream, const std::string& name, double* total);
+  // The search of findGasOilContact, which leaves the cell wherever it stopped.
+  bool searchGasOilContact(double damping);
 };

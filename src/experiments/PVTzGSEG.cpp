@@ -14,6 +14,7 @@
 #include "fluid/Tank.h"
 #include "input/Reader.h"
 #include "report/DataColumn.h"
+#include "workspace/Damping.h"
 #include "workspace/EOSLab.h"
 
 const char* const PVTzGSEG::phaseLabels[6] = {"  Gas  ", "Gas-Oil", "Gas+Oil",
@@ -60,6 +61,7 @@ const std::string& PVTzGSEG::getTitle() {
 void PVTzGSEG::read(Command& cmd, EOSLab* lab, Reader& r) {
   owner = lab;
   PVTzEXPA::read(cmd, lab, r);
+  rejectTableWithoutDepth(r);
   data.addColumnFor(&fluidZoneHeading());
   std::vector<const DataColumn<double>*> depthColumns;
   for (long c = data.findColumn(&depthHeading()); c >= 0;
@@ -78,6 +80,35 @@ void PVTzGSEG::read(Command& cmd, EOSLab* lab, Reader& r) {
   }
 }
 
+void PVTzGSEG::rejectTableWithoutDepth(Reader& reader) {
+  // The tables ended at the word last read, which waits to be read again; after an END that
+  // closed the block there were none.
+  const std::string word = reader.lastWord;
+  if (keywordCompare(word, "END") == 0) return;
+  const auto isKeyword = [&](const std::string& w) {
+    return keywordCompare(w, "END") == 0 || findKeyword(w) || (owner && owner->findKeyword(w)) ||
+           Key_User::ensureKeywordRegistry().find(w);
+  };
+  const AnyColHead* heading = data.headings ? data.headings->find(word) : nullptr;
+  if (!heading || heading->group >= 1 || isKeyword(word)) return;
+  std::string again;
+  reader.readWord(again);  // so that the message points at it
+  reader.reportProblemHere("A segregation table must begin with the DEPTH column.");
+  // The rest of the table goes with it, up to a blank line, END or the next command, so that
+  // its units and values are not taken for keywords one by one.
+  reader.current().dropRestOfLine();
+  for (;;) {
+    const LineBudget nextLineOnly(reader, 1);
+    std::string first;
+    if (reader.readWord(first) <= 0) return;
+    if (isKeyword(first)) {
+      reader.unreadToken();
+      return;
+    }
+    reader.current().dropRestOfLine();
+  }
+}
+
 void PVTzGSEG::readGOC(Reader& reader) {
   contactGiven = 1;
   readMeasuredAndWeight(reader, measuredContactDepth, unitKindName[distanceKind], distanceUnits,
@@ -85,18 +116,9 @@ void PVTzGSEG::readGOC(Reader& reader) {
 }
 
 void PVTzGSEG::readDamping(Reader& reader) {
-  if (reader.readReal(dampingFactor, 0, 1) > 0) {
-    // A number typed after a variable replaces it, as in ELEV and GOC.
+  // A number typed after a variable replaces it, as in ELEV and GOC.
+  if (::readDamping(reader, owner, *this, dampingFactor, dampingVariable) == 1)
     dampingVariable = -1;
-    return;
-  }
-  std::string word;
-  if (reader.readWord(word) < 1) return;
-  const int index = owner ? owner->findVariable(word) : -1;
-  if (index >= 0)
-    dampingVariable = index;
-  else
-    reader.unreadToken();
 }
 
 void PVTzGSEG::computeSaturationAfterRemoval(EOSLab*, ExptData& record, const ExptData&) {

@@ -58,6 +58,9 @@ public:
   void computeSaturationAfterRemoval(EOSLab* owner, ExptData& record,
                                      const ExptData& columnIndex) override;
 
+  // After the block: a table that starts with a heading of this experiment other than DEPTH is
+  // an ERROR that says so, and its lines are dropped.
+  void rejectTableWithoutDepth(Reader& reader);
   // GOC [depth] then WT n any number of times.
   virtual void readGOC(Reader& reader);
   // DAMP number in [0, 1] (clears a damping variable) or the name of a regression variable.

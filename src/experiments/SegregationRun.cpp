@@ -107,6 +107,8 @@ bool PVTzGSEG::findContact(double target, double vprev, double prodPrev, PVTCell
   bool ended = false;
   for (int pass = 0; pass < movePassLimit && !ended; ++pass) {
     const double step = segregateStep(cell, remaining, kept.INIT2, kept);
+    // A move refused or failed for good: the run stops here (the caller sees the level).
+    if (cell.errorList->level > 2) return false;
     const double left = remaining - step;
     const double q = d2Set ? d2 - cell.depth.value : 0;
     bool met = false;
@@ -537,6 +539,9 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
     return rows;
   };
 
+  // A fatal problem on the way to a depth (a move refused as it would leave the program's
+  // range, say) ends the run without a table: the states it would show were never reached.
+  bool abandoned = false;
   auto sweep = [&](bool upward) {
     std::vector<double> targets{depth0.value};
     for (const auto& [depth, row] : depthIndex) {
@@ -561,6 +566,10 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
         }
         const bool detect = out.isActive() || (contactGiven && (upward || !contact.isSet()));
         const bool arrived = findContact(target, vprev, prodPrev, cell, states, vflag, detect);
+        if (problems.level > 2) {
+          abandoned = true;
+          return;
+        }
         if ((upward || !contact.isSet()) && vflag == expected && cell.phaseState >= 2 &&
             splitProduct(cell) == 0)
           contact = cell.depth;
@@ -575,6 +584,10 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
           contact = cell.depth;
           found = solveSaturationBracketed(cell, psat, pdew, vflag, satflag, &states, keep);
           contactMet = true;
+        }
+        if (problems.level > 2) {
+          abandoned = true;
+          return;
         }
         vprev = satflag;
         if ((upward || !contact.isSet()) && satflag == expected && found && criticalLike(cell))
@@ -624,6 +637,7 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
   };
 
   sweep(true);
+  if (abandoned) return;
   if (vprev == 0 && contact.value != st2.depth.value)
     contact = contactGiven ? segregateToDepth(cell, st1) : Quantity{Quantity::unset, depth0.unit};
   const bool anyDeeper = depthIndex.upper_bound(depth0.value) != depthIndex.end();
@@ -636,6 +650,7 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
     psat = psat0;
     skipFirst = true;
     sweep(false);
+    if (abandoned) return;
     if (contactGiven && !contact.isSet()) contact = segregateToDepth(cell, st1);
   }
 
@@ -671,8 +686,9 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
     // evaluation of a regression gives the same residuals.
     if (!contact.isSet()) contact.value = DBL_MAX;
     const double scale = std::max(1000.0, std::fabs(measuredContactDepth.value));
-    lab->reportObservation(out, "Gas-Oil Contact Depth", "Gas-Oil Contact Depth",
-                           measuredContactDepth, contact, &scale, contactWeight);
+    lab->reportObservationShowingFailure(out, "Gas-Oil Contact Depth", "Gas-Oil Contact Depth",
+                                         measuredContactDepth, contact, &scale, contactWeight,
+                                         "no contact found");
   }
   table.computeErrors(lab, weights.data());
   if (out.isActive()) {

@@ -323,8 +323,32 @@ int FileReader::readWord(std::string& word) {
     token.clear();
     return 1;
   }
-  takeToken(*this, CharClassSets::wordTerminatorChars);
-  word = token;
+  // A word that a quote opens (the quote skipped as a separator where a field begins) runs to
+  // the closing quote, so that a quoted name is taken whole, "&" and blanks included; a doubled
+  // quote stands for one. Elsewhere a quote ends a word like any terminator.
+  const std::string& line = scanner.line;
+  const std::size_t start = scanner.index;
+  const char quote = start > 0 ? line[start - 1] : '\0';
+  const bool opened = (quote == '\'' || quote == '"') &&
+                      (start == 1 || CharClassSets::whitespaceChars.contains(line[start - 2]) ||
+                       CharClassSets::fieldSeparatorChars.contains(line[start - 2]));
+  if (!opened) {
+    takeToken(*this, CharClassSets::wordTerminatorChars);
+    word = token;
+    return 1;
+  }
+  while (!scanner.atEnd()) {
+    const char c = scanner.current();
+    if (c == quote) {
+      if (scanner.peek() != quote || scanner.index + 1 >= line.size()) break;
+      scanner.advance();
+    }
+    word += c;
+    scanner.advance();
+  }
+  token = line.substr(start, scanner.index - start);
+  tokenEnd = scanner.endColumns[scanner.index > start ? scanner.index - 1 : start] + 1;
+  scanner.advance();  // the closing quote
   return 1;
 }
 

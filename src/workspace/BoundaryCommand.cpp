@@ -5,6 +5,7 @@
 // the name of a stored condition, or MIX followed by a mixture or a component. The search goes on
 // from boundary to boundary until the phase state really changes.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,18 @@ void UserCmd<EOSLab, Bound_Data>::readArguments(Reader& reader, std::string& wor
   data.temperatureByName = data.pressureByName = data.mixture = false;
   int defaultKind = 0;
   bool limitExpected = true, firstWord = true;
+  // A sub-keyword limit stands on the line the command has read up to. A look for a quantity or
+  // for TO that went on to the next line put the word it found back there: that word begins the
+  // next command, even when it is TEMP, PRES or MIX, which are commands as well as limits.
+  const FileReader* lineFile = &reader.current();
+  std::int32_t lineNumber = reader.current().lineNo;
+  const auto consumed = [&] {
+    lineFile = &reader.current();
+    lineNumber = reader.current().lineNo;
+  };
+  const auto onThatLine = [&] {
+    return &reader.current() == lineFile && reader.current().lineNo == lineNumber;
+  };
   for (;;) {
     Quantity q;
     const int kind = readQuantity(q, reader, kinds, lists, 2, defaultKind);
@@ -90,19 +103,24 @@ void UserCmd<EOSLab, Bound_Data>::readArguments(Reader& reader, std::string& wor
       (kind == 0 ? data.temperature : data.pressure) = q;
       defaultKind = 1 - kind;
       limitExpected = firstWord = false;
+      consumed();
       continue;
     }
     std::string next;
     if (firstWord) {
       firstWord = false;
       if (reader.readWord(next) > 0) {
-        if (keywordCompare(next, "TO") == 0) continue;
+        if (keywordCompare(next, "TO") == 0) {
+          consumed();
+          continue;
+        }
         reader.unreadToken();
       }
     }
     if (limitExpected) {
-      if (readSubKeyword(reader, word) > 0) {
+      if (onThatLine() && readSubKeyword(reader, word) > 0) {
         limitExpected = false;
+        consumed();
         continue;
       }
       reportIncomplete(reader, keyword);
@@ -111,6 +129,7 @@ void UserCmd<EOSLab, Bound_Data>::readArguments(Reader& reader, std::string& wor
     if (reader.readWord(next) > 0) {
       if (keywordCompare(next, "AND") == 0) {
         limitExpected = true;
+        consumed();
         continue;
       }
       reader.unreadToken();

@@ -271,7 +271,18 @@ void padToSameLength(std::string& a, std::string& b, bool leadingBlanks) {
 void EOSLab::reportObservation(OutputSet& out, const std::string& measuredLabel,
                                const std::string& calculatedLabel, const Quantity& measured,
                                Quantity& calculated, const double* scale, double weight) {
+  reportObservationShowingFailure(out, measuredLabel, calculatedLabel, measured, calculated, scale,
+                                  weight, std::string());
+}
+
+void EOSLab::reportObservationShowingFailure(OutputSet& out, const std::string& measuredLabel,
+                                             const std::string& calculatedLabel,
+                                             const Quantity& measured, Quantity& calculated,
+                                             const double* scale, double weight,
+                                             const std::string& failedText) {
   if (measured.unit) calculated.unit = measured.unit;
+  const bool showFailure =
+      !failedText.empty() && (calculated.value == DBL_MAX || calculated.value == -DBL_MAX);
   double error = 0.0;
   if (measured.isSet()) {
     error = (calculated.value - measured.value) * 100.0 / *scale;
@@ -282,7 +293,11 @@ void EOSLab::reportObservation(OutputSet& out, const std::string& measuredLabel,
 
   if (!measured.isSet()) {
     std::ostringstream line;
-    line << "Calc. " << calculatedLabel << " = " << calculated.shown() << unitSuffix(calculated);
+    line << "Calc. " << calculatedLabel << " = ";
+    if (showFailure)
+      line << failedText;
+    else
+      line << calculated.shown() << unitSuffix(calculated);
     out.writeLines(std::vector<std::string>{line.str()}, 1, 1);
     return;
   }
@@ -307,8 +322,10 @@ void EOSLab::reportObservation(OutputSet& out, const std::string& measuredLabel,
   out.writeLines(std::vector<std::string>{"Expt. " + expt + " =  " + measuredCell.str() +
                                               unitSuffix(measured) + ",  Weight Factor =  " +
                                               weightText,
-                                          "Calc. " + calc + " =  " + calculatedCell.str() +
-                                              unitSuffix(calculated) + ",  Percent Error =  " +
-                                              errorText},
+                                          "Calc. " + calc + " =  " +
+                                              (showFailure ? failedText
+                                                           : calculatedCell.str() +
+                                                                 unitSuffix(calculated)) +
+                                              ",  Percent Error =  " + errorText},
                  1, 1);
 }

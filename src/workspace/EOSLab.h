@@ -109,6 +109,13 @@ public:
   virtual void reportObservation(OutputSet& out, const std::string& measuredLabel,
                                  const std::string& calculatedLabel, const Quantity& measured,
                                  Quantity& calculated, const double* scale, double weight);
+  // The same, with failedText in place of a calculated value that failed (+-DBL_MAX) and its
+  // unit, so that the line says what was not found; the residual is the failed value's.
+  void reportObservationShowingFailure(OutputSet& out, const std::string& measuredLabel,
+                                       const std::string& calculatedLabel,
+                                       const Quantity& measured, Quantity& calculated,
+                                       const double* scale, double weight,
+                                       const std::string& failedText);
 
   using QuantityMap = std::map<std::string, Quantity, KeywordLess>;
 

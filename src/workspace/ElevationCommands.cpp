@@ -3,6 +3,7 @@
 // cell's state as the reference sample. The compositional damping factor may be a regression
 // variable, so that the grading can be fitted to what wells show; its value is taken at each
 // execution.
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -44,18 +45,22 @@ namespace {
 // Running numbers per kind within one evaluation, zeroed by every reset.
 unsigned elevationCounter = 0, contactCounter = 0;
 
-// DAMP: a factor in [0, 1], or the name of a regression variable.
-void readDamping(Reader& reader, EOSLab& lab, double& damping, std::int32_t& variable) {
-  damping = 1;
-  variable = -1;
-  if (reader.readReal(damping, 0, 1) > 0) return;
-  std::string name;
-  if (reader.readWord(name) <= 0) return;
-  const int index = lab.findVariable(name);
-  if (index >= 0)
-    variable = index;
-  else
-    reader.unreadToken();
+// Where the reader stands now: a later read is on the same line when it still is here.
+struct LinePlace {
+  explicit LinePlace(const Reader& reader)
+      : file(&reader.current()), line(reader.current().lineNo) {}
+  bool holds(const Reader& reader) const {
+    return &reader.current() == file && reader.current().lineNo == line;
+  }
+  const FileReader* file;
+  std::int32_t line;
+};
+
+// A word that some level of the input knows, which a name left unread would reach as its
+// keyword: the block's own, the workspace's and the general ones.
+bool isKeyword(const std::string& word, Key_User& block, EOSLab* lab) {
+  return keywordCompare(word, "END") == 0 || block.findKeyword(word) ||
+         (lab && lab->findKeyword(word)) || Key_User::ensureKeywordRegistry().find(word);
 }
 
 // "100 ft": the value as shown in its unit and the unit's name.
@@ -68,6 +73,25 @@ std::string dampingPart(double damping) {
 }
 
 }  // namespace
+
+int readDamping(Reader& reader, EOSLab* lab, Key_User& block, double& damping,
+                std::int32_t& variable) {
+  const LinePlace dampLine(reader);
+  if (reader.readReal(damping, 0, 1) > 0) return 1;
+  std::string name;
+  if (reader.readWord(name) <= 0) return 0;
+  const int index = lab ? lab->findVariable(name) : -1;
+  if (index >= 0) {
+    variable = index;
+    return 2;
+  }
+  // Left unread it would fail as the next keyword, with a message that says nothing of DAMP.
+  if (dampLine.holds(reader) && !isKeyword(name, block, lab))
+    reader.reportProblemHere("Damping variable \"" + name + "\" undefined.");
+  else
+    reader.unreadToken();
+  return 0;
+}
 
 // The factor in use: the variable's current value when one is named, brought into [0, 1] with a
 // warning in the problem list (a value that is not a number becomes 1).
@@ -96,11 +120,16 @@ void UserCmd<EOSLab, Elevate_Data>::readArguments(Reader& reader, std::string& w
     if (reader.readWord(next) > 0) {
       if (keywordCompare(next, "TO") == 0) {
         data.toDepth = true;
+        const LinePlace toLine(reader);
         if (readQuantity(data.change, reader, unitKindName[distanceKind], distanceUnits) < 0 &&
             reader.readWord(next) > 0) {
-          // A name not stored above this point is no argument; it fails as the next keyword.
+          // A name not stored above this point is no argument. On the line of TO it is meant for
+          // one and said to be undefined, as BOUND says of a temperature or pressure; a keyword,
+          // or a word on a later line, is left for the next command.
           if (owner->findStoredDepth(next))
             data.storedDepth = next;
+          else if (toLine.holds(reader) && !isKeyword(next, *this, owner))
+            reader.reportProblemHere("Depth variable \"" + next + "\" undefined.");
           else
             reader.unreadToken();
         }
@@ -134,6 +163,7 @@ void UserCmd<EOSLab, Elevate_Data>::execute(Writer& writer) {
     change.value = data.toDepth ? cell.depth.value - data.change.value
                                 : data.change.value * data.direction;
   }
+  Units* const depthUnit = cell.depth.unit;
   if (change.unit)
     cell.setDepth(Quantity{Quantity::unset, change.unit});
   else
@@ -146,6 +176,8 @@ void UserCmd<EOSLab, Elevate_Data>::execute(Writer& writer) {
   cell.segregate(&change.value, data.stopAtContact, cell.INIT2, damping);
   cell.TEST1 = test1;
   cell.TEST2 = test2;
+  // A move that was not made can leave a depth that the new unit cannot show.
+  if (!std::isfinite(cell.depth.shown())) cell.depth.unit = depthUnit;
 
   if (writer.outputOnly.isActive()) {
     const std::string title = scope.title + " (" + shownWithUnit(change) + ", to depth of " +
@@ -156,7 +188,9 @@ void UserCmd<EOSLab, Elevate_Data>::execute(Writer& writer) {
 
 template <>
 void UserCmd<ElevateCommand, El_Damp_Data>::readArguments(Reader& reader, std::string&) {
-  readDamping(reader, *owner->owner, owner->data.damping, owner->data.dampingVariable);
+  owner->data.damping = 1;
+  owner->data.dampingVariable = -1;
+  readDamping(reader, owner->owner, *owner, owner->data.damping, owner->data.dampingVariable);
 }
 
 template <>
@@ -197,7 +231,9 @@ void UserCmd<EOSLab, GOC_Data>::execute(Writer& writer) {
 
 template <>
 void UserCmd<GOCCommand, GOC_Damp_Data>::readArguments(Reader& reader, std::string&) {
-  readDamping(reader, *owner->owner, owner->data.damping, owner->data.dampingVariable);
+  owner->data.damping = 1;
+  owner->data.dampingVariable = -1;
+  readDamping(reader, owner->owner, *owner, owner->data.damping, owner->data.dampingVariable);
 }
 
 namespace {

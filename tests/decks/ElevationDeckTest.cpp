@@ -1,9 +1,11 @@
 // ELEV (ASCEN, DESCEN) and GOC in whole runs: the distance or depth each form moves, the titles
 // with their units and damping, STOP at the contact, the damping read as a number or taken from
-// a regression variable, and a move that cannot start.
+// a regression variable, a move that cannot start, and moves that would leave the program's range.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,42 @@ TEST(ElevationDeck, DampingLimits) {
       << run.report;
 }
 
+// A name after TO or DAMP on their line that names nothing is an undefined variable, as BOUND
+// says of a temperature; it once failed as the next keyword, "not recognized". A keyword, or a
+// word on a later line, is left for the next command.
+TEST(ElevationDeck, UndefinedDepthAndDampingVariables) {
+  struct Case {
+    std::string command;  // on line 11
+    std::string box;      // the one error box, empty for none
+  };
+  auto undefined = [](const std::string& what, const std::string& name, int column,
+                      const std::string& line) {
+    return bannerLine("ERROR: " + what + " variable \"" + name + "\" undefined", '#') +
+           "Problem detected at column " + std::to_string(column) +
+           " of line 11 of the file \"deck.dat\".\nMost recent line: \"" + line + "\".\n";
+  };
+  const Case cases[] = {
+      {"ELEV TO TOPX", undefined("Depth", "TOPX", 9, "ELEV TO TOPX")},
+      {"ELEV 100 ft DAMP XYZ", undefined("Damping", "XYZ", 18, "ELEV 100 ft DAMP XYZ")},
+      {"GOC DAMP Q", undefined("Damping", "Q", 10, "GOC DAMP Q")},
+      {"ELEV TO\nFLASH", ""},
+      {"ELEV TO FLASH", ""},
+      {"ELEV 100 ft\n  DAMP\n  STOP\nEND", ""},
+      {"GOC DAMP\nTEMP 300 K", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const DeckRun run(oil + "PRES 20 MPa\nDEPTH 8000 ft\n" + c.command + "\n");
+    EXPECT_EQ(run.status, c.box.empty() ? 0 : 1) << run.report;
+    EXPECT_EQ(run.report.find("not recognized"), std::string::npos) << run.report;
+    if (c.box.empty()) {
+      EXPECT_EQ(run.report.find("ERROR"), std::string::npos) << run.report;
+    } else {
+      EXPECT_NE(run.report.find(c.box), std::string::npos) << run.report;
+    }
+  }
+}
+
 // A cell without pressure cannot be moved: the title shows no move and the run stops.
 TEST(ElevationDeck, ZeroPressure) {
   const DeckRun run(oil +
@@ -159,4 +197,79 @@ TEST(ElevationDeck, NoContact) {
                             "to predict a gas-oil contact for the given sample.\n"),
             std::string::npos)
       << run.report;
+}
+
+// A move that would end outside the program's range (a pressure outside 1e-13 to 1e5 atm, a
+// depth no unit can show) is not made: the run stops with a box that says where the move would
+// have ended, and the report shows the cell where it was. ELEV 1e308 ft from 20 MPa once left
+// the cell at 1.2e-313 MPa without a word, ELEV -1e308 ft at 3.3e301 MPa with infinite
+// densities, and the next command ran from there.
+TEST(ElevationDeck, MovesOutOfRangeAreRefused) {
+  // The segregation solver stops ln P at 1 - 1021 ln 2 and 1023 ln 2 - 1: where such a move ends.
+  auto megapascals = [](double lnP) {
+    std::ostringstream text;
+    text << std::exp(lnP) / 1e6 << " MPa";
+    return text.str();
+  };
+  const std::string lowest = megapascals(1 - 1021 * std::log(2.0));
+  const std::string highest = megapascals(1023 * std::log(2.0) - 1);
+  const std::string range = ", outside the program's range of 1e-13 to 100000 atm.\n";
+  struct Case {
+    std::string commands;  // from line 11 on
+    std::string subject;   // of the box heading
+    std::string keyword;   // and the line it stands on
+    int line;
+    std::string reason;  // the box's last lines (from their start)
+    std::string title;   // of the report, followed by the conditions
+    std::string conditions;
+  };
+  const std::string atReference = "One Phase at Temperature = 350 K, Pressure = 20 MPa:";
+  const std::vector<Case> cases{
+      {"ELEV 1e308 ft", "elevation change 1", "ELEV", 11,
+       "The move to the depth of -1e+308 ft was refused: it would end at a pressure\nof " +
+           lowest + range,
+       "Elevation Change 1 (0 ft, to depth of 8000 ft)", atReference},
+      {"ELEV -1e308 ft", "elevation change 1", "ELEV", 11,
+       "The move to the depth of 1e+308 ft was refused: it would end at a pressure\nof " +
+           highest + range,
+       "Elevation Change 1 (0 ft, to depth of 8000 ft)", atReference},
+      {"DESCEND 1e308 ft", "elevation change 1", "DESCEND", 11,
+       "The move to the depth of 1e+308 ft was refused: it would end at a pressure\nof " +
+           highest + range,
+       "Elevation Change 1 (0 ft, to depth of 8000 ft)", atReference},
+      {"ASCEND 10000 km", "elevation change 1", "ASCEND", 11,
+       "The move to the depth of -9997.56 km was refused: it would end at a pressure\nof " +
+           lowest + range,
+       "Elevation Change 1 (0 km, to depth of 2.4384 km)", atReference},
+      {"ELEV TO 1e9 m", "elevation change 1", "ELEV", 11,
+       "The move to the depth of 1e+09 m was refused: it would end at a pressure\nof ",
+       "Elevation Change 1 (0 m, to depth of 2438.4 m)", atReference},
+      // Shown in inches the old depth would be infinite too: the report keeps metres.
+      {"DEPTH 1e308 m\nELEV 1 in", "elevation change 1", "ELEV", 12,
+       "The move by 1 in was refused: the depth it would end at\n"
+       "lies beyond the program's range.\n",
+       "Elevation Change 1 (0 in, to depth of 1e+308 m)", atReference},
+      // A gas at the top of the range finds no contact below: the search ends deeper still.
+      {"MIX FEED 0.98 0.02 0\nPRES 99999 atm\nGOC", "gas-oil contact calculation 1", "GOC", 13,
+       "The move to the depth of ", "Gas-Oil Contact Calculation 1 (Depth = 8000 ft)",
+       "One Phase at Temperature = 350 K, Pressure = 99999 atm:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    const DeckRun run(oil + "PRES 20 MPa\nDEPTH 8000 ft\n" + c.commands + "\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.report.find(bannerLine("FATAL ERROR: Unable to perform " + c.subject, '#') +
+                              "Problem for keyword \"" + c.keyword + "\" (line " +
+                              std::to_string(c.line) + ", column 1, file \"deck.dat\").\n" +
+                              c.reason),
+              std::string::npos)
+        << run.report;
+    if (c.reason.find("pressure") != std::string::npos) {
+      EXPECT_NE(run.report.find(range), std::string::npos) << run.report;
+    }
+    const std::vector<std::string> head = block(run.report, c.title, 4);
+    ASSERT_EQ(head.size(), 4u) << run.report;
+    EXPECT_EQ(head[3], c.conditions);
+    for (const char* never : {"inf", "nan"}) EXPECT_EQ(run.report.find(never), std::string::npos);
+  }
 }

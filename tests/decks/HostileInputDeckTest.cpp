@@ -1,6 +1,7 @@
 // Hostile and mistaken input in whole runs: repeat counts far beyond any list, include loops,
 // definitions that blow a line up, values that overflow their units, a report named like a file
-// the run reads or written to a full device, file names cut short by "/" or holding a NUL.
+// the run reads or written to a full device, file names cut short by "/" or holding a NUL, a
+// command alone on its line before a line that starts with one of its options.
 // Each of these decks once crashed the program, hung it, took gigabytes or destroyed a file; every
 // run here must end with its message, in a bounded time and memory.
 #include <gtest/gtest.h>
@@ -352,5 +353,57 @@ TEST(HostileInputDeck, FileNamesCutShortOrHoldingANulAreRefused) {
     EXPECT_EQ(run.result.err.find("Now including"), std::string::npos);
     EXPECT_EQ(run.result.err.find('\0'), std::string::npos);
     expectBounded(run.result, c.box);
+  }
+}
+
+// A command that reads options on its own line, alone there, leaves the next line to the next
+// command, also when that line starts with one of its options that is a command as well. BOUND
+// once took "PRES 5 MPA" below it for its limit and ran without a word; it reports that its
+// limit is missing, and the next line runs as the command it is.
+TEST(HostileInputDeck, ACommandAloneOnItsLineLeavesTheNextLineAlone) {
+  auto incomplete = [](int column, const std::string& line, const std::string& word) {
+    return bannerLine("ERROR: Incomplete \"BOUND\" command", '#') + "Problem detected at column " +
+           std::to_string(column) + " of line 5 of the file \"deck.dat\".\n" +
+           "Most recent line: \"" + line + "\".\nMost recent word: \"" + word + "\".\n" +
+           "A limit was expected but not found.\n";
+  };
+  struct Case {
+    std::string command;  // line 4
+    std::string next;     // from line 5 on
+    int status;
+    std::string box;     // the one error box expected, empty for none
+    std::string report;  // a text the report must hold
+  };
+  const std::vector<Case> cases{
+      {"BOUND", "TEMP 340 K", 1, incomplete(1, "TEMP 340 K", "TEMP"), ""},
+      {"BOUND", "PRES 5 MPA", 1, incomplete(1, "PRES 5 MPA", "PRES"), ""},
+      {"BOUND", "MIX GAS 1 C1", 1, incomplete(1, "MIX GAS 1 C1", "MIX"), ""},
+      // After AND a limit must follow on the same line too.
+      {"BOUND 250 F AND", "PRES 5 MPA", 1, incomplete(13, "PRES 5 MPA", "PRES"), ""},
+      // A quantity is no command: it may stand on the next line.
+      {"BOUND", "  500 psia", 0, "", "Boundary Calculation 1-B (Far Boundary)"},
+      {"REP", "TEMP 340 K\nFLASH", 0, "", "Phase at Temperature = 340 K, Pressure = 5000 psia:"},
+      {"DECR", "PRES 4000 psia\nFLASH", 0, "",
+       "Phase at Temperature = 250 F, Pressure = 4000 psia:"},
+      {"APPLY", "SEP S\n  KVAL 20 2 0.01\nEND\nAPPLY SEP S", 0, "",
+       "Separation 1 (Separator: \"S\")"},
+      {"APPLY", "SEP S\nEND\nPROC P\n STAGE 1\n  SEP S\nEND\nAPPLY PROC P", 0, "",
+       "Process Calculation 1"},
+      // RES is an option of TEMP, RESTORE a command.
+      {"TEMP", "RESTORE OIL\nFLASH", 0, "", "Flash Calculation 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " / " + c.next);
+    TempDir dir;
+    const HostileRun run = runDeck(dir,
+                                   "INCL fluid.inc\nMIX FEED 0.5 0.2 0.3\nFLASH 250 F 5000 psia\n" +
+                                       c.command + "\n" + c.next + "\n");
+    EXPECT_EQ(run.result.status, c.status) << run.result.err;
+    EXPECT_EQ(count(run.result.err, "ERROR"), c.box.empty() ? 0u : 1u) << run.result.err;
+    if (!c.box.empty()) {
+      EXPECT_NE(run.result.err.find(c.box), std::string::npos) << run.result.err;
+    }
+    EXPECT_NE(run.report.find(c.report), std::string::npos) << run.report;
+    expectBounded(run.result, c.command);
   }
 }

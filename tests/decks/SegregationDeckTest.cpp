@@ -1,6 +1,7 @@
 // The segregation experiment in whole runs: GOC with its weight and alone, DAMP as a number and
-// as a regression variable, the basis and damping lines, the contact-depth error scale, and the
-// headings each experiment does not know.
+// as a regression variable, the basis and damping lines, the contact-depth error scale, a
+// measured contact the column does not have, the headings each experiment does not know, and a
+// sample depth beyond the program's range.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -118,6 +119,70 @@ TEST(SegregationDeck, ContactErrorScale) {
       << run.report;
 }
 
+// A measured contact in a column that has none: the calculated line says so, and the comparison
+// still counts as a failed value, so that every evaluation of a regression has its residual.
+TEST(SegregationDeck, NoContactFound) {
+  const DeckRun run(
+      "CHAR GAS\n"
+      "  COMP  MW      Tc K     Pc bar   AF\n"
+      "  N2    28.014  126.2    33.98    0.0377\n"
+      "  C1    16.043  190.56   45.99    0.011\n"
+      "END\n"
+      "MIX FEED 0.3 0.7\n"
+      "TEMP 300 K\n"
+      "PRES 10 bar\n"
+      "DEPTH 1000 m\n"
+      "SEG\n"
+      "  GOC 2000 m\n"
+      "  DEPTH\n"
+      "  m\n"
+      "  900\n"
+      "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_TRUE(has(run.report, "Expt. Gas-Oil Contact Depth =  2000.00 m,  Weight Factor =     1\n"
+                              "Calc. Gas-Oil Contact Depth =  no contact found,  Percent Error =  "
+                              "9999\n"))
+      << run.report;
+  EXPECT_TRUE(has(run.report, "9999 % RMS average weighted error for 1 measurement")) << run.report;
+}
+
+// A table that begins with another quantity of the experiment says that it must begin with
+// DEPTH (it once read as 'Keyword "P" not recognized', its units and values after it), and a
+// DAMP word that names no variable says so; DAMP alone leaves the table below it alone.
+TEST(SegregationDeck, TableAndDampingErrors) {
+  struct Case {
+    std::string block;  // after SEG on line 11
+    std::string box;    // the one error box, empty for none
+  };
+  const Case cases[] = {
+      {"  P     DEPTH\n  psia  m\n  5000  2400\nEND\n",
+       bannerLine("ERROR: A segregation table must begin with the DEPTH column", '#') +
+           "Problem detected at column 3 of line 12 of the file \"deck.dat\".\n"
+           "Most recent line: \"  P     DEPTH\".\n"},
+      // The second table, after the blank line that ends the first.
+      {"  DEPTH\n  m\n  2400\n\n  P     DEPTH\n  psia  m\n  3000  2400\nFLASH\n",
+       bannerLine("ERROR: A segregation table must begin with the DEPTH column", '#') +
+           "Problem detected at column 3 of line 16 of the file \"deck.dat\".\n"},
+      {"  DAMP XYZ\n  DEPTH\n  m\n  2400\nEND\n",
+       bannerLine("ERROR: Damping variable \"XYZ\" undefined", '#') +
+           "Problem detected at column 8 of line 12 of the file \"deck.dat\".\n"},
+      {"  DAMP\n  DEPTH\n  m\n  2400\nEND\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    const DeckRun run(oil + "SEG\n" + c.block);
+    EXPECT_EQ(run.status, c.box.empty() ? 0 : 1) << run.report;
+    std::size_t boxes = 0;
+    for (std::size_t at = run.report.find("######  ERROR"); at != std::string::npos;
+         at = run.report.find("######  ERROR", at + 1))
+      ++boxes;
+    EXPECT_EQ(boxes, c.box.empty() ? 0u : 1u) << run.report;
+    if (!c.box.empty()) {
+      EXPECT_TRUE(has(run.report, c.box)) << run.report;
+    }
+  }
+}
+
 // Depth is no quantity of the expansion experiment, the removed moles none of the segregation.
 TEST(SegregationDeck, HeadingsOfTheOtherExperiment) {
   struct Case {
@@ -135,5 +200,30 @@ TEST(SegregationDeck, HeadingsOfTheOtherExperiment) {
                                     "Problem detected at column " +
                                     k.column + " of line 12"))
         << run.report;
+  }
+}
+
+// A sample depth that no fluid column reaches: the move there would leave the program's range,
+// so the experiment stops and says where it would have ended, with no table of states never
+// reached. It once ended saying that the feed stream was empty.
+TEST(SegregationDeck, SampleBeyondTheRange) {
+  struct Case {
+    std::string typed, shown;
+  };
+  for (const Case& c : {Case{"1e9", "1e+09"}, Case{"-1e9", "-1e+09"}}) {
+    SCOPED_TRACE(c.typed);
+    const DeckRun run(oil + "SEG\n  DEPTH\n  m\n  2400\n  " + c.typed + "\nEND\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.report,
+                    "Experiment 1: Gravitational Segregation\n"
+                    "=======================================\n\n" +
+                        bannerLine("FATAL ERROR: Unable to perform experiment 1", '#') +
+                        "Problem for keyword \"SEG\" (line 11, column 1, file \"deck.dat\").\n"
+                        "The move to the depth of " + c.shown +
+                        " m was refused: it would end at a pressure\nof "))
+        << run.report;
+    EXPECT_TRUE(has(run.report, " psia, outside the program's range of 1e-13 to 100000 atm.\n\n"))
+        << run.report;
+    EXPECT_FALSE(has(run.report, "empty")) << run.report;
   }
 }

@@ -66,6 +66,13 @@ TEST(Tokeniser, SplitsFieldsAsTheInputLanguageSays) {
       // Words keep - . # * /; ( and a quote end them.
       {"N2/CO2 C7-PLUS n-C10 A(B)", "wwwww", "[N2/CO2] [C7-PLUS] [n-C10] [A] [B]"},
       {"\"Hello\" x", "ww", "[Hello] [x]"},
+      // A word a quote opens runs to the closing quote: "&", blanks and all, a doubled quote
+      // standing for one. A quote inside a word still ends it.
+      {"'%#&' x", "ww", "[%#&] [x]"},
+      {"'my oil' \"it''s\" 'a''b'", "www", "[my oil] [it''s] [a'b]"},
+      {"x='a&b',c", "www", "[x] [a&b] [c]"},
+      {"'open & on", "w", "[open & on]"},
+      {"O'Brien x", "www", "[O] [Brien] [x]"},
       {"\xE9t\xE9 x", "ww", "[\xE9t\xE9] [x]"},
       // Record ends, comments to the end of a line, comment lines.
       {"x / y\nz", "www", "[x] <0>/ [z]"},
