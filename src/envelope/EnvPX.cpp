@@ -199,21 +199,24 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
 
   // The feed end-member.
   setP(cell, 0);
-  double Sf = saturation(cell, 1, SaturationScan::whenMissed) ? cell.pressure.value : Quantity::unset;
+  // A search whose point the trace records or starts from scans for a window it missed; the
+  // searches of walks and continuations, which fail by design past the end of a branch, do not.
+  constexpr SaturationScan needed = SaturationScan::whenMissed;
+  double Sf = saturation(cell, 1, needed) ? cell.pressure.value : Quantity::unset;
   const double SfFirst = Sf;
-  dewPoint(cell, SaturationScan::whenMissed);
+  dewPoint(cell, needed);
   setP(cell, top);
-  if (dewPoint(cell, SaturationScan::whenMissed) && cell.pressure.value > Sf && saturation(cell, 1, SaturationScan::whenMissed))
+  if (dewPoint(cell, needed) && cell.pressure.value > Sf && saturation(cell, 1, needed))
     Sf = cell.pressure.value;
   const double Pfeed = Sf;
 
   // The injectant end-member.
   *cell.feed = *injectant;
   setP(cell, 0);
-  double Si = saturation(cell, 1, SaturationScan::whenMissed) ? cell.pressure.value : Quantity::unset;
-  const double Di = dewPoint(cell, SaturationScan::whenMissed) ? cell.pressure.value : Quantity::unset;
+  double Si = saturation(cell, 1, needed) ? cell.pressure.value : Quantity::unset;
+  const double Di = dewPoint(cell, needed) ? cell.pressure.value : Quantity::unset;
   setP(cell, top);
-  if (dewPoint(cell, SaturationScan::whenMissed) && Si < cell.pressure.value && saturation(cell, 1, SaturationScan::whenMissed))
+  if (dewPoint(cell, needed) && Si < cell.pressure.value && saturation(cell, 1, needed))
     Si = cell.pressure.value;
 
   // The scan from the feed to the injectant.
@@ -227,7 +230,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   for (int k = 0; k <= scheduleLength; ++k) {
     mix(cell, f, i);
     setP(cell, 0);
-    if (saturation(cell, 1, SaturationScan::whenMissed)) {
+    // A mixture whose window the search steps over would start the trace too late.
+    if (saturation(cell, 1, needed)) {
       const double P = cell.pressure.value;
       if (!found) {
         fFirst = f;
@@ -291,7 +295,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   if (i == 0) {
     // The pure feed is two-phase: the first search's saturation point closes the loop.
     cell.setPressure(Quantity{SfFirst, nullptr});
-    saturation(cell, 1, SaturationScan::never);
+    saturation(cell, 1, needed);
     cell.saveState(firstState);
     cell.restoreState(targetState);
   }
@@ -450,7 +454,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           *cell.feed = *feed;
           flash(cell);
           recordFractionPoint(cell, 1, 0, 0.5);
-          dewPoint(cell, SaturationScan::whenMissed);
+          dewPoint(cell, needed);
           recordFractionPoint(cell, 1, 0, 0.5);
           d = -1;
           reversed = false;
@@ -484,7 +488,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     startSaturated = targetSaturated;
     if (d < 0 && f == 0) {
       recordFractionPoint(cell, 0, i, 0.5);
-      saturation(cell, 1, SaturationScan::never);
+      saturation(cell, 1, needed);
       if (cell.pressure.value < top) {
         recordFractionPoint(cell, 0, i, 0.5);
         setFlags(isSinglePhase(cell));
@@ -533,7 +537,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     i = iStart2;
     mix(cell, f, i);
     setP(cell, 0);
-    saturation(cell, 1, SaturationScan::never);
+    saturation(cell, 1, needed);
     recordFractionPoint(cell, f, i, 0.5);
     advanceFractionTo(&f, &i, &counter);
     reverseUpward = true;

@@ -44,9 +44,11 @@ constexpr int searchStepLimit = 2000;
 constexpr double scanLowestPressure = 1e3;
 constexpr double scanRatio = 1.0905077326652577;  // 2^(1/8)
 // The grid points the scan tests first, outward from the Wilson estimate: every eighth, a
-// factor of 2 apart. A two-phase window found near the cricondentherm lies inside a wider
-// region where the feed's test takes a trial phase of small positive distance, which these
-// points do not pass over.
+// factor of 2 apart. A two-phase window lies inside a wider band of pressures where the feed's
+// test takes a trial phase (of positive distance outside the window); near the cricondentherm,
+// where the window closes, the band still spans ten grid steps or more in the fluids tried, so
+// these points land in it, and the Newton iteration from its trial finds the window however
+// narrow it is.
 constexpr int coarseStride = 8;
 
 const char* kindWord(int kind) { return kind >= 0 ? "saturation" : "dew-point"; }
