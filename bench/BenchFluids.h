@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -216,6 +217,14 @@ inline bool holds(benchmark::State& state, bool ok, const std::string& why) {
     state.SkipWithError(why.c_str());
   }
   return ok;
+}
+
+// Processor time of this thread [s], the clock the benchmark's own figures use; the cases that
+// report one calculation in units of another time the other with it.
+inline double threadSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
 // The phase state a flash left, in words for a failed check.

@@ -4,82 +4,20 @@
 // the warm two-phase flash, timed here on the same oil through a cell of its own for the ratio.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "BenchDeck.h"
 #include "BenchFluids.h"
-#include "app/Marlovent.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using mlvbench::threadSeconds;
 
 constexpr int deckFlashes = 10000;
-
-std::string referenceOilDeck() {
-  // The tables by positions: every heading, name and value in a field of its own width.
-  constexpr std::size_t field = 10;
-  auto padded = [field](std::string text) {
-    text.resize(std::max(text.size() + 1, field), ' ');
-    return text;
-  };
-  auto number = [](double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-  };
-  std::ostringstream deck;
-  deck << "CHAR REF\n  ";
-  for (const char* heading : {"COMP", "MW", "Tc K", "Pc bar", "AF"}) deck << padded(heading);
-  deck << '\n';
-  for (const mlvbench::Pure& p : mlvbench::referenceComponents)
-    deck << "  " << padded(p.name) << padded(number(p.mw)) << padded(number(p.tc))
-         << padded(number(p.pc / 1e5)) << padded(number(p.omega)) << '\n';
-  const int n = int(std::size(mlvbench::referenceComponents));
-  double k[9][9] = {};
-  for (const mlvbench::Bip& b : mlvbench::referenceBips) k[b.i][b.j] = k[b.j][b.i] = b.k;
-  deck << "  " << padded("BIPS");
-  for (int j = 0; j < n; ++j) deck << padded(mlvbench::referenceComponents[j].name);
-  deck << '\n';
-  for (int i = 0; i < n; ++i) {
-    deck << "  " << padded(mlvbench::referenceComponents[i].name);
-    for (int j = 0; j < n; ++j) deck << padded(j > i ? number(k[i][j]) : "");
-    deck << '\n';
-  }
-  deck << "  EOS PR77\nEND\nMIX FEED";
-  for (double z : mlvbench::referenceFeed) deck << ' ' << z;
-  deck << '\n';
-  for (int i = 0; i < deckFlashes; ++i) deck << "FLASH 350 K 10 MPA\n";
-  return deck.str();
-}
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++count;
-  return count;
-}
-
-// One run of the deck; its exit status.
-int runDeck(const fs::path& deck) {
-  std::string program = "marlovent", input = deck.string(), report = "deck.out";
-  char* argv[] = {program.data(), input.data(), report.data(), nullptr};
-  Marlovent application;
-  return application.run(3, argv);
-}
-
-// Processor time of this thread [s], the clock the benchmark's own figures use.
-double threadSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
 
 // The solver's time of the same flash from the previous K-values [s].
 double solverSecondsPerFlash() {
@@ -92,30 +30,28 @@ double solverSecondsPerFlash() {
 }
 
 void DeckOfReferenceOilFlashes(benchmark::State& state) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("marlovent_deck_bench_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  const fs::path deck = folder / "deck.dat";
-  std::ofstream(deck) << referenceOilDeck();
+  static const mlvbench::DeckFolder folder("deck_bench");
+  const fs::path deck = folder.path / "deck.dat", output = folder.path / "deck.out";
+  std::string commands;
+  for (int i = 0; i < deckFlashes; ++i) commands += "FLASH 350 K 10 MPA\n";
+  std::ofstream(deck) << mlvbench::referenceOilDeck(commands);
 
-  const int status = runDeck(deck);
-  std::ifstream in(folder / "deck.out");
+  const int status = mlvbench::runDeck(deck, "deck.out");
+  std::ifstream in(output);
   const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t splits = occurrences(report, "Two Phases at Temperature = 350 K");
-  if (mlvbench::holds(state, status == 0 && splits == deckFlashes,
-                      "the deck should end normally with " + std::to_string(deckFlashes) +
-                          " two-phase flashes; status " + std::to_string(status) + ", " +
-                          std::to_string(splits) + " two-phase flashes in the report")) {
-    const double start = threadSeconds();
-    for (auto _ : state) benchmark::DoNotOptimize(runDeck(deck));
-    const double perCommand =
-        (threadSeconds() - start) / (double(state.iterations()) * deckFlashes);
-    const double solver = solverSecondsPerFlash();
-    state.counters["us per FLASH"] = perCommand * 1e6;
-    state.counters["solver us per flash"] = solver * 1e6;
-    state.counters["deck / solver"] = perCommand / solver;
-  }
-  fs::remove_all(folder);
+  const std::size_t splits = mlvbench::occurrences(report, "Two Phases at Temperature = 350 K");
+  if (!mlvbench::holds(state, status == 0 && splits == deckFlashes,
+                       "the deck should end normally with " + std::to_string(deckFlashes) +
+                           " two-phase flashes; status " + std::to_string(status) + ", " +
+                           std::to_string(splits) + " two-phase flashes in the report"))
+    return;
+  const double start = threadSeconds();
+  for (auto _ : state) benchmark::DoNotOptimize(mlvbench::runDeck(deck, "deck.out"));
+  const double perCommand = (threadSeconds() - start) / (double(state.iterations()) * deckFlashes);
+  const double solver = solverSecondsPerFlash();
+  state.counters["us per FLASH"] = perCommand * 1e6;
+  state.counters["solver us per flash"] = solver * 1e6;
+  state.counters["deck / solver"] = perCommand / solver;
 }
 BENCHMARK(DeckOfReferenceOilFlashes)->Unit(benchmark::kMillisecond);
 

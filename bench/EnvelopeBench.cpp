@@ -1,14 +1,20 @@
 // The whole pressure-temperature envelope of the nine-component volatile oil as the P-T command
 // traces it, from the window bottom (1e-13 atm) around the critical point and down the bubble
 // curve, with the report's special points (critical point, cricondentherm, cricondenbar)
-// worked out but no text written. Each envelope is a new one over the cell as found.
+// worked out but no text written. Each envelope is a new one over the cell as found. The same
+// envelope of the reference oil is also given in units of the saturation-pressure command of a
+// deck (SATP of the reference oil at 350 K, each command from the previous one's state, read,
+// calculated and reported as the program does it).
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "BenchDeck.h"
 #include "BenchFluids.h"
 #include "base/File.h"
 #include "base/Messages.h"
@@ -77,6 +83,74 @@ void BM_PressureTemperatureEnvelope(benchmark::State& state) {
       (double(flashes) + double(boundary::searchFlashes - searchFlashesBefore)) / n;
 }
 BENCHMARK(BM_PressureTemperatureEnvelope)->Unit(benchmark::kMillisecond);
+
+// The time of one SATP command of the reference oil in a deck of many [s], after checking that
+// every command of the deck found the saturation pressure; 0 when the deck failed.
+double secondsPerSaturationCommand() {
+  constexpr int commands = 2000;
+  static const mlvbench::DeckFolder folder("satp_bench");
+  const std::filesystem::path deck = folder.path / "deck.dat", output = folder.path / "deck.out";
+  std::string lines;
+  for (int i = 0; i < commands; ++i) lines += "SATP 350 K\n";
+  std::ofstream(deck) << mlvbench::referenceOilDeck(lines);
+  const int status = mlvbench::runDeck(deck, "deck.out");
+  std::ifstream in(output);
+  const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (status != 0 || mlvbench::occurrences(report, "Pressure = 145.163 bar:") != commands) return 0;
+  constexpr int runs = 5;
+  const double start = mlvbench::threadSeconds();
+  for (int i = 0; i < runs; ++i) mlvbench::runDeck(deck, "deck.out");
+  return (mlvbench::threadSeconds() - start) / (runs * commands);
+}
+
+void ReferenceOilPressureTemperatureEnvelope(benchmark::State& state) {
+  mlvbench::ReferenceOilCell oil;
+  PVTCell& cell = *oil.cell;
+  cell.setTemperature(Quantity{373.15, unitNamed("K")});
+  cell.setPressure(Quantity{100e5, unitNamed("bar")});
+  ErrorCounts counts;
+  Writer writer(&counts, nullptr, nullptr);
+  writer.messageLevel = 2;
+  BenchCommand command;
+  OutputSet silent;
+
+  // One envelope, checked before timing: a closed curve with its three special points.
+  {
+    EnvPT envelope;
+    envelope.trace(cell, command, writer);
+    std::ostringstream text;
+    OutFile file(text.rdbuf());
+    OutputSet out(&file);
+    envelope.writeReport(out, false, nullptr, nullptr, nullptr);
+    out.flush();
+    const std::string report = text.str();
+    if (!mlvbench::holds(state,
+                         envelope.temperatures.size() >= 100 &&
+                             report.find("Critical Point: ") != std::string::npos &&
+                             report.find("Cricondentherm: ") != std::string::npos &&
+                             report.find("Cricondenbar: ") != std::string::npos,
+                         "the envelope of the reference oil is incomplete:\n" + report))
+      return;
+    oil.errors->clear();
+  }
+
+  const double start = mlvbench::threadSeconds();
+  for (auto _ : state) {
+    EnvPT envelope;
+    envelope.trace(cell, command, writer);
+    envelope.writeReport(silent, false, nullptr, nullptr, nullptr);
+    oil.errors->clear();
+  }
+  const double perEnvelope = (mlvbench::threadSeconds() - start) / double(state.iterations());
+  const double perCommand = secondsPerSaturationCommand();
+  if (!mlvbench::holds(state, perCommand > 0,
+                       "the deck of SATP commands of the reference oil did not find every "
+                       "saturation pressure"))
+    return;
+  state.counters["SATP commands"] = perEnvelope / perCommand;
+  state.counters["us per SATP"] = perCommand * 1e6;
+}
+BENCHMARK(ReferenceOilPressureTemperatureEnvelope)->Unit(benchmark::kMillisecond);
 
 // The pressure-composition envelope of the oil with a methane injectant at 373.15 K as the P-X
 // command traces it: the scan over the 161 mixtures of the schedule, the trace along the dew

@@ -3,7 +3,9 @@
 // from a fresh cell (the search starts from the equation's estimate) and from a cell left at
 // 10 MPa with the previous K-values (the common case of an experiment stage); the bubble point
 // from a fresh cell of the reference oil split into 10, 20 and 30 components; and the dew point
-// of a gas condensate.
+// of a gas condensate; and the lower dew point of the reference oil at 565 K from a fresh cell,
+// a few kelvin below its cricondentherm, where the search steps over the narrow two-phase window
+// and the scan for it has to find it, timed against the bubble point from a fresh cell.
 //
 // "Fresh" is what a new cell does: no K-values, no phase records, one phase, empty phase
 // mixtures, zero pressure, before every call. The characterisation's temperature records stay
@@ -20,6 +22,7 @@ namespace {
 
 using mlvbench::FluidCell;
 using mlvbench::holds;
+using mlvbench::threadSeconds;
 
 constexpr double referenceT = 350;  // [K]
 constexpr double startP = 10e6;     // [Pa] of the warm cell
@@ -92,5 +95,50 @@ void CondensateDewPointFreshCell(benchmark::State& state) {
   timeSaturation(state, gas, 360, true, "dew point");
 }
 BENCHMARK(CondensateDewPointFreshCell);
+
+// The bubble point of the reference oil at referenceT from a fresh cell [s], timed here for the
+// ratio of a case to it.
+double bubblePointSeconds() {
+  mlvbench::ReferenceOilCell oil;
+  constexpr int repeats = 4000;
+  const double start = threadSeconds();
+  for (int i = 0; i < repeats; ++i) {
+    oil.freshen();
+    oil.saturation(referenceT, 1);
+  }
+  return (threadSeconds() - start) / repeats;
+}
+
+// The lower dew point of the reference oil at 565 K, a few kelvin below its cricondentherm. From
+// a fresh cell the search starts at the equation's estimates, above the narrow two-phase window,
+// and does not find it: the scan for it does. Checked first: without the scan the search fails,
+// with it the point bounds the two-phase region from below.
+void ReferenceOilLowerDewPointNearCricondenthermFreshCell(benchmark::State& state) {
+  constexpr double T = 565;  // [K]
+  mlvbench::ReferenceOilCell oil;
+  PVTCell& cell = *oil.cell;
+  oil.freshen();
+  cell.temperature.value = T;
+  const bool missed = !cell.saturationPressure(-1, SaturationScan::never);
+  oil.errors->clear();
+  oil.freshen();
+  if (!holds(state, missed && oil.saturation(T, -1),
+             "the search from a fresh cell should miss the dew point at 565 K and its scan find it"))
+    return;
+  const double P = cell.pressure.value;
+  if (!holds(state, bracketsTheSplit(oil, T, P, false),
+             "the dew point found at 565 K, " + std::to_string(P / 1e6) +
+                 " MPa, does not bound the two-phase region"))
+    return;
+  const double start = threadSeconds();
+  for (auto _ : state) {
+    oil.freshen();
+    benchmark::DoNotOptimize(oil.saturation(T, -1));
+  }
+  const double perDewPoint = (threadSeconds() - start) / double(state.iterations());
+  state.counters["P [MPa]"] = P / 1e6;
+  state.counters["bubble points"] = perDewPoint / bubblePointSeconds();
+}
+BENCHMARK(ReferenceOilLowerDewPointNearCricondenthermFreshCell);
 
 }  // namespace

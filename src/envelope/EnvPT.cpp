@@ -108,9 +108,9 @@ double EnvPT::predictPressure(double T) const {
   return std::isfinite(p) && p > 0 ? p : windowLow.value;
 }
 
-bool EnvPT::saturation(PVTCell& cell, int kind) {
+bool EnvPT::saturation(PVTCell& cell, int kind, SaturationScan scan) {
   ++counts.saturationSearches;
-  return cell.saturationPressure(kind) && !endedOnTrivialSolution(cell);
+  return cell.saturationPressure(kind, scan) && !endedOnTrivialSolution(cell);
 }
 
 void EnvPT::flash(PVTCell& cell) {
@@ -192,9 +192,9 @@ void EnvPT::traceLowerBranch(PVTCell& cell, double T, double step, double& lastL
     }
     setT(cell, T);
     setP(cell, 0);
-    if (!saturation(cell, -1)) {
+    if (!saturation(cell, -1, SaturationScan::never)) {
       setP(cell, predicted);
-      if (!saturation(cell, -1)) break;
+      if (!saturation(cell, -1, SaturationScan::whenMissed)) break;
     }
     if (predicted > windowLow.value && cell.pressure.value > gapRatio * predicted)
       addPointFilled(cell);
@@ -234,7 +234,7 @@ bool EnvPT::findUpperBranch(PVTCell& cell, double T, double step) {
   for (;;) {
     setT(cell, T);
     setP(cell, 0);
-    if (saturation(cell, +1)) return true;
+    if (saturation(cell, +1, SaturationScan::whenMissed)) return true;
     T -= step;
     if (T < floorTemperature) {
       const Quantity floor{floorTemperature, cell.temperature.unit};
@@ -257,7 +257,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
     cell.saveState(previous);
     setT(cell, cell.temperature.value + fine);
     ++count;
-    if (!saturation(cell, +1)) break;
+    if (!saturation(cell, +1, SaturationScan::never)) break;
   }
   const TPzSet stop(cell);
   const double failedT = cell.temperature.value;
@@ -306,7 +306,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
     cell.saveState(before);
     if (!rising) setP(cell, 0);
     setT(cell, T);
-    const bool found = saturation(cell, +1);
+    const bool found = saturation(cell, +1, SaturationScan::never);
     cell.saveState(after);
     restore(cell, before);
     if (after.pressure.value < SolverLimits::maxPressure)
@@ -440,7 +440,7 @@ bool EnvPT::traceVaporPressure(PVTCell& cell) {
       if (cell.bracketBoundary(crossing, nullptr, nullptr) == 0) break;
       if (!isSinglePhase(cell) && !isSinglePhase(crossing)) {
         setT(cell, crossing.temperature.value);
-        saturation(cell, -1);
+        saturation(cell, -1, SaturationScan::whenMissed);
         setP(cell, windowLow.value);
         recordPoint(cell, 0.5);
         break;

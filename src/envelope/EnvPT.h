@@ -15,6 +15,7 @@
 
 #include "base/Units.h"
 #include "envelope/Envelope.h"
+#include "eos/SaturationScan.h"
 
 class OutputSet;
 class Table;
@@ -105,8 +106,10 @@ private:
   bool findUpperBranch(PVTCell& cell, double T, double step);
   void traceUpperBranch(PVTCell& cell, double step);
 
-  // Counting wrappers over the cell's searches.
-  bool saturation(PVTCell& cell, int kind);
+  // Counting wrappers over the cell's searches. A saturation search scans for a missed window
+  // only where the tracing needs the point; where it expects the search to fail (past the end
+  // of a branch) it has it fail at once.
+  bool saturation(PVTCell& cell, int kind, SaturationScan scan);
   void flash(PVTCell& cell);
   // The cell back at a snapshot, which takes one flash.
   void restore(PVTCell& cell, const TPzSet& state);

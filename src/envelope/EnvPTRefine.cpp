@@ -142,7 +142,7 @@ void EnvPT::addPointFilled(PVTCell& cell) {
 bool EnvPT::refineBoundary(PVTCell& cell, const TPzSet& previous) {
   setT(cell, (previous.temperature.value + cell.temperature.value) * 0.5);
   setP(cell, std::min(cell.pressure.value, previous.pressure.value));
-  saturation(cell, +1);
+  saturation(cell, +1, SaturationScan::never);
 
   // A few steps of the solver's tolerance find the single-phase side next to a converged
   // saturation pressure; otherwise the step widens until the cell is single-phase, and the
@@ -206,14 +206,14 @@ void EnvPT::continueFromShiftedPoint(PVTCell& cell) {
   const TPzSet origin(cell);
   const double shiftedP = 2.5 * cell.pressure.value;
   setT(cell, 0.95 * cell.temperature.value);
-  bool targetFound = saturation(cell, -1);
+  bool targetFound = saturation(cell, -1, SaturationScan::never);
   TPzSet shifted(cell);
   TPzSet back(origin);
   setT(cell, origin.temperature.value);
   setP(cell, shiftedP);
   flash(cell);
   cell.bracketBoundary(back, nullptr, nullptr);
-  bool startFound = saturation(cell, -1);
+  bool startFound = saturation(cell, -1, SaturationScan::never);
   cell.continueBoundary(shifted, &startFound, &targetFound, Quantity(), -1, nullptr, nullptr);
   recordPoint(cell, 0.5);
 }

@@ -156,14 +156,14 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   return true;
 }
 
-bool EnvPX::saturation(PVTCell& cell, int kind) {
+bool EnvPX::saturation(PVTCell& cell, int kind, SaturationScan scan) {
   ++counts.saturationSearches;
-  return cell.saturationPressure(kind) && !endedOnTrivialSolution(cell);
+  return cell.saturationPressure(kind, scan) && !endedOnTrivialSolution(cell);
 }
 
-bool EnvPX::dewPoint(PVTCell& cell) {
+bool EnvPX::dewPoint(PVTCell& cell, SaturationScan scan) {
   ++counts.saturationSearches;
-  return cell.dewPointPressure();
+  return cell.dewPointPressure(scan);
 }
 
 void EnvPX::flash(PVTCell& cell) {
@@ -199,21 +199,25 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
 
   // The feed end-member.
   setP(cell, 0);
-  double Sf = saturation(cell, 1) ? cell.pressure.value : Quantity::unset;
+  // A search whose point the trace records or starts from scans for a window it missed; the
+  // searches of walks and continuations, which fail by design past the end of a branch, do not.
+  constexpr SaturationScan needed = SaturationScan::whenMissed;
+  double Sf = saturation(cell, 1, needed) ? cell.pressure.value : Quantity::unset;
   const double SfFirst = Sf;
-  dewPoint(cell);
+  dewPoint(cell, needed);
   setP(cell, top);
-  if (dewPoint(cell) && cell.pressure.value > Sf && saturation(cell, 1))
+  if (dewPoint(cell, needed) && cell.pressure.value > Sf && saturation(cell, 1, needed))
     Sf = cell.pressure.value;
   const double Pfeed = Sf;
 
   // The injectant end-member.
   *cell.feed = *injectant;
   setP(cell, 0);
-  double Si = saturation(cell, 1) ? cell.pressure.value : Quantity::unset;
-  const double Di = dewPoint(cell) ? cell.pressure.value : Quantity::unset;
+  double Si = saturation(cell, 1, needed) ? cell.pressure.value : Quantity::unset;
+  const double Di = dewPoint(cell, needed) ? cell.pressure.value : Quantity::unset;
   setP(cell, top);
-  if (dewPoint(cell) && Si < cell.pressure.value && saturation(cell, 1)) Si = cell.pressure.value;
+  if (dewPoint(cell, needed) && Si < cell.pressure.value && saturation(cell, 1, needed))
+    Si = cell.pressure.value;
 
   // The scan from the feed to the injectant.
   double f = 1, i = 0;
@@ -226,7 +230,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   for (int k = 0; k <= scheduleLength; ++k) {
     mix(cell, f, i);
     setP(cell, 0);
-    if (saturation(cell, 1)) {
+    // A mixture whose window the search steps over would start the trace too late.
+    if (saturation(cell, 1, needed)) {
       const double P = cell.pressure.value;
       if (!found) {
         fFirst = f;
@@ -284,13 +289,13 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   i = iFirst;
   mix(cell, f, i);
   cell.setPressure(Pfirst);
-  bool startSaturated = dewPoint(cell);
+  bool startSaturated = dewPoint(cell, SaturationScan::never);
   TPzSet firstState(cell), anchorState(cell), targetState(cell);
   recordFractionPoint(cell, f, i, 0.5);
   if (i == 0) {
     // The pure feed is two-phase: the first search's saturation point closes the loop.
     cell.setPressure(Quantity{SfFirst, nullptr});
-    saturation(cell, 1);
+    saturation(cell, 1, needed);
     cell.saveState(firstState);
     cell.restoreState(targetState);
   }
@@ -419,7 +424,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       for (int k = 0; k < reversalSteps && !reached; ++k) {
         P *= 1 + reversalStep * s;
         setP(cell, P);
-        saturation(cell, d);
+        saturation(cell, d, SaturationScan::never);
         reached = s * cell.pressure.value >= s * Pc;
       }
       if (reached) addPointFilled(cell, f, i);
@@ -449,7 +454,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           *cell.feed = *feed;
           flash(cell);
           recordFractionPoint(cell, 1, 0, 0.5);
-          dewPoint(cell);
+          dewPoint(cell, needed);
           recordFractionPoint(cell, 1, 0, 0.5);
           d = -1;
           reversed = false;
@@ -483,7 +488,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     startSaturated = targetSaturated;
     if (d < 0 && f == 0) {
       recordFractionPoint(cell, 0, i, 0.5);
-      saturation(cell, 1);
+      saturation(cell, 1, needed);
       if (cell.pressure.value < top) {
         recordFractionPoint(cell, 0, i, 0.5);
         setFlags(isSinglePhase(cell));
@@ -532,7 +537,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     i = iStart2;
     mix(cell, f, i);
     setP(cell, 0);
-    saturation(cell, 1);
+    saturation(cell, 1, needed);
     recordFractionPoint(cell, f, i, 0.5);
     advanceFractionTo(&f, &i, &counter);
     reverseUpward = true;

@@ -18,6 +18,7 @@
 #include "base/PtrTo.h"
 #include "base/Units.h"
 #include "envelope/Envelope.h"
+#include "eos/SaturationScan.h"
 
 class OutputSet;
 class Table;
@@ -117,8 +118,8 @@ public:
 private:
   // Counting wrappers over the cell's calculations. A saturation search that ends on the
   // trivial solution counts as not found.
-  bool saturation(PVTCell& cell, int kind);
-  bool dewPoint(PVTCell& cell);
+  bool saturation(PVTCell& cell, int kind, SaturationScan scan);
+  bool dewPoint(PVTCell& cell, SaturationScan scan);
   void flash(PVTCell& cell);
   void setP(PVTCell& cell, double P);
   bool mix(PVTCell& cell, double f, double i);

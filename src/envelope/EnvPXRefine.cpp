@@ -55,7 +55,7 @@ bool EnvPX::stepPressureToTwoPhase(PVTCell& cell, int d) {
       if (cell.phaseState >= 2) break;
     }
   }
-  return saturation(cell, d);
+  return saturation(cell, d, SaturationScan::never);
 }
 
 void EnvPX::enrichToTwoPhase(PVTCell& cell, const Tank& B, double* t1, double* t2) {
@@ -115,7 +115,7 @@ bool EnvPX::refineBoundary(PVTCell& cell, const TPzSet& other, double f1, double
   const double fm = (f1 + f2) / 2, im = (i1 + i2) / 2;
   mix(cell, fm, im);
   setP(cell, P0);
-  saturation(cell, 1);
+  saturation(cell, 1, SaturationScan::never);
   P0 = cell.pressure.value;
   for (int k = 0; k < refineLimit && !isSinglePhase(cell) && P0 <= windowHigh.value; ++k) {
     P0 *= 1 + smallestChange;

@@ -79,7 +79,9 @@ void SearchSolver::flash() {
   current().flash();
 }
 
-bool SearchSolver::saturationPressure(int kind) { return current().saturationPressure(kind); }
+bool SearchSolver::saturationPressure(int kind) {
+  return current().saturationPressure(kind, SaturationScan::never);
+}
 
 void SearchSolver::reloadFeed() { current().loadFeed(nullptr, 1, 0); }
 

@@ -78,6 +78,7 @@ public:
   explicit SearchSolver(PVTCell& c) : cell(c), solver(c.makeSolver()) {}
 
   void flash();
+  // The trials of a continuation: a trial past the end of the branch is expected to fail.
   bool saturationPressure(int kind);
   // After the cell's feed has changed.
   void reloadFeed();

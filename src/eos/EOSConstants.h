@@ -54,4 +54,7 @@ inline constexpr double pr79M3 = 0.016666;
 inline constexpr double pr79DM2 = 0.049998;  // 3 x 0.016666 as published, not as rounded
 inline constexpr double pr79OmegaSwitch = 0.49;
 
+// Wilson's K-values: ln K_i = ln(Pc_i / P) + 5.373 (1 + omega_i)(1 - Tc_i / T).
+inline constexpr double wilsonConstant = 5.373;
+
 }  // namespace eos

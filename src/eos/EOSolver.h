@@ -19,6 +19,7 @@
 #include "base/PtrTo.h"
 #include "eos/EOS.h"
 #include "eos/PhaseRecord.h"
+#include "eos/SaturationScan.h"
 
 class Charzation;
 class ErrorList;
@@ -136,7 +137,7 @@ public:
   // Entries, each defined with its calculation.
   void flash();
   void kValueFlash();
-  bool saturationPressure(int kind);
+  bool saturationPressure(int kind, SaturationScan scan = SaturationScan::whenMissed);
   bool convergencePressure();
   void vaporPressure();
   void pseudoCriticalTemperature();

@@ -15,6 +15,7 @@
 #include "base/PtrTo.h"
 #include "base/Units.h"
 #include "eos/PhaseRecord.h"
+#include "eos/SaturationScan.h"
 
 class Charzation;
 class EOSolver;
@@ -81,8 +82,8 @@ public:
   PVTCell& flash();
   PVTCell& kValueFlash();
   // kind +1 the saturation pressure, -1 the dew-point pressure.
-  bool saturationPressure(int kind);
-  bool dewPointPressure();
+  bool saturationPressure(int kind, SaturationScan scan = SaturationScan::whenMissed);
+  bool dewPointPressure(SaturationScan scan = SaturationScan::whenMissed);
   bool convergencePressure();
   PVTCell& vaporPressure();
   PVTCell& pseudoCriticalTemperature();

@@ -27,11 +27,11 @@ PVTCell& PVTCell::kValueFlash() {
   return *this;
 }
 
-bool PVTCell::saturationPressure(int kind) {
-  return runSolver([kind](EOSolver& s) { return s.saturationPressure(kind); });
+bool PVTCell::saturationPressure(int kind, SaturationScan scan) {
+  return runSolver([kind, scan](EOSolver& s) { return s.saturationPressure(kind, scan); });
 }
 
-bool PVTCell::dewPointPressure() { return saturationPressure(-1); }
+bool PVTCell::dewPointPressure(SaturationScan scan) { return saturationPressure(-1, scan); }
 
 bool PVTCell::convergencePressure() {
   return runSolver([](EOSolver& s) { return s.convergencePressure(); });

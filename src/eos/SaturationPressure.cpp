@@ -11,10 +11,12 @@
 #include "base/LinearAlgebra.h"
 #include "base/Messages.h"
 #include "base/Units.h"
+#include "eos/EOSConstants.h"
 #include "eos/PVTCell.h"
 #include "eos/SaturationSolver.h"
 #include "eos/StabList.h"
 #include "fluid/Charzation.h"
+#include "fluid/Compnent.h"
 
 using namespace flashlimits;
 
@@ -37,10 +39,17 @@ constexpr double upStep = 4, downStep = 4, blindDownStep = 16;
 // Feed tests, Newton iterations and bracket steps of one search. A search that closes its
 // bracket by bisection over the whole pressure range needs fewer than 200.
 constexpr int searchStepLimit = 2000;
-// The scan for a two-phase pressure after a search that found none: a geometric grid from this
-// pressure [Pa] up to the upper search limit.
+// The scan for a two-phase pressure after a search that found none: a geometric grid of this
+// ratio from this pressure [Pa] up to the upper search limit.
 constexpr double scanLowestPressure = 1e3;
 constexpr double scanRatio = 1.0905077326652577;  // 2^(1/8)
+// The grid points the scan tests first, outward from the Wilson estimate: every eighth, a
+// factor of 2 apart. A two-phase window lies inside a wider band of pressures where the feed's
+// test takes a trial phase (of positive distance outside the window); near the cricondentherm,
+// where the window closes, the band still spans ten grid steps or more in the fluids tried, so
+// these points land in it, and the Newton iteration from its trial finds the window however
+// narrow it is.
+constexpr int coarseStride = 8;
 
 const char* kindWord(int kind) { return kind >= 0 ? "saturation" : "dew-point"; }
 const char* kindHead(int kind) { return kind >= 0 ? "A saturation" : "A dew-point"; }
@@ -270,7 +279,7 @@ int SaturationSolver::saturationNewton(SolverPhase& incipient, double* lnK, doub
   return startCode;
 }
 
-bool SaturationSolver::searchSaturationPressure(int kind) {
+bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
   const EOS& eos = *s.eos;
   const int n = s.n;
   const double eps = SolverLimits::relativeTolerance;
@@ -552,10 +561,10 @@ bool SaturationSolver::searchSaturationPressure(int kind) {
     solveFeed(feedHint);
     eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
     found = E > 0 || (last == V1 && std::abs(s.overall.record.rootCode) == 2);
-    if (found || limitHit || attempt > 0) break;
+    if (found || limitHit || attempt > 0 || scan == SaturationScan::never) break;
     // The search steps by factors of 4 and 16 and so can step over a narrow two-phase window
-    // (near the cricondentherm); before giving up, the search runs once more from the first
-    // two-phase pressure that a scan of the whole range finds.
+    // (near the cricondentherm); before giving up, the search runs once more from a two-phase
+    // pressure that a scan of the whole range finds, when the caller needs the point.
     const double start = findTwoPhasePressure(kind);
     if (start == 0) {
       *s.pressure = last;
@@ -593,21 +602,60 @@ bool SaturationSolver::searchSaturationPressure(int kind) {
   return found;
 }
 
+double SaturationSolver::wilsonLnPressure(int kind) const {
+  const double T = *s.temperature;
+  const double sign = kind >= 0 ? 1 : -1;
+  const double* z = s.overall.composition;
+  // ln(z_i (K_i P)^sign), and the sum of these terms taken from the largest, so that none
+  // overflows.
+  auto lnTerm = [&](int i) {
+    const Compnent& c = s.characterization->components[i];
+    return std::log(z[i]) +
+           sign * (std::log(c.pc) + eos::wilsonConstant * (1 + c.acentric) * (1 - c.tc / T));
+  };
+  double largest = -DBL_MAX;
+  for (int i = 0; i < s.n; ++i)
+    if (z[i] > 0) largest = std::max(largest, lnTerm(i));
+  double sum = 0;
+  for (int i = 0; i < s.n; ++i)
+    if (z[i] > 0) sum += std::exp(lnTerm(i) - largest);
+  return sign * (largest + std::log(sum));
+}
+
 double SaturationSolver::findTwoPhasePressure(int kind) {
   const int n = s.n;
+  const EOS& eos = *s.eos;
   const double lo = std::log(scanLowestPressure), hi = SolverLimits::logMaxPressure;
   const int points = static_cast<int>(std::ceil((hi - lo) / std::log(scanRatio)));
-  // What the scan's stability tests change, put back when it finds nothing: ln K, both phases
-  // with their vectors and composition records, and the effective stability levels.
+  const double step = (hi - lo) / points;
+  // Grid point k counts from the low end for the dew point and from the high end for the
+  // saturation pressure, so that the first two-phase point in that order lies next to the
+  // boundary asked for; the search runs again from that point.
+  auto gridPressure = [&](int k) { return std::exp(kind >= 0 ? hi - k * step : lo + k * step); };
+  // The first grid point at or past P in that order.
+  auto gridIndexPast = [&](double P) {
+    const double x = kind >= 0 ? (hi - std::log(P)) / step : (std::log(P) - lo) / step;
+    int k = static_cast<int>(std::clamp(std::ceil(x), 0.0, double(points)));
+    while (k > 0 && (kind >= 0 ? gridPressure(k - 1) <= P : gridPressure(k - 1) >= P)) --k;
+    while (k < points && (kind >= 0 ? gridPressure(k) > P : gridPressure(k) < P)) ++k;
+    return k;
+  };
+
+  // What the scan's stability tests and Newton iterations change, put back when it finds
+  // nothing: ln K, both phases with their vectors and composition records, and the effective
+  // stability levels. The trial of a test is kept aside for a second Newton iteration.
   const std::size_t count = static_cast<std::size_t>(n);
-  std::vector<double> saved(5 * count);
+  std::vector<double> saved(8 * count);
   std::copy(s.lnK, s.lnK + n, saved.data());
-  SolverPhase liquid, vapour;
+  SolverPhase liquid, vapour, trial;
   liquid.composition = saved.data() + count;
   liquid.lnPhi = saved.data() + 2 * count;
   vapour.composition = saved.data() + 3 * count;
   vapour.lnPhi = saved.data() + 4 * count;
-  for (SolverPhase* copy : {&liquid, &vapour}) {
+  trial.composition = saved.data() + 5 * count;
+  trial.lnPhi = saved.data() + 6 * count;
+  double* trialLnK = saved.data() + 7 * count;
+  for (SolverPhase* copy : {&liquid, &vapour, &trial}) {
     copy->eos = s.eos;
     copy->n = n;
   }
@@ -615,18 +663,79 @@ double SaturationSolver::findTwoPhasePressure(int kind) {
   vapour = s.vapour;
   const std::int32_t test1 = s.effectiveTest1, test2 = s.effectiveTest2;
   StabList list(n, trialbits::feedLiquidMask, trialbits::feedVapourMask);
-  double found = 0;
-  // From the low end for the dew point, from the high end for the saturation pressure, so that
-  // the first two-phase pressure is near the boundary asked for.
-  const double step = (hi - lo) / points;
-  for (int k = 0; k <= points && found == 0; ++k) {
-    const double P = std::exp(kind >= 0 ? hi - k * step : lo + k * step);
-    setPressure(P);
+
+  // The feed test at grid point k: whether it took a trial, and its tangent-plane distance.
+  int lastTested = -1;
+  auto testAt = [&](int k, double& tpd) {
+    lastTested = k;
+    setPressure(gridPressure(k));
     solveFeed(kind >= 0 ? -1 : 1);
-    s.eos->computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
+    eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
     list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
-    double tpd = 0, spread = 0;
-    if (flash.testStability(list, &tpd, &spread) && tpd < 0) found = P;
+    double spread = 0;
+    return flash.testStability(list, &tpd, &spread);
+  };
+  auto twoPhaseAt = [&](int k) {
+    double tpd = 0;
+    return testAt(k, tpd) && tpd < 0;
+  };
+  // The saturation point of the kind that the Newton iteration reaches from the trial the
+  // last test took at P; 0 when it reaches none. Its messages are the scan's own business.
+  auto saturatedFrom = [&](double P, int which) {
+    std::copy(trialLnK, trialLnK + n, s.lnK);
+    s.vapour = trial;
+    *s.pressure = P;
+    const bool warnings = s.errors->acceptWarnings;
+    s.errors->acceptWarnings = false;
+    double tpd = 0;
+    const bool reached = saturationNewton(s.vapour, s.lnK, &tpd, which) > 0 && tpd <= 0;
+    s.errors->acceptWarnings = warnings;
+    return reached ? *s.pressure : 0.0;
+  };
+  // From two-phase grid point k, back toward the start of the order while the points stay
+  // two-phase; the first of the run.
+  auto firstOfRun = [&](int k) {
+    while (k > 0 && twoPhaseAt(k - 1)) --k;
+    return k;
+  };
+  // From boundary Pb of the kind asked for: the grid point just inside, when it is
+  // two-phase; else (a window narrower than the grid there) Pb itself.
+  auto insideOf = [&](double Pb) {
+    const int k = gridIndexPast(Pb);
+    return twoPhaseAt(k) ? gridPressure(k) : Pb;
+  };
+
+  // Every eighth grid point, outward from the one nearest the Wilson estimate of the
+  // boundary, the start of the order first at equal distance. A point whose test takes a
+  // trial lies in or beside a two-phase region: the Newton iteration from that trial finds the
+  // region's boundary, and the grid is followed from there at full resolution.
+  const double lnWilson = wilsonLnPressure(kind);
+  const int coarse = (points + coarseStride - 1) / coarseStride;
+  const double wilsonIndex =
+      std::isfinite(lnWilson) ? (kind >= 0 ? hi - lnWilson : lnWilson - lo) / step : 0;
+  const int first = static_cast<int>(
+      std::clamp(std::round(wilsonIndex / coarseStride), 0.0, double(coarse)));
+  double found = 0;
+  for (int d = 0; d <= coarse && found == 0; ++d) {
+    for (const int side : {-1, 1}) {
+      const int c = first + side * d;
+      if ((d == 0 && side > 0) || c < 0 || c > coarse) continue;
+      const int k = std::min(c * coarseStride, points);
+      const double P = gridPressure(k);
+      double tpd = 0;
+      if (!testAt(k, tpd)) continue;
+      std::copy(s.lnK, s.lnK + n, trialLnK);
+      trial = s.vapour;
+      if (const double Pb = saturatedFrom(P, kind); Pb > 0) {
+        found = insideOf(Pb);
+      } else if (tpd < 0) {
+        found = gridPressure(firstOfRun(k));
+      } else if (const double Po = saturatedFrom(P, -kind); Po > 0) {
+        const int inside = gridIndexPast(Po) - 1;
+        found = inside >= 0 && twoPhaseAt(inside) ? gridPressure(firstOfRun(inside)) : Po;
+      }
+      if (found != 0) break;
+    }
   }
   if (found == 0) {
     std::copy(saved.data(), saved.data() + n, s.lnK);
@@ -634,20 +743,24 @@ double SaturationSolver::findTwoPhasePressure(int kind) {
     s.vapour = vapour;
     s.effectiveTest1 = test1;
     s.effectiveTest2 = test2;
+  } else if (const int k = gridIndexPast(found); gridPressure(k) == found && k != lastTested) {
+    // The search runs again from the state that the test at its start pressure leaves.
+    double tpd = 0;
+    testAt(k, tpd);
   }
   return found;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-bool EOSolver::saturationPressure(int kind) {
+bool EOSolver::saturationPressure(int kind, SaturationScan scan) {
   checkTemperature();
   const bool ok = errors->level < 3 && eos && n > 0;
   bool found = false;
   if (ok) {
     prepareFeedRecord(false);
     SaturationSolver search(*this);
-    if (initMode >= 1) found = search.searchSaturationPressure(kind);
+    if (initMode >= 1) found = search.searchSaturationPressure(kind, scan);
     if (initMode < 1) {
       search.solveVaporPressure(kind);
       found = std::abs(overall.record.rootCode) == 2;

@@ -23,8 +23,9 @@ public:
   // kind +1 the saturation pressure (upper boundary of the two-phase region), -1 the dew-point
   // pressure (lower boundary). The overall composition record must exist with the feed's
   // composition. Leaves the pressure found in the cell with the feed and its incipient phase;
-  // true when a two-phase pressure was met.
-  bool searchSaturationPressure(int kind);
+  // true when a two-phase pressure was met. scan says whether a search that met none looks
+  // for one with findTwoPhasePressure and runs again from it.
+  bool searchSaturationPressure(int kind, SaturationScan scan = SaturationScan::whenMissed);
   // Moves ln K of the incipient phase and the cell's pressure together onto a saturation
   // point. Returns 0 trivial (or out of bounds; ln K is then 0 and the incipient phase the
   // feed), 1 on a boundary of the requested kind, 2 (kind +1) at the upper search limit while
@@ -39,10 +40,15 @@ public:
   // split leaves unchanged.
   void splitWithKValues();
 
-  // A pressure at which the feed's stability test finds a trial phase of negative tangent-plane
-  // distance, from a scan of the search's range (upward for kind -1, downward for kind +1); 0
-  // when there is none, with ln K and the phases as they were.
+  // A two-phase pressure for the search of the kind to run again from, from a scan of the
+  // search's range on a coarse geometric grid, outward from the Wilson estimate of the
+  // boundary: a pressure at which the feed's stability test finds a trial phase of negative
+  // tangent-plane distance, or the saturation point that the Newton iteration (of either kind)
+  // reaches from a trial of positive distance. 0 when there is none, with ln K and the phases
+  // as they were.
   double findTwoPhasePressure(int kind);
+  // ln of the Wilson estimate [Pa] of the bubble point (kind +1) or the dew point (kind -1).
+  double wilsonLnPressure(int kind) const;
 
   // The distance of the equilibrium phases NFL and NFV: (sum |y_i - x_i|)^2.
   double phaseDistance() const;

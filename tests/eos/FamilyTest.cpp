@@ -19,6 +19,12 @@ double ulps(double a, double b) {
 
 }  // namespace
 
+// Wilson's K-values give the vapour pressure that defines the acentric factor, Pc 10^-(1 + omega)
+// at T = 0.7 Tc, to the four digits of the published constant: 7/3 ln 10.
+TEST(Family, WilsonConstant) {
+  EXPECT_NEAR(eos::wilsonConstant, 7.0 / 3.0 * std::log(10.0), 5e-4);
+}
+
 TEST(Family, NamesAndConstants) {
   struct Row {
     Kind kind;

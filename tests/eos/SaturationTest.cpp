@@ -130,6 +130,42 @@ TEST(Saturation, NarrowWindowBelowTheCricondentherm) {
   EXPECT_LT(dew[0], dew[1]);
   EXPECT_LT(dew[1], 2 * dew[0]);
 
+  // A caller that expects the search to fail there (a trace past the end of a branch) has the
+  // search give up where its own steps found nothing.
+  for (const int kind : {-1, +1}) {
+    FlashCell f(oil);
+    f.cell.temperature.value = T;
+    f.cell.pressure.value = 0;
+    EXPECT_FALSE(f.cell.saturationPressure(kind, SaturationScan::never));
+    const std::string head = kind > 0 ? "A saturation" : "A dew-point";
+    EXPECT_EQ(texts(*f.errors), std::vector<std::string>{head +
+                                                         " pressure (if one exists) could not be "
+                                                         "found\nbecause no two-phase pressure "
+                                                         "could be found"});
+  }
+
+  // Closer to the cricondentherm the window is narrower than a factor of 2^(1/8), the finest
+  // step the scan takes: the Newton iteration from the trial phase beside the window finds it.
+  {
+    constexpr double nearer = 668.2;
+    double P[2] = {0, 0};  // lower, upper
+    for (const int kind : {-1, +1}) {
+      SCOPED_TRACE(kind);
+      FlashCell f(oil);
+      f.cell.temperature.value = nearer;
+      f.cell.pressure.value = 0;
+      ASSERT_TRUE(f.cell.saturationPressure(kind)) << ::testing::PrintToString(texts(*f.errors));
+      P[kind > 0] = f.cell.pressure.value;
+      // The textbook iteration starts just inside the window.
+      const SatPoint ref = textbookSaturation(oil, nearer, P[kind > 0] * (1 - kind * 1e-3),
+                                              wilson(oil, nearer, P[kind > 0] / 3), false);
+      ASSERT_TRUE(ref.converged);
+      EXPECT_NEAR(P[kind > 0] / ref.P, 1, 1e-7) << P[kind > 0] << " vs " << ref.P;
+    }
+    EXPECT_LT(P[0], P[1]);
+    EXPECT_LT(P[1], 1.0905077326652577 * P[0]);
+  }
+
   for (const int kind : {-1, +1}) {
     FlashCell f(oil);
     f.cell.temperature.value = 675;
