@@ -326,7 +326,12 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
       const double d = boundary::logDistance(target.pressure.value, Pb);
       const bool changed = cell.hasChangedFrom(target);
       const bool far = d > samePointDistance;
-      if (!isSinglePhase(cell) || changed || far) {
+      // A continuation that stops short of any change, where the pressure has moved far enough
+      // for a point of its own, hands back that one state as both sides.
+      const bool oneState =
+          target.temperature.value == cell.temperature.value && target.pressure.value == Pb;
+      const bool nearRecorded = !isSinglePhase(cell) || changed || far;
+      if (nearRecorded) {
         addPointFilled(cell);
         updateFlags(cell);
       }
@@ -363,7 +368,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
         }
         if (far)
           addPointFilled(cell);
-        else
+        else if (!(oneState && nearRecorded))
           recordPoint(cell, 0.5);
         updateFlags(cell);
       }
