@@ -145,7 +145,20 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   const double P = cell.pressure.value;
   if (!(P >= windowLow.value && P <= windowHigh.value)) return false;
   if (!std::isfinite(f) || !std::isfinite(i)) return false;
+  // The plot joins the points of a branch by straight lines: a saturation point that follows
+  // one of the same branch comes after the points that keep the line on the boundary.
+  if (!fillingChord && lastBranch == branch && !pressures.empty() && phaseCodes.back() == 2 &&
+      cell.phaseState == 2 && P < windowHigh.value &&
+      pressures.back().value < windowHigh.value && injectantFractions.back() != i) {
+    const TPzSet point(cell);
+    fillingChord = true;
+    fillChord(cell, feedFractions.back(), injectantFractions.back(), pressures.back().value, f,
+              i, P, 0);
+    fillingChord = false;
+    cell.loadState(point);
+  }
   if (!Envelope::recordPoint(cell, x)) return false;
+  lastBranch = branch;
   lastFeedFraction = f;
   feedFractions.push_back(f);
   lastInjectantFraction = i;
@@ -188,6 +201,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   cutShortReasons.clear();
   counts = Counts();
   lastPressure = cricondenbar = Quantity();
+  branch = -1;
+  lastBranch = 0;
   if (!prepare(cell, command, writer)) {
     // The streams' preparation may have cleaned FEED before it failed.
     if (preparedState) cell.loadState(*preparedState);
@@ -298,7 +313,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   advanceFractionTo(&f, &i, &counter);
   double anchorF = f, anchorI = i;
   singlePhaseSinceAnchor = lastRecordSinglePhase = isSinglePhase(cell);
-  int d = -1;
+  // The branch the continuations follow.
+  int& d = branch;
+  d = -1;
   bool reversed = false;
   const double iClose = iFirst * (1 + closingFraction);
 
@@ -359,8 +376,14 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       const bool changed = cell.hasChangedFrom(targetState) ||
                            isSinglePhase(cell) != isSinglePhase(targetState);
 
+      // A continuation that stops short of any change hands back one state as both sides.
+      const bool oneState = ua == ub && targetState.pressure.value == Pc;
+      bool nearRecorded = false;
       if (ua > 0) {
-        if (!(isSinglePhase(cell) && steady) || changed) addPointFilled(cell, Af, Ai);
+        if (!(isSinglePhase(cell) && steady) || changed) {
+          addPointFilled(cell, Af, Ai);
+          nearRecorded = true;
+        }
         if (!isSinglePhase(cell)) {
           cell.saveState(anchorState);
           anchorF = Af;
@@ -386,7 +409,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         lastFeedFraction = Bf;
         lastInjectantFraction = Bi;
         singlePhaseSinceAnchor = true;
-      } else {
+      } else if (!(oneState && nearRecorded)) {
         if (!isSinglePhase(cell) && singlePhaseSinceAnchor && !lastRecordSinglePhase) {
           refineBoundary(cell, anchorState, Bf, Bi, anchorF, anchorI);
           cell.restoreState(targetState);
@@ -540,5 +563,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     reversed = false;
     if (secondPassClosed()) break;
   }
+  // Points recorded after the trace have no branch to continue.
+  lastBranch = 0;
   restoreState(cell);
 }
