@@ -139,6 +139,31 @@ void EnvPT::updateFlags(PVTCell& cell) {
   }
 }
 
+void EnvPT::criticalPair(std::size_t i, Quantity& T, Quantity& P) const {
+  T = temperatures[i];
+  P = pressures[i];
+  const CriticalWeights w = criticalWeights(i);
+  if (w.count == 0) return;
+  T.value = P.value = 0;
+  for (int m = 0; m < w.count; ++m) {
+    T.value += w.weight[m] * temperatures[w.index[m]].value;
+    P.value += w.weight[m] * pressures[w.index[m]].value;
+  }
+}
+
+void EnvPT::settleCriticalPoints(PVTCell& cell) {
+  for (std::size_t i = 1; i + 1 < temperatures.size(); ++i) {
+    if (!unsplit(i) || criticalWeights(i).count == 0) continue;
+    Quantity T, P;
+    criticalPair(i, T, P);
+    setT(cell, T.value);
+    setP(cell, P.value);
+    recordCriticalPoint(i, cell);
+    temperatures[i].value = T.value;
+    pressures[i].value = P.value;
+  }
+}
+
 void EnvPT::generate(Command& command, EOSLab& workspace, Writer& writer) {
   trace(*workspace.cell, command, writer);
 }
@@ -178,6 +203,7 @@ void EnvPT::trace(PVTCell& cell, Command& command, Writer& writer) {
   double lastLower = cell.temperature.value;
   traceLowerBranch(cell, T, step, lastLower);
   if (findUpperBranch(cell, lastLower, step)) traceUpperBranch(cell, step);
+  settleCriticalPoints(cell);
   restoreState(cell);
 }
 

@@ -190,6 +190,36 @@ bool EnvPX::mix(PVTCell& cell, double f, double i) {
   return mixAtFraction(*cell.feed, *feed, *injectant, f, i);
 }
 
+void EnvPX::criticalMixture(std::size_t i, double& f, double& j, Quantity& P) const {
+  f = feedFractions[i];
+  j = injectantFractions[i];
+  P = pressures[i];
+  const CriticalWeights w = criticalWeights(i);
+  if (w.count == 0) return;
+  f = j = P.value = 0;
+  for (int m = 0; m < w.count; ++m) {
+    f += w.weight[m] * feedFractions[w.index[m]];
+    j += w.weight[m] * injectantFractions[w.index[m]];
+    P.value += w.weight[m] * pressures[w.index[m]].value;
+  }
+}
+
+void EnvPX::settleCriticalPoints(PVTCell& cell) {
+  for (std::size_t i = 1; i + 1 < pressures.size(); ++i) {
+    if (!unsplit(i) || criticalWeights(i).count == 0) continue;
+    double f, j;
+    Quantity P;
+    criticalMixture(i, f, j, P);
+    mix(cell, f, j);
+    setP(cell, P.value);
+    recordCriticalPoint(i, cell);
+    feedFractions[i] = f;
+    injectantFractions[i] = j;
+    pressures[i].value = P.value;
+    if (P.value > cricondenbar.value) cricondenbar = pressures[i];
+  }
+}
+
 void EnvPX::generate(Command& command, EOSLab& workspace, Writer& writer) {
   trace(*workspace.cell, workspace.INJ, command, writer);
 }
@@ -565,5 +595,6 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   }
   // Points recorded after the trace have no branch to continue.
   lastBranch = 0;
+  settleCriticalPoints(cell);
   restoreState(cell);
 }

@@ -92,6 +92,13 @@ public:
   bool insertMidpoint(PVTCell& cell, const TPzSet& other, double f1, double i1, double f2,
                       double i2);
 
+  // The critical point for recorded point i, one the saturation searches could not split:
+  // where the K-value spreads of the split points around it meet, else the point itself.
+  void criticalMixture(std::size_t i, double& f, double& j, Quantity& P) const;
+  // Each point the saturation searches could not split, with split points around it, becomes
+  // the critical point they place, so that the table shows the point the summary names.
+  void settleCriticalPoints(PVTCell& cell);
+
   // Search counts of the last generation, for the benchmark.
   struct Counts {
     long saturationSearches = 0;

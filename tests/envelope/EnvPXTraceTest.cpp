@@ -23,6 +23,13 @@ const std::vector<double> methaneOnly = {0, 0, 1, 0, 0, 0, 0, 0, 0};
 const std::vector<double> co2Only = {0, 1, 0, 0, 0, 0, 0, 0, 0};
 constexpr double oilTemperature = 373.15;  // [K]
 
+// A value as the report's lines print it, with six significant digits.
+double printed(double v) {
+  std::ostringstream text;
+  text << v;
+  return std::stod(text.str());
+}
+
 // Below this the textbook cubic's Cardano formula loses the liquid root to rounding.
 constexpr double textbookLowestPressure = 1.0;  // [Pa]
 
@@ -97,6 +104,18 @@ TEST(EnvPXTrace, CriticalPointOfTheMixture) {
                         &value, basis, &P),
             3);
   const double reported = std::string(basis) == "feed" ? 1 - value : value;
+  // The table's row of the critical point is the line's point: one phase, every K-value 1.
+  const EnvPX& e = t.envelope;
+  std::size_t row = 0;
+  for (std::size_t k = 1; k < e.pressures.size(); ++k)
+    if (e.unsplit(k)) row = k;
+  ASSERT_GT(row, 0u);
+  EXPECT_EQ(e.lnKMin[row], 0);
+  EXPECT_EQ(e.lnKMax[row], 0);
+  const double rowFraction =
+      std::string(basis) == "feed" ? e.feedFractions[row] : e.injectantFractions[row];
+  EXPECT_EQ(value, printed(rowFraction));
+  EXPECT_EQ(P, printed(e.pressures[row].value / 1e5));
 
   auto tcMinus = [&](double x, Critical* out) {
     const Critical c = textbookCritical(t.mixture(1 - x, x), oilTemperature);
