@@ -171,6 +171,7 @@ void EnvPT::generate(Command& command, EOSLab& workspace, Writer& writer) {
 void EnvPT::trace(PVTCell& cell, Command& command, Writer& writer) {
   vaporPressureCurve = false;
   cutShortReasons.clear();
+  lowestTraced = FloorEnd();
   counts = Counts();
   if (!prepare(cell, command, writer)) return;
   if (traceVaporPressure(cell)) {
@@ -325,8 +326,12 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
         setP(cell, windowLow.value);
         if (recordPoint(cell, 0.5)) return;
       }
-      cutShort("the upper saturation branch was followed only down to " +
-               boundary::shownWithUnit(Quantity{T + step, cell.temperature.unit}));
+      // The floor ends the walk by design; only the step limit ends it short.
+      if (pass >= marchLimit)
+        cutShort("the upper saturation branch was followed only down to " +
+                 boundary::shownWithUnit(Quantity{T + step, cell.temperature.unit}));
+      else
+        lowestTraced = {lastTemperature, lastPressure};
       return;
     }
     cell.saveState(before);

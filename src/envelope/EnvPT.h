@@ -80,6 +80,13 @@ public:
   Quantity lastTemperature;
   Quantity lastPressure;
   std::vector<int> plots;
+  // Where the upper branch ended at the temperature floor of the walks, which the summary
+  // names; unset when the branch left the window or a bound ended it.
+  struct FloorEnd {
+    Quantity temperature;
+    Quantity pressure;
+  };
+  FloorEnd lowestTraced;
 
 private:
   // Grid of the march: 2.5 units for kelvin and Celsius, 5 for Fahrenheit and Rankine.

@@ -246,6 +246,10 @@ void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
   for (const SpecialPoint& p : special)
     text.writeLine(specialLabel[p.kind] + shownText(p.temperature) + ", " +
                    shownText(p.pressure));
+  // The walks stop at a temperature floor by design: the summary says where, no warning.
+  if (lowestTraced.temperature.isSet())
+    text.writeLine("Lowest Temperature Traced: " + shownText(lowestTraced.temperature) + ", " +
+                   shownText(lowestTraced.pressure));
 
   text.requestBlankLines(1);
   table.print(text, 2, 1, 0);
