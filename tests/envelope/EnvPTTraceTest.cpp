@@ -12,6 +12,7 @@
 
 #include "EnvelopeSupport.h"
 #include "eos/TPzSet.h"
+#include "support/DeckRun.h"
 
 using namespace envtest;
 
@@ -76,7 +77,8 @@ std::vector<TraceCase> traceCases() {
 }  // namespace
 
 // Each point inside the window lies on the textbook boundary at its temperature, to 1e-6 in
-// pressure, on the bubble side from a liquid fraction of one half up, else on the dew side.
+// pressure, on the bubble side from a liquid fraction of one half up, else on the dew side; no
+// row of the table repeats the one before it.
 TEST(EnvPTTrace, EveryPointLiesOnTheTextbookBoundary) {
   for (const TraceCase& c : traceCases()) {
     SCOPED_TRACE(c.name);
@@ -117,6 +119,8 @@ TEST(EnvPTTrace, EveryPointLiesOnTheTextbookBoundary) {
     EXPECT_GT(checked, 40);
     // The dew branch starts at the window bottom.
     EXPECT_EQ(e.pressures.front().value, e.windowLow.value);
+    // The table lists every point once.
+    EXPECT_EQ(mlvtest::repeatedTableRows(t.report()), std::vector<std::string>{});
   }
 }
 
