@@ -148,8 +148,9 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   // The plot joins the points of a branch by straight lines: a saturation point that follows
   // one of the same branch comes after the points that keep the line on the boundary.
   if (!fillingChord && lastBranch == branch && !pressures.empty() && phaseCodes.back() == 2 &&
-      cell.phaseState == 2 && P < windowHigh.value &&
-      pressures.back().value < windowHigh.value && injectantFractions.back() != i) {
+      cell.phaseState == 2 && (liquidFractions.back() < 0.5) == (cell.liquid.fraction < 0.5) &&
+      P < windowHigh.value && pressures.back().value < windowHigh.value &&
+      injectantFractions.back() != i) {
     const TPzSet point(cell);
     fillingChord = true;
     fillChord(cell, feedFractions.back(), injectantFractions.back(), pressures.back().value, f,
@@ -503,8 +504,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           flash(cell);
           recordFractionPoint(cell, 1, 0, 0.5);
           dewPoint(cell);
-          recordFractionPoint(cell, 1, 0, 0.5);
           d = -1;
+          recordFractionPoint(cell, 1, 0, 0.5);
           reversed = false;
           reverseUpward = false;
           continue;
@@ -537,6 +538,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     if (d < 0 && f == 0) {
       recordFractionPoint(cell, 0, i, 0.5);
       saturation(cell, 1);
+      d = 1;
       if (cell.pressure.value < top) {
         recordFractionPoint(cell, 0, i, 0.5);
         setFlags(isSinglePhase(cell));
@@ -552,7 +554,6 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         reverseUpward = false;
       }
       reversed = true;
-      d = 1;
     } else if (cell.pressure.value < top) {
       if (isSinglePhase(cell)) {
         lastFeedFraction = f;
@@ -586,10 +587,12 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     mix(cell, f, i);
     setP(cell, 0);
     saturation(cell, 1);
+    d = 1;
+    // The second region's boundary does not continue the first's.
+    lastBranch = 0;
     recordFractionPoint(cell, f, i, 0.5);
     advanceFractionTo(&f, &i, &counter);
     reverseUpward = true;
-    d = 1;
     reversed = false;
     if (secondPassClosed()) break;
   }
