@@ -35,7 +35,9 @@ constexpr double midpointShare = 0.9;
 // by this share of its pressure at their middle fraction; where it strays by up to a quarter
 // more elsewhere (next to a nose), that still keeps it within 1 %.
 constexpr double chordTolerance = 0.005;
-// Halvings of one stretch between two points; each at least halves the stray.
+// Halvings of one stretch between two points. Next to a nose each takes the stray down by a
+// factor of sqrt 2 only (the boundary's pressure goes with the root of the fraction's distance
+// from the nose), so that a stretch straying by a quarter of its span needs a dozen.
 constexpr int chordDepthLimit = 16;
 // A saturation pressure this far (in ln P) from the line's belongs to another branch.
 const double chordBranchDistance = std::log(2.0);
