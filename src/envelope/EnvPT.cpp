@@ -139,6 +139,31 @@ void EnvPT::updateFlags(PVTCell& cell) {
   }
 }
 
+void EnvPT::criticalPair(std::size_t i, Quantity& T, Quantity& P) const {
+  T = temperatures[i];
+  P = pressures[i];
+  const CriticalWeights w = criticalWeights(i);
+  if (w.count == 0) return;
+  T.value = P.value = 0;
+  for (int m = 0; m < w.count; ++m) {
+    T.value += w.weight[m] * temperatures[w.index[m]].value;
+    P.value += w.weight[m] * pressures[w.index[m]].value;
+  }
+}
+
+void EnvPT::settleCriticalPoints(PVTCell& cell) {
+  for (std::size_t i = 1; i + 1 < temperatures.size(); ++i) {
+    if (!unsplit(i) || criticalWeights(i).count == 0) continue;
+    Quantity T, P;
+    criticalPair(i, T, P);
+    setT(cell, T.value);
+    setP(cell, P.value);
+    recordCriticalPoint(i, cell);
+    temperatures[i].value = T.value;
+    pressures[i].value = P.value;
+  }
+}
+
 void EnvPT::generate(Command& command, EOSLab& workspace, Writer& writer) {
   trace(*workspace.cell, command, writer);
 }
@@ -146,6 +171,7 @@ void EnvPT::generate(Command& command, EOSLab& workspace, Writer& writer) {
 void EnvPT::trace(PVTCell& cell, Command& command, Writer& writer) {
   vaporPressureCurve = false;
   cutShortReasons.clear();
+  lowestTraced = FloorEnd();
   counts = Counts();
   if (!prepare(cell, command, writer)) return;
   if (traceVaporPressure(cell)) {
@@ -178,6 +204,7 @@ void EnvPT::trace(PVTCell& cell, Command& command, Writer& writer) {
   double lastLower = cell.temperature.value;
   traceLowerBranch(cell, T, step, lastLower);
   if (findUpperBranch(cell, lastLower, step)) traceUpperBranch(cell, step);
+  settleCriticalPoints(cell);
   restoreState(cell);
 }
 
@@ -299,8 +326,12 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
         setP(cell, windowLow.value);
         if (recordPoint(cell, 0.5)) return;
       }
-      cutShort("the upper saturation branch was followed only down to " +
-               boundary::shownWithUnit(Quantity{T + step, cell.temperature.unit}));
+      // The floor ends the walk by design; only the step limit ends it short.
+      if (pass >= marchLimit)
+        cutShort("the upper saturation branch was followed only down to " +
+                 boundary::shownWithUnit(Quantity{T + step, cell.temperature.unit}));
+      else
+        lowestTraced = {lastTemperature, lastPressure};
       return;
     }
     cell.saveState(before);
@@ -326,7 +357,12 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
       const double d = boundary::logDistance(target.pressure.value, Pb);
       const bool changed = cell.hasChangedFrom(target);
       const bool far = d > samePointDistance;
-      if (!isSinglePhase(cell) || changed || far) {
+      // A continuation that stops short of any change, where the pressure has moved far enough
+      // for a point of its own, hands back that one state as both sides.
+      const bool oneState =
+          target.temperature.value == cell.temperature.value && target.pressure.value == Pb;
+      const bool nearRecorded = !isSinglePhase(cell) || changed || far;
+      if (nearRecorded) {
         addPointFilled(cell);
         updateFlags(cell);
       }
@@ -363,7 +399,7 @@ void EnvPT::traceUpperBranch(PVTCell& cell, double step) {
         }
         if (far)
           addPointFilled(cell);
-        else
+        else if (!(oneState && nearRecorded))
           recordPoint(cell, 0.5);
         updateFlags(cell);
       }

@@ -69,16 +69,25 @@ public:
   };
   Counts counts;
 
-  // The critical point the report gives for recorded point i, one the saturation searches
-  // could not split: where the K-value spreads of the split points around it meet, else the
-  // point itself.
+  // The critical point for recorded point i, one the saturation searches could not split:
+  // where the K-value spreads of the split points around it meet, else the point itself.
   void criticalPair(std::size_t i, Quantity& T, Quantity& P) const;
+  // Each point the saturation searches could not split, with split points around it, becomes
+  // the critical point they place, so that the table shows the point the summary names.
+  void settleCriticalPoints(PVTCell& cell);
 
   std::vector<Quantity> temperatures;
   std::vector<Quantity> pressures;
   Quantity lastTemperature;
   Quantity lastPressure;
   std::vector<int> plots;
+  // Where the upper branch ended at the temperature floor of the walks, which the summary
+  // names; unset when the branch left the window or a bound ended it.
+  struct FloorEnd {
+    Quantity temperature;
+    Quantity pressure;
+  };
+  FloorEnd lowestTraced;
 
 private:
   // Grid of the march: 2.5 units for kelvin and Celsius, 5 for Fahrenheit and Rankine.

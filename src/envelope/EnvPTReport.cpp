@@ -118,18 +118,6 @@ void EnvPT::report(Command& command, EOSLab& workspace, Writer& writer) {
   reportProblems(command, workspace, writer, "P-T phase envelope generation");
 }
 
-void EnvPT::criticalPair(std::size_t i, Quantity& T, Quantity& P) const {
-  T = temperatures[i];
-  P = pressures[i];
-  const CriticalWeights w = criticalWeights(i);
-  if (w.count == 0) return;
-  T.value = P.value = 0;
-  for (int m = 0; m < w.count; ++m) {
-    T.value += w.weight[m] * temperatures[w.index[m]].value;
-    P.value += w.weight[m] * pressures[w.index[m]].value;
-  }
-}
-
 void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSet* plotSet,
                         OutputSet* figureSet) {
   const std::size_t n = temperatures.size();
@@ -223,11 +211,9 @@ void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
 
     if (i == 0 || vaporPressureCurve) continue;
     const std::size_t j = i - 1;
-    SpecialPoint critical{temperatures[i], pressures[i], criticalPoint};
-    if (unsplit(i)) {
-      criticalPair(i, critical.temperature, critical.pressure);
-      special.push_back(critical);
-    }
+    // The trace has put the critical point into the record of the point it could not split.
+    const SpecialPoint critical{temperatures[i], pressures[i], criticalPoint};
+    if (unsplit(i)) special.push_back(critical);
     const double dT = std::fabs(std::log(temperatures[i].value / temperatures[j].value));
     const double dP = std::fabs(std::log(P / pressures[j].value));
     const bool nearDuplicate =
@@ -260,6 +246,10 @@ void EnvPT::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
   for (const SpecialPoint& p : special)
     text.writeLine(specialLabel[p.kind] + shownText(p.temperature) + ", " +
                    shownText(p.pressure));
+  // The walks stop at a temperature floor by design: the summary says where, no warning.
+  if (lowestTraced.temperature.isSet())
+    text.writeLine("Lowest Temperature Traced: " + shownText(lowestTraced.temperature) + ", " +
+                   shownText(lowestTraced.pressure));
 
   text.requestBlankLines(1);
   table.print(text, 2, 1, 0);

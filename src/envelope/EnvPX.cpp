@@ -145,7 +145,21 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   const double P = cell.pressure.value;
   if (!(P >= windowLow.value && P <= windowHigh.value)) return false;
   if (!std::isfinite(f) || !std::isfinite(i)) return false;
+  // The plot joins the points of a branch by straight lines: a saturation point that follows
+  // one of the same branch comes after the points that keep the line on the boundary.
+  if (!fillingChord && lastBranch == branch && !pressures.empty() && phaseCodes.back() == 2 &&
+      cell.phaseState == 2 && (liquidFractions.back() < 0.5) == (cell.liquid.fraction < 0.5) &&
+      P < windowHigh.value && pressures.back().value < windowHigh.value &&
+      injectantFractions.back() != i) {
+    const TPzSet point(cell);
+    fillingChord = true;
+    fillChord(cell, feedFractions.back(), injectantFractions.back(), pressures.back().value, f,
+              i, P, 0);
+    fillingChord = false;
+    cell.loadState(point);
+  }
   if (!Envelope::recordPoint(cell, x)) return false;
+  lastBranch = branch;
   lastFeedFraction = f;
   feedFractions.push_back(f);
   lastInjectantFraction = i;
@@ -177,6 +191,36 @@ bool EnvPX::mix(PVTCell& cell, double f, double i) {
   return mixAtFraction(*cell.feed, *feed, *injectant, f, i);
 }
 
+void EnvPX::criticalMixture(std::size_t i, double& f, double& j, Quantity& P) const {
+  f = feedFractions[i];
+  j = injectantFractions[i];
+  P = pressures[i];
+  const CriticalWeights w = criticalWeights(i);
+  if (w.count == 0) return;
+  f = j = P.value = 0;
+  for (int m = 0; m < w.count; ++m) {
+    f += w.weight[m] * feedFractions[w.index[m]];
+    j += w.weight[m] * injectantFractions[w.index[m]];
+    P.value += w.weight[m] * pressures[w.index[m]].value;
+  }
+}
+
+void EnvPX::settleCriticalPoints(PVTCell& cell) {
+  for (std::size_t i = 1; i + 1 < pressures.size(); ++i) {
+    if (!unsplit(i) || criticalWeights(i).count == 0) continue;
+    double f, j;
+    Quantity P;
+    criticalMixture(i, f, j, P);
+    mix(cell, f, j);
+    setP(cell, P.value);
+    recordCriticalPoint(i, cell);
+    feedFractions[i] = f;
+    injectantFractions[i] = j;
+    pressures[i].value = P.value;
+    if (P.value > cricondenbar.value) cricondenbar = pressures[i];
+  }
+}
+
 void EnvPX::generate(Command& command, EOSLab& workspace, Writer& writer) {
   trace(*workspace.cell, workspace.INJ, command, writer);
 }
@@ -188,6 +232,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   cutShortReasons.clear();
   counts = Counts();
   lastPressure = cricondenbar = Quantity();
+  branch = -1;
+  lastBranch = 0;
   if (!prepare(cell, command, writer)) {
     // The streams' preparation may have cleaned FEED before it failed.
     if (preparedState) cell.loadState(*preparedState);
@@ -303,7 +349,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   advanceFractionTo(&f, &i, &counter);
   double anchorF = f, anchorI = i;
   singlePhaseSinceAnchor = lastRecordSinglePhase = isSinglePhase(cell);
-  int d = -1;
+  // The branch the continuations follow.
+  int& d = branch;
+  d = -1;
   bool reversed = false;
   const double iClose = iFirst * (1 + closingFraction);
 
@@ -364,8 +412,14 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       const bool changed = cell.hasChangedFrom(targetState) ||
                            isSinglePhase(cell) != isSinglePhase(targetState);
 
+      // A continuation that stops short of any change hands back one state as both sides.
+      const bool oneState = ua == ub && targetState.pressure.value == Pc;
+      bool nearRecorded = false;
       if (ua > 0) {
-        if (!(isSinglePhase(cell) && steady) || changed) addPointFilled(cell, Af, Ai);
+        if (!(isSinglePhase(cell) && steady) || changed) {
+          addPointFilled(cell, Af, Ai);
+          nearRecorded = true;
+        }
         if (!isSinglePhase(cell)) {
           cell.saveState(anchorState);
           anchorF = Af;
@@ -391,7 +445,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         lastFeedFraction = Bf;
         lastInjectantFraction = Bi;
         singlePhaseSinceAnchor = true;
-      } else {
+      } else if (!(oneState && nearRecorded)) {
         if (!isSinglePhase(cell) && singlePhaseSinceAnchor && !lastRecordSinglePhase) {
           refineBoundary(cell, anchorState, Bf, Bi, anchorF, anchorI);
           cell.restoreState(targetState);
@@ -455,8 +509,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           flash(cell);
           recordFractionPoint(cell, 1, 0, 0.5);
           dewPoint(cell, needed);
-          recordFractionPoint(cell, 1, 0, 0.5);
           d = -1;
+          recordFractionPoint(cell, 1, 0, 0.5);
           reversed = false;
           reverseUpward = false;
           continue;
@@ -489,6 +543,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     if (d < 0 && f == 0) {
       recordFractionPoint(cell, 0, i, 0.5);
       saturation(cell, 1, needed);
+      d = 1;
       if (cell.pressure.value < top) {
         recordFractionPoint(cell, 0, i, 0.5);
         setFlags(isSinglePhase(cell));
@@ -504,7 +559,6 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         reverseUpward = false;
       }
       reversed = true;
-      d = 1;
     } else if (cell.pressure.value < top) {
       if (isSinglePhase(cell)) {
         lastFeedFraction = f;
@@ -538,12 +592,17 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     mix(cell, f, i);
     setP(cell, 0);
     saturation(cell, 1, needed);
+    d = 1;
+    // The second region's boundary does not continue the first's.
+    lastBranch = 0;
     recordFractionPoint(cell, f, i, 0.5);
     advanceFractionTo(&f, &i, &counter);
     reverseUpward = true;
-    d = 1;
     reversed = false;
     if (secondPassClosed()) break;
   }
+  // Points recorded after the trace have no branch to continue.
+  lastBranch = 0;
+  settleCriticalPoints(cell);
   restoreState(cell);
 }

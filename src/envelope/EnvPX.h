@@ -70,7 +70,10 @@ public:
   // nothing on the mole basis.
   void massToMoleFraction(double* w, double M1, double M2) const;
   void moleToMassFraction(double* x, double M1, double M2) const;
-  // Records the cell's point with its fractions when its pressure lies in the window.
+  // Records the cell's point with its fractions when its pressure lies in the window. A
+  // saturation point of the branch being followed comes after the boundary points between it
+  // and the last point of that branch where the straight line joining the two would stray
+  // from the boundary.
   bool recordFractionPoint(PVTCell& cell, double f, double i, double x);
 
   // Steps the pressure (down for d > 0, up otherwise) into the two-phase region, then searches
@@ -89,6 +92,13 @@ public:
   // A point between the cell and other, bracketed across the boundary near their middle.
   bool insertMidpoint(PVTCell& cell, const TPzSet& other, double f1, double i1, double f2,
                       double i2);
+
+  // The critical point for recorded point i, one the saturation searches could not split:
+  // where the K-value spreads of the split points around it meet, else the point itself.
+  void criticalMixture(std::size_t i, double& f, double& j, Quantity& P) const;
+  // Each point the saturation searches could not split, with split points around it, becomes
+  // the critical point they place, so that the table shows the point the summary names.
+  void settleCriticalPoints(PVTCell& cell);
 
   // Search counts of the last generation, for the benchmark.
   struct Counts {
@@ -130,6 +140,17 @@ private:
   // The flags the refinements and the trace share.
   bool singlePhaseSinceAnchor = false;
   bool lastRecordSinglePhase = false;
+
+  // The saturation branch the trace follows (+1 upper, -1 lower), and the one the last point
+  // was recorded on.
+  int branch = -1;
+  int lastBranch = 0;
+  // Records the saturation points at the middle fraction between two points of the branch,
+  // (f1, i1, P1) and (f2, i2, P2), where the boundary strays from the line joining them, each
+  // half first; the cell is left where the searches put it.
+  void fillChord(PVTCell& cell, double f1, double i1, double P1, double f2, double i2,
+                 double P2, int depth);
+  bool fillingChord = false;
 };
 
 // The injectant fraction within which a step of the report counts as short (2^-25).

@@ -31,6 +31,16 @@ constexpr int refineLimit = 64;
 constexpr int gapRepeatLimit = 100;
 // The midpoint insertion brackets between the middle shifted a tenth towards each stream.
 constexpr double midpointShare = 0.9;
+// The boundary may stray from the straight line between two neighbouring points of a branch
+// by this share of its pressure at their middle fraction; where it strays by up to a quarter
+// more elsewhere (next to a nose), that still keeps it within 1 %.
+constexpr double chordTolerance = 0.005;
+// Halvings of one stretch between two points. Next to a nose each takes the stray down by a
+// factor of sqrt 2 only (the boundary's pressure goes with the root of the fraction's distance
+// from the nose), so that a stretch straying by a quarter of its span needs a dozen.
+constexpr int chordDepthLimit = 16;
+// A saturation pressure this far (in ln P) from the line's belongs to another branch.
+const double chordBranchDistance = std::log(2.0);
 
 struct Fractions {
   double f, i;
@@ -229,19 +239,25 @@ void EnvPX::addPointFilled(PVTCell& cell, double f, double i) {
   for (int k = 1; k <= m; ++k) {
     Fractions target;
     if (k < m) {
+      // The boundary at this step's pressure: both ends of the segment at that pressure, so
+      // that the point found has it.
       cell.saveState(SA);
       *cell.feed = T0;
       SC.feed = T1;
-      setP(cell, std::exp(L + k * dlnP));
+      const double Pk = std::exp(L + k * dlnP);
+      setP(cell, Pk);
+      SC.pressure.value = Pk;
       flash(cell);
       double t = 0;
-      target = E1;
-      if (cell.bracketBoundary(SC, &t, nullptr) != 0) {
+      const bool bracketed = cell.bracketBoundary(SC, &t, nullptr) != 0;
+      if (bracketed) {
         moleToMassFraction(&t, M0, M1);
         cell.saveState(SC);
         target = along(E0, E1, t);
       }
       cell.restoreState(SA);
+      // Without a boundary on the segment at this pressure the step has no point of its own.
+      if (!bracketed) continue;
     } else {
       SC = Snew;
       target = {f, i};
@@ -300,4 +316,25 @@ void EnvPX::addPointFilled(PVTCell& cell, double f, double i) {
     }
     current = target;
   }
+}
+
+void EnvPX::fillChord(PVTCell& cell, double f1, double i1, double P1, double f2, double i2,
+                      double P2, int depth) {
+  if (depth >= chordDepthLimit) return;
+  const double fm = (f1 + f2) / 2, im = (i1 + i2) / 2;
+  if (!(fm != f1 && fm != f2 && im != i1 && im != i2)) return;
+  const double line = (P1 + P2) / 2;
+  mix(cell, fm, im);
+  setP(cell, line);
+  if (!saturation(cell, branch, SaturationScan::never) || cell.phaseState != 2) return;
+  const double P = cell.pressure.value;
+  if (!(P >= windowLow.value && P < windowHigh.value) ||
+      boundary::logDistance(P, line) > chordBranchDistance ||
+      std::fabs(line / P - 1) <= chordTolerance)
+    return;
+  const TPzSet middle(cell);
+  fillChord(cell, f1, i1, P1, fm, im, P, depth + 1);
+  cell.loadState(middle);
+  recordFractionPoint(cell, fm, im, 0.5);
+  fillChord(cell, fm, im, P, f2, i2, P2, depth + 1);
 }

@@ -216,22 +216,10 @@ void EnvPX::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
     if (i == 0) continue;
     const std::size_t k = i - 1;
     if (unsplit(i)) {
-      // The saturation searches cannot tell the two phases apart over a short stretch around
-      // the critical point, and the point recorded there is the stretch's edge.
-      double ci = j, cf = f;
-      Quantity cP = pressures[i];
-      const CriticalWeights w = criticalWeights(i);
-      if (w.count > 0) {
-        ci = cf = cP.value = 0;
-        for (int m = 0; m < w.count; ++m) {
-          ci += w.weight[m] * injectantFractions[w.index[m]];
-          cf += w.weight[m] * feedFractions[w.index[m]];
-          cP.value += w.weight[m] * P(w.index[m]);
-        }
-      }
+      // The trace has put the critical point into the record of the point it could not split.
       double value;
-      const char* unit = composition(ci, cf, value);
-      special.push_back({value, unit, cP, criticalPoint});
+      const char* unit = composition(j, f, value);
+      special.push_back({value, unit, pressures[i], criticalPoint});
       continue;
     }
     const double dj = std::fabs(j - injectantFractions[k]);

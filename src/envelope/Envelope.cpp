@@ -387,6 +387,21 @@ Envelope::CriticalWeights Envelope::criticalWeights(std::size_t c) const {
   return w;
 }
 
+void Envelope::recordCriticalPoint(std::size_t i, PVTCell& cell) {
+  const int policies[3] = {cell.INIT2, cell.TEST1, cell.TEST2};
+  cell.INIT2 = cell.TEST1 = cell.TEST2 = 0;
+  cell.phaseState = 0;
+  cell.flash();
+  cell.INIT2 = policies[0];
+  cell.TEST1 = policies[1];
+  cell.TEST2 = policies[2];
+  liquidFractions[i] = vaporFractions[i] = 0.5;
+  phaseCodes[i] = 0;
+  liquidZFactors[i] = gasZFactors[i] = cell.overall.zFactor;
+  liquidMolecularWeights[i] = gasMolecularWeights[i] = molecularWeight(*cell.feed);
+  lnKMin[i] = lnKMax[i] = 0;
+}
+
 void Envelope::cutShort(const std::string& reason) {
   cutShortReasons.push_back("The phase envelope is incomplete\nbecause " + reason);
 }

@@ -96,6 +96,9 @@ public:
     int count = 0;
   };
   CriticalWeights criticalWeights(std::size_t c) const;
+  // The record of point i becomes the cell's state as a critical point: the feed flashed as
+  // one phase, which both phase columns show, and every K-value 1.
+  void recordCriticalPoint(std::size_t i, PVTCell& cell);
 
   // The cell holds one phase: phase state 0 and the two phase classes not of opposite kinds.
   static bool isSinglePhase(const PVTCell& cell);

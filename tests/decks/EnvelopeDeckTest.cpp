@@ -3,6 +3,7 @@
 // folder built for real by its script with zsh, gnuplot and pdflatex.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,6 +53,37 @@ TEST(EnvelopeDeck, TitlesAndSummary) {
   EXPECT_EQ(summary[1].substr(summary[1].size() - 4), " bar") << summary[1];
   EXPECT_EQ(summary[2].rfind("Critical Point: ", 0), 0u) << summary[2];
   EXPECT_EQ(run.report.find("#####"), std::string::npos);
+}
+
+// The bubble curve of a methane-rich oil stays inside the window down to the tracing's
+// temperature floor, where it is already below 1 bar: the walk ends there by design, which the
+// summary says in a line of its own, without a warning.
+TEST(EnvelopeDeck, TemperatureFloorIsNamedInTheSummary) {
+  const DeckRun run("CHAR OIL\n" + nineComponentTable +
+                    "END\nMIX FEED 0.005 0.02 0.45 0.08 0.06 0.05 0.06 0.15 0.125\nP-T\nEND\n");
+  ASSERT_EQ(run.status, 0) << run.report;
+  const std::size_t at = run.report.find("Cricondentherm: ");
+  ASSERT_NE(at, std::string::npos) << run.report;
+  const std::vector<std::string> summary = lines(run.report.substr(at, 300));
+  EXPECT_EQ(summary[2].rfind("Critical Point: ", 0), 0u) << summary[2];
+  double T = 0, P = 0;
+  ASSERT_EQ(std::sscanf(summary[3].c_str(), "Lowest Temperature Traced: %lf C, %lf bar", &T, &P),
+            2)
+      << summary[3];
+  EXPECT_EQ(summary[4], "");
+  EXPECT_LT(P, 1);
+  // The table ends on that point, the lowest temperature of the table.
+  const std::size_t first = run.report.find('\n', run.report.find("-----------", at)) + 1;
+  const std::vector<std::string> rows =
+      lines(run.report.substr(first, run.report.find("\n\n", first) - first));
+  ASSERT_GT(rows.size(), 100u);
+  double rowT = 0, rowP = 0;
+  ASSERT_EQ(std::sscanf(rows.back().c_str(), "%lf %lf", &rowT, &rowP), 2) << rows.back();
+  EXPECT_EQ(rowT, T);
+  EXPECT_NEAR(rowP / P, 1, 1e-5);
+  for (const std::string& row : rows) EXPECT_GE(std::stod(row), T) << row;
+  EXPECT_EQ(run.report.find("#####"), std::string::npos);
+  EXPECT_EQ(run.report.find("incomplete"), std::string::npos);
 }
 
 // A feed that cannot be prepared: the title, then only the box of the problem.

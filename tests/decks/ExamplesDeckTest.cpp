@@ -48,6 +48,10 @@ TEST(ExampleDecks, EveryExampleRunsCleanly) {
     const std::string report = dir.read("example.out");
     EXPECT_EQ(report.find("#####"), std::string::npos) << report;
     EXPECT_NE(report.find("Execution terminating normally"), std::string::npos) << report;
+    // Every table lists each of its points once.
+    const std::vector<std::string> repeated = repeatedTableRows(report);
+    EXPECT_TRUE(repeated.empty()) << repeated.size() << " repeated rows, the first:\n"
+                                  << repeated.front();
   }
 }
 

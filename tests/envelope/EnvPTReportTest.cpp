@@ -166,7 +166,8 @@ TEST(EnvPTReport, SpecialPointsOfNearDuplicatePairs) {
 // it reach zero, interpolated in the spread. The spreads here fall linearly to zero at 500 K,
 // where the pressure is 100 bar; the unresolved spreads at the stretch's edges are skipped.
 // Without two resolved points on a side, the two neighbours are interpolated alone, and
-// without split neighbours the point is named as recorded.
+// without split neighbours the point stays as recorded. The trace moves the point there; the
+// report names the point as recorded, so that summary and table agree.
 TEST(EnvPTReport, CriticalPointWhereTheSpreadsMeet) {
   auto point = [](double T, double x, double spread, int code) {
     return Point{T, (100 + 0.2 * (T - 500)) * bar, x, 0.5, code ? 0.6 : 0.5, -spread / 2,
@@ -181,7 +182,7 @@ TEST(EnvPTReport, CriticalPointWhereTheSpreadsMeet) {
   EXPECT_NEAR(T.value, 500, 1e-9);
   EXPECT_NEAR(P.value / bar, 100, 1e-9);
   h.write(false);
-  EXPECT_NE(h.textOut.str().find("Critical Point: 500 K, 100 bar\n"), std::string::npos)
+  EXPECT_NE(h.textOut.str().find("Critical Point: 500.3 K, 100.06 bar\n"), std::string::npos)
       << h.textOut.str();
 
   // The two neighbours alone, where they meet in spread.

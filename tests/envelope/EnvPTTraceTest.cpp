@@ -12,6 +12,7 @@
 
 #include "EnvelopeSupport.h"
 #include "eos/TPzSet.h"
+#include "support/DeckRun.h"
 
 using namespace envtest;
 
@@ -44,6 +45,13 @@ CriticalLine criticalLine(const std::string& report) {
   return c;
 }
 
+// A value as the report's lines print it, with six significant digits.
+double printed(double v) {
+  std::ostringstream text;
+  text << v;
+  return std::stod(text.str());
+}
+
 // Half a unit of the sixth significant digit, relative to the value.
 double printRounding(double v) { return 0.5 * std::pow(10.0, std::floor(std::log10(v)) - 5) / v; }
 
@@ -69,7 +77,8 @@ std::vector<TraceCase> traceCases() {
 }  // namespace
 
 // Each point inside the window lies on the textbook boundary at its temperature, to 1e-6 in
-// pressure, on the bubble side from a liquid fraction of one half up, else on the dew side.
+// pressure, on the bubble side from a liquid fraction of one half up, else on the dew side; no
+// row of the table repeats the one before it.
 TEST(EnvPTTrace, EveryPointLiesOnTheTextbookBoundary) {
   for (const TraceCase& c : traceCases()) {
     SCOPED_TRACE(c.name);
@@ -110,6 +119,8 @@ TEST(EnvPTTrace, EveryPointLiesOnTheTextbookBoundary) {
     EXPECT_GT(checked, 40);
     // The dew branch starts at the window bottom.
     EXPECT_EQ(e.pressures.front().value, e.windowLow.value);
+    // The table lists every point once.
+    EXPECT_EQ(mlvtest::repeatedTableRows(t.report()), std::vector<std::string>{});
   }
 }
 
@@ -130,14 +141,17 @@ TEST(EnvPTTrace, SpecialPointsAgreeWithTheTextbook) {
     ASSERT_TRUE(line.found) << report.substr(0, 600);
     const Critical critical = textbookCritical(c.fluidSpec, line.T);
     ASSERT_TRUE(critical.converged);
-    // The recorded pair of the one point the saturation searches could not split, and the
-    // line, which rounds it to six digits.
+    // The one point the saturation searches could not split is recorded as the critical point:
+    // one phase, every K-value 1, and the line rounds it to six digits.
     std::size_t unsplit = 0;
     for (std::size_t i = 0; i < e.phaseCodes.size(); ++i)
       if (e.phaseCodes[i] == 0 && e.liquidZFactors[i] == e.gasZFactors[i]) unsplit = i;
     ASSERT_GT(unsplit, 0u);
-    Quantity T, P;
-    e.criticalPair(unsplit, T, P);
+    EXPECT_EQ(e.lnKMin[unsplit], 0);
+    EXPECT_EQ(e.lnKMax[unsplit], 0);
+    const Quantity T = e.temperatures[unsplit], P = e.pressures[unsplit];
+    EXPECT_EQ(line.T, printed(T.value));
+    EXPECT_EQ(line.P, printed(P.value / 1e5) * 1e5);
     std::printf("[ critical ] %s: T %.3e, P %.3e relative to the textbook\n", c.name,
                 T.value / critical.T - 1, P.value / critical.P - 1);
     EXPECT_NEAR(T.value / critical.T, 1, 1e-6) << T.value << " " << critical.T;

@@ -266,23 +266,29 @@ TEST(EnvPXReport, SpecialPoints) {
 }
 
 // A critical point enclosed by a dew point and a bubble point close to it in K-value spread is
-// placed where their signed spreads meet (here a quarter of the way); a distant one is not.
+// placed where their signed spreads meet (here a quarter of the way); a distant one is not. The
+// trace moves the point there; the report names the point as recorded.
 TEST(EnvPXReport, CriticalPointBetweenItsSplitNeighbours) {
-  Point critical{0.3, 200 * bar, 0.5, 0.5, 0.5, 0, 0, 0};
+  Point critical{0.4, 200 * bar, 0.5, 0.5, 0.5, 0, 0, 0};
   HandPX h({{0.2, 150 * bar, 0, 0.5, 0.6, -0.005, 0.005, 2}, critical,
             {0.6, 250 * bar, 1, 0.5, 0.6, -0.02, 0.01, 2}},
            "bar");
+  double f = 0, j = 0;
+  Quantity P;
+  h.e.criticalMixture(1, f, j, P);
+  EXPECT_NEAR(j, 0.3, 1e-12);
+  EXPECT_NEAR(f, 0.7, 1e-12);
+  EXPECT_NEAR(P.value / bar, 175, 1e-9);
   h.write(false);
-  EXPECT_NE(h.textOut.str().find("Critical Point: 0.3 mole fraction injectant, 175 bar\n"),
+  EXPECT_NE(h.textOut.str().find("Critical Point: 0.4 mole fraction injectant, 200 bar\n"),
             std::string::npos)
       << h.textOut.str();
   HandPX far({{0.2, 150 * bar, 0, 0.5, 0.6, -0.5, 0.5, 2}, critical,
               {0.6, 250 * bar, 1, 0.5, 0.6, -0.02, 0.01, 2}},
              "bar");
-  far.write(false);
-  EXPECT_NE(far.textOut.str().find("Critical Point: 0.3 mole fraction injectant, 200 bar\n"),
-            std::string::npos)
-      << far.textOut.str();
+  far.e.criticalMixture(1, f, j, P);
+  EXPECT_EQ(j, 0.4);
+  EXPECT_EQ(P.value, 200 * bar);
 }
 
 // One or two recorded points: the cyclic look-back stays inside the lists.

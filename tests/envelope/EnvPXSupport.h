@@ -11,6 +11,35 @@
 
 namespace envtest {
 
+// The nine-component reference oil the envelope checks quote (nitrogen to decane, with its
+// interaction parameters), for Peng-Robinson (1977).
+inline FluidSpec referenceOil() {
+  const PureData list[] = {{"N2", 28.014, 126.20, 33.98 * bar, 0.0370},
+                           {"CO2", 44.010, 304.12, 73.74 * bar, 0.2250},
+                           {"C1", 16.043, 190.56, 45.99 * bar, 0.0110},
+                           {"C2", 30.070, 305.32, 48.72 * bar, 0.0990},
+                           {"C3", 44.097, 369.83, 42.48 * bar, 0.1520},
+                           {"NC4", 58.123, 425.12, 37.96 * bar, 0.2000},
+                           {"NC5", 72.150, 469.70, 33.70 * bar, 0.2520},
+                           {"NC6", 86.177, 507.60, 30.25 * bar, 0.3010},
+                           {"NC10", 142.285, 617.70, 21.10 * bar, 0.4923}};
+  FluidSpec f;
+  for (const PureData& d : list) f.components.push_back(makeComponent(d));
+  f.z = {0.005, 0.015, 0.400, 0.070, 0.050, 0.040, 0.030, 0.030, 0.360};
+  f.kij.assign(9, std::vector<double>(9, 0.0));
+  struct Pair {
+    std::size_t i, j;
+    double k;
+  };
+  const Pair pairs[] = {{0, 1, -0.017}, {0, 2, 0.0311}, {0, 3, 0.0515}, {0, 4, 0.0852},
+                        {0, 5, 0.08},   {0, 6, 0.1},    {0, 7, 0.1496}, {0, 8, 0.11},
+                        {1, 2, 0.1},    {1, 3, 0.13},   {1, 4, 0.135},  {1, 5, 0.13},
+                        {1, 6, 0.125},  {1, 7, 0.125},  {1, 8, 0.114},  {2, 7, 0.03},
+                        {2, 8, 0.0422}};
+  for (const Pair& p : pairs) f.kij[p.i][p.j] = f.kij[p.j][p.i] = p.k;
+  return f;
+}
+
 class StubPXCommand : public Command {
 public:
   StubPXCommand() : Command("P-X", "deck.dat", 4, 1) {}
@@ -27,8 +56,8 @@ struct TracedPX {
   EnvPX envelope;
 
   TracedPX(const FluidSpec& s, std::vector<double> inj, double T, bool moles = true,
-           const char* pUnit = "bar")
-      : fluidSpec(s), injection(std::move(inj)), fluid(makeCharacterization(s)) {
+           const char* pUnit = "bar", Kind kind = Kind::PR79)
+      : fluidSpec(s), injection(std::move(inj)), fluid(makeCharacterization(s, kind)) {
     envelope.setMoleBasis(moles);
     lab.setCurrentCharacterization(fluid.get());
     lab.FEED->reset(fluid.get());

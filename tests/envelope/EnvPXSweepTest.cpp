@@ -1,7 +1,7 @@
 // P-X and P-W envelopes of random feeds and injectants made of the oil's components, at random
 // temperatures, drawn with a fixed seed: each ends, its points lie in the window with fractions
 // that add up to one, sampled points lie on the textbook boundary, and its rows and report hold
-// no NaN or infinity.
+// no NaN or infinity and no row that repeats the one before it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EnvPXSupport.h"
+#include "support/DeckRun.h"
 
 using namespace envtest;
 
@@ -60,5 +61,6 @@ TEST(EnvPXSweep, RandomFeedsAndInjectants) {
     }
     EXPECT_EQ(report.find("nan"), std::string::npos) << report;
     EXPECT_EQ(report.find("inf"), std::string::npos) << report;
+    EXPECT_EQ(mlvtest::repeatedTableRows(report), std::vector<std::string>{});
   }
 }

@@ -14,6 +14,7 @@
 #include "EnvPXSupport.h"
 #include "eos/TPzSet.h"
 #include "report/UnitView.h"
+#include "support/DeckRun.h"
 
 using namespace envtest;
 
@@ -23,6 +24,13 @@ const std::vector<double> methaneOnly = {0, 0, 1, 0, 0, 0, 0, 0, 0};
 const std::vector<double> co2Only = {0, 1, 0, 0, 0, 0, 0, 0, 0};
 constexpr double oilTemperature = 373.15;  // [K]
 
+// A value as the report's lines print it, with six significant digits.
+double printed(double v) {
+  std::ostringstream text;
+  text << v;
+  return std::stod(text.str());
+}
+
 // Below this the textbook cubic's Cardano formula loses the liquid root to rounding.
 constexpr double textbookLowestPressure = 1.0;  // [Pa]
 
@@ -31,7 +39,7 @@ constexpr double textbookLowestPressure = 1.0;  // [Pa]
 // Each point inside the window, mixed on its basis from its fractions, has its textbook bubble
 // (liquid fraction from one half up) or dew pressure at the envelope temperature within 1e-6 of
 // its pressure. Points close to the critical point, where successive substitution crawls, may
-// be skipped, but only a few.
+// be skipped, but only a few. No row of the table repeats the one before it.
 TEST(EnvPXTrace, EveryPointLiesOnTheTextbookBoundary) {
   struct Case {
     const char* name;
@@ -72,13 +80,16 @@ TEST(EnvPXTrace, EveryPointLiesOnTheTextbookBoundary) {
     }
     EXPECT_GT(checked, 100);
     EXPECT_LT(skipped, 5);
+    // The table lists every point once.
+    const std::string report = t.report();
+    EXPECT_EQ(mlvtest::repeatedTableRows(report), std::vector<std::string>{});
     // The cricondenbar is the largest recorded pressure, and the report prints it.
     double highest = 0;
     for (const Quantity& P : e.pressures) highest = std::max(highest, P.value);
     EXPECT_EQ(e.cricondenbar.value, highest);
     std::ostringstream expected;
     expected << "Cricondenbar: " << highest / 1e5 << " bar\n";
-    EXPECT_NE(t.report().find(expected.str()), std::string::npos) << expected.str();
+    EXPECT_NE(report.find(expected.str()), std::string::npos) << expected.str();
   }
 }
 
@@ -97,6 +108,18 @@ TEST(EnvPXTrace, CriticalPointOfTheMixture) {
                         &value, basis, &P),
             3);
   const double reported = std::string(basis) == "feed" ? 1 - value : value;
+  // The table's row of the critical point is the line's point: one phase, every K-value 1.
+  const EnvPX& e = t.envelope;
+  std::size_t row = 0;
+  for (std::size_t k = 1; k < e.pressures.size(); ++k)
+    if (e.unsplit(k)) row = k;
+  ASSERT_GT(row, 0u);
+  EXPECT_EQ(e.lnKMin[row], 0);
+  EXPECT_EQ(e.lnKMax[row], 0);
+  const double rowFraction =
+      std::string(basis) == "feed" ? e.feedFractions[row] : e.injectantFractions[row];
+  EXPECT_EQ(value, printed(rowFraction));
+  EXPECT_EQ(P, printed(e.pressures[row].value / 1e5));
 
   auto tcMinus = [&](double x, Critical* out) {
     const Critical c = textbookCritical(t.mixture(1 - x, x), oilTemperature);
@@ -122,6 +145,88 @@ TEST(EnvPXTrace, CriticalPointOfTheMixture) {
   // 1e-6, plus half a unit of the sixth printed digit.
   EXPECT_NEAR(reported, x1, 1e-6 + 0.5e-6);
   EXPECT_NEAR(P * 1e5 / c.P, 1, 1e-6 + 0.5e-3 / 409) << c.P;
+}
+
+// Near the largest injectant fraction that still has two phases (the nose) the boundary turns
+// back on itself: the rows come up the lower dew branch to the nose and leave it along the upper
+// one, in order and none repeated, and between two neighbouring rows the straight line the plot
+// draws stays within 1 % of the program's own saturation searches of the mixtures there (SATP,
+// the upper saturation pressure, and DEWP, the lower one, each started from the line).
+TEST(EnvPXTrace, NoseFollowedInOrderWithinOnePercent) {
+  struct Case {
+    const char* name;
+    FluidSpec fluidSpec;
+    std::vector<double> injection;
+    double T;  // [K]
+    bool moles;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"reference oil with methane, P-X", referenceOil(), methaneOnly, 350, true, Kind::PR77},
+      {"volatile oil with CO2, P-W", volatileOil(), co2Only, oilTemperature, false, Kind::PR79}};
+  // Rows this far in fraction below the nose's are near it.
+  constexpr double nearNose = 0.02;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedPX t(c.fluidSpec, c.injection, c.T, c.moles, "bar", c.kind);
+    t.trace();
+    EnvPX& e = t.envelope;
+    const std::size_t n = e.pressures.size();
+    auto x = [&](std::size_t k) { return e.injectantFractions[k]; };
+    auto P = [&](std::size_t k) { return e.pressures[k].value; };
+    std::size_t nose = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      if (e.phaseCodes[k] == 2 && x(k) < 1 && P(k) < e.windowHigh.value && x(k) > x(nose))
+        nose = k;
+    std::size_t first = nose, last = nose;
+    while (first > 0 && x(first - 1) >= x(nose) - nearNose) --first;
+    while (last + 1 < n && x(last + 1) >= x(nose) - nearNose) ++last;
+    ASSERT_GT(last - first, 20u);
+
+    // The fraction rises to the nose and falls after it: one turn.
+    int turns = 0;
+    double lastStep = 0;
+    for (std::size_t k = first; k < last; ++k) {
+      const double step = x(k + 1) - x(k);
+      EXPECT_FALSE(step == 0 && P(k + 1) == P(k)) << "row " << k << " repeated";
+      if (step == 0) continue;
+      if (lastStep != 0 && (step > 0) != (lastStep > 0)) ++turns;
+      lastStep = step;
+    }
+    EXPECT_EQ(turns, 1);
+
+    PVTCell& cell = t.cell();
+    int checked = 0, unsearched = 0;
+    double worst = 0;
+    for (std::size_t k = first; k < last; ++k) {
+      if (x(k) == x(k + 1)) continue;
+      for (double s : {0.25, 0.5, 0.75}) {
+        const double i = x(k) + s * (x(k + 1) - x(k));
+        const double f = e.feedFractions[k] + s * (e.feedFractions[k + 1] - e.feedFractions[k]);
+        const double line = P(k) + s * (P(k + 1) - P(k));
+        double miss = 1e300;
+        for (int kind : {+1, -1}) {
+          e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, f, i);
+          cell.setPressure(Quantity{line, nullptr});
+          if (cell.saturationPressure(kind))
+            miss = std::min(miss, std::fabs(line / cell.pressure.value - 1));
+        }
+        if (miss == 1e300) {
+          ++unsearched;
+          continue;
+        }
+        EXPECT_LT(miss, 0.01) << "between rows " << k << " and " << k + 1 << " at " << i
+                              << ": line " << line;
+        worst = std::max(worst, miss);
+        ++checked;
+      }
+    }
+    std::printf("[ nose     ] %s: %d mixtures between %zu rows, the lines miss by %.2f %% at "
+                "most\n",
+                c.name, checked, last - first + 1, 100 * worst);
+    EXPECT_GT(checked, 60);
+    EXPECT_LE(unsearched, checked / 10);
+  }
 }
 
 // The cell's conditions, policies and FEED are as before the envelope, bit for bit; INJ is only

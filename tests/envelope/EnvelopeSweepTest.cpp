@@ -1,6 +1,7 @@
 // Envelopes of random mixtures of the oil's components, drawn with a fixed seed, and their
 // twins with a small interaction parameter between methane and the heavier components: each
-// ends, its rows hold no NaN or infinity, and sampled points lie on the textbook boundary.
+// ends, its rows hold no NaN or infinity and none repeats the row before it, and sampled points
+// lie on the textbook boundary.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "EnvelopeSupport.h"
+#include "support/DeckRun.h"
 
 using namespace envtest;
 
@@ -70,6 +72,7 @@ TEST_P(EnvelopeSweep, RandomMixtureOfTheOilsComponents) {
   const std::string report = t.report();
   EXPECT_EQ(report.find("nan"), std::string::npos);
   EXPECT_EQ(report.find("inf"), std::string::npos);
+  EXPECT_EQ(mlvtest::repeatedTableRows(report), std::vector<std::string>{});
 
   // Every eleventh point of two phases whose K-values spread clearly (away from the
   // critical point, where the substitution of the check crawls), above the critical

@@ -66,10 +66,11 @@ inline FluidSpec shiftedOilWithBIPs() {
   return f;
 }
 
-inline std::unique_ptr<Charzation> makeCharacterization(const FluidSpec& fluidSpec) {
+inline std::unique_ptr<Charzation> makeCharacterization(const FluidSpec& fluidSpec,
+                                                        Kind kind = Kind::PR79) {
   auto fluid = std::make_unique<Charzation>(static_cast<int>(fluidSpec.components.size()));
   for (const Compnent& c : fluidSpec.components) fluid->addComponent(c);
-  fluid->eosHandle = makeEOS(Kind::PR79);
+  fluid->eosHandle = makeEOS(kind);
   const int n = static_cast<int>(fluidSpec.components.size());
   if (!fluidSpec.kij.empty())
     for (int i = 0; i < n; ++i)

@@ -183,6 +183,26 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
+std::vector<std::string> repeatedTableRows(const std::string& report) {
+  std::vector<std::string> repeated;
+  bool inTable = false;
+  std::string previous;
+  for (const std::string& line : lines(report)) {
+    if (line.find_first_not_of(' ') == std::string::npos) {
+      inTable = false;
+    } else if (!inTable) {
+      // A rule of dashes, with blanks between the columns' parts, starts the rows.
+      inTable = line.find("---") != std::string::npos &&
+                line.find_first_not_of("- ") == std::string::npos;
+      previous.clear();
+    } else {
+      if (line == previous) repeated.push_back(line);
+      previous = line;
+    }
+  }
+  return repeated;
+}
+
 std::vector<std::string> tabFields(const std::string& row) {
   std::vector<std::string> out;
   std::string field;

@@ -74,6 +74,10 @@ std::string maskTimes(const std::string& text);
 // The lines of a text, without their line ends.
 std::vector<std::string> lines(const std::string& text);
 
+// The rows of the report's text tables (the lines from the rule under a heading to the next
+// blank line) that repeat the row before them.
+std::vector<std::string> repeatedTableRows(const std::string& report);
+
 // The tab-separated fields of a row; a tab at its end leaves an empty last field.
 std::vector<std::string> tabFields(const std::string& row);
 
