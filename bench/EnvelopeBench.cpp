@@ -34,6 +34,24 @@ public:
   void readArguments(Reader&, std::string&) override {}
 };
 
+// One envelope of the cell's feed, checked before timing: empty when it is a closed curve with
+// its three special points, else its report.
+std::string incompleteEnvelope(PVTCell& cell, Command& command, Writer& writer) {
+  EnvPT envelope;
+  envelope.trace(cell, command, writer);
+  std::ostringstream text;
+  OutFile file(text.rdbuf());
+  OutputSet out(&file);
+  envelope.writeReport(out, false, nullptr, nullptr, nullptr);
+  out.flush();
+  const std::string report = text.str();
+  const bool complete = envelope.temperatures.size() >= 100 &&
+                        report.find("Critical Point: ") != std::string::npos &&
+                        report.find("Cricondentherm: ") != std::string::npos &&
+                        report.find("Cricondenbar: ") != std::string::npos;
+  return complete ? std::string() : report;
+}
+
 void BM_PressureTemperatureEnvelope(benchmark::State& state) {
   mlvbench::OilCell oil;
   PVTCell& cell = *oil.cell;
@@ -45,23 +63,9 @@ void BM_PressureTemperatureEnvelope(benchmark::State& state) {
   BenchCommand command;
   OutputSet silent;
 
-  // One envelope, checked before timing: a closed curve with its three special points.
-  {
-    EnvPT envelope;
-    envelope.trace(cell, command, writer);
-    std::ostringstream text;
-    OutFile file(text.rdbuf());
-    OutputSet out(&file);
-    envelope.writeReport(out, false, nullptr, nullptr, nullptr);
-    out.flush();
-    const std::string report = text.str();
-    if (envelope.temperatures.size() < 100 ||
-        report.find("Critical Point: ") == std::string::npos ||
-        report.find("Cricondentherm: ") == std::string::npos ||
-        report.find("Cricondenbar: ") == std::string::npos)
-      throw std::runtime_error("the envelope is incomplete:\n" + report);
-    oil.errors->clear();
-  }
+  const std::string incomplete = incompleteEnvelope(cell, command, writer);
+  if (!incomplete.empty()) throw std::runtime_error("the envelope is incomplete:\n" + incomplete);
+  oil.errors->clear();
 
   const long long searchFlashesBefore = boundary::searchFlashes;
   long points = 0, searches = 0, flashes = 0;
@@ -114,25 +118,11 @@ void ReferenceOilPressureTemperatureEnvelope(benchmark::State& state) {
   BenchCommand command;
   OutputSet silent;
 
-  // One envelope, checked before timing: a closed curve with its three special points.
-  {
-    EnvPT envelope;
-    envelope.trace(cell, command, writer);
-    std::ostringstream text;
-    OutFile file(text.rdbuf());
-    OutputSet out(&file);
-    envelope.writeReport(out, false, nullptr, nullptr, nullptr);
-    out.flush();
-    const std::string report = text.str();
-    if (!mlvbench::holds(state,
-                         envelope.temperatures.size() >= 100 &&
-                             report.find("Critical Point: ") != std::string::npos &&
-                             report.find("Cricondentherm: ") != std::string::npos &&
-                             report.find("Cricondenbar: ") != std::string::npos,
-                         "the envelope of the reference oil is incomplete:\n" + report))
-      return;
-    oil.errors->clear();
-  }
+  const std::string incomplete = incompleteEnvelope(cell, command, writer);
+  if (!mlvbench::holds(state, incomplete.empty(),
+                       "the envelope of the reference oil is incomplete:\n" + incomplete))
+    return;
+  oil.errors->clear();
 
   const double start = mlvbench::threadSeconds();
   for (auto _ : state) {
