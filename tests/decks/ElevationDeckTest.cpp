@@ -174,17 +174,7 @@ TEST(ElevationDeck, ZeroPressure) {
 // A supercritical gas has no contact within 100 km below: the search says so, names the damping
 // as the likely cause, and the report shows where it gave up.
 TEST(ElevationDeck, NoContact) {
-  const DeckRun run(
-      "CHAR GAS\n"
-      "  COMP  MW      Tc K     Pc bar   AF\n"
-      "  N2    28.014  126.2    33.98    0.0377\n"
-      "  C1    16.043  190.56   45.99    0.011\n"
-      "END\n"
-      "MIX FEED 0.3 0.7\n"
-      "TEMP 300 K\n"
-      "PRES 10 bar\n"
-      "DEPTH 1000 m\n"
-      "GOC DAMP 0.5\n");
+  const DeckRun run(supercriticalGasAt1000m + "GOC DAMP 0.5\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(hasLine(run.report, "Gas-Oil Contact Calculation 1 (Depth = 101000 m, damping 0.5)"))
       << run.report;

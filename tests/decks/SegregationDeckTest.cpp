@@ -122,22 +122,13 @@ TEST(SegregationDeck, ContactErrorScale) {
 // A measured contact in a column that has none: the calculated line says so, and the comparison
 // still counts as a failed value, so that every evaluation of a regression has its residual.
 TEST(SegregationDeck, NoContactFound) {
-  const DeckRun run(
-      "CHAR GAS\n"
-      "  COMP  MW      Tc K     Pc bar   AF\n"
-      "  N2    28.014  126.2    33.98    0.0377\n"
-      "  C1    16.043  190.56   45.99    0.011\n"
-      "END\n"
-      "MIX FEED 0.3 0.7\n"
-      "TEMP 300 K\n"
-      "PRES 10 bar\n"
-      "DEPTH 1000 m\n"
-      "SEG\n"
-      "  GOC 2000 m\n"
-      "  DEPTH\n"
-      "  m\n"
-      "  900\n"
-      "END\n");
+  const DeckRun run(supercriticalGasAt1000m +
+                    "SEG\n"
+                    "  GOC 2000 m\n"
+                    "  DEPTH\n"
+                    "  m\n"
+                    "  900\n"
+                    "END\n");
   EXPECT_EQ(run.status, 0) << run.report;
   EXPECT_TRUE(has(run.report, "Expt. Gas-Oil Contact Depth =  2000.00 m,  Weight Factor =     1\n"
                               "Calc. Gas-Oil Contact Depth =  no contact found,  Percent Error =  "

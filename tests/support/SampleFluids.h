@@ -33,4 +33,17 @@ inline const std::string nineComponentTable =
     "  NC10  142.285  617.7    21.1     0.4923\n"
     "  C20   282.55   768.0    11.6     0.9069\n";
 
+// Nitrogen and methane at 300 K, 10 bar and 1000 m: a supercritical gas with no gas-oil contact
+// within 100 km below.
+inline const std::string supercriticalGasAt1000m =
+    "CHAR GAS\n"
+    "  COMP  MW      Tc K     Pc bar   AF\n"
+    "  N2    28.014  126.2    33.98    0.0377\n"
+    "  C1    16.043  190.56   45.99    0.011\n"
+    "END\n"
+    "MIX FEED 0.3 0.7\n"
+    "TEMP 300 K\n"
+    "PRES 10 bar\n"
+    "DEPTH 1000 m\n";
+
 }  // namespace mlvtest
