@@ -2,6 +2,7 @@
 // 10 MPa, read, calculated and reported into a report file, as the program does it. Every command
 // after the first starts from the previous one's K-values, so the solver's share of a command is
 // the warm two-phase flash, timed here on the same oil through a cell of its own for the ratio.
+// The console's notes are dropped, so that the system's write calls of a run are the report's.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 
 #include "BenchFluids.h"
 #include "app/Marlovent.h"
+#include "base/File.h"
+#include "base/Program.h"
 
 namespace {
 
@@ -66,6 +69,23 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
   return count;
 }
 
+// Takes the console's output and keeps none of it.
+class Discard : public std::streambuf {
+protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// The write system calls of this process so far; -1 when the system does not count them.
+long writeCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+}
+
 // One run of the deck; its exit status.
 int runDeck(const fs::path& deck) {
   std::string program = "marlovent", input = deck.string(), report = "deck.out";
@@ -97,20 +117,30 @@ void DeckOfReferenceOilFlashes(benchmark::State& state) {
   fs::create_directories(folder);
   const fs::path deck = folder / "deck.dat";
   std::ofstream(deck) << referenceOilDeck();
+  static Discard discard;
+  if (!Program::console) Program::console = new OutFile(&discard);
 
+  const long before = writeCalls();
   const int status = runDeck(deck);
+  const long writes = writeCalls() - before;
   std::ifstream in(folder / "deck.out");
   const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::size_t splits = occurrences(report, "Two Phases at Temperature = 350 K");
   if (mlvbench::holds(state, status == 0 && splits == deckFlashes,
                       "the deck should end normally with " + std::to_string(deckFlashes) +
                           " two-phase flashes; status " + std::to_string(status) + ", " +
-                          std::to_string(splits) + " two-phase flashes in the report")) {
+                          std::to_string(splits) + " two-phase flashes in the report") &&
+      mlvbench::holds(state, before >= 0 && writes >= 1 && writes <= 100,
+                      "the report should reach its file in at most 100 writes, not " +
+                          std::to_string(writes))) {
     const double start = threadSeconds();
+    const long timedBefore = writeCalls();
     for (auto _ : state) benchmark::DoNotOptimize(runDeck(deck));
-    const double perCommand =
-        (threadSeconds() - start) / (double(state.iterations()) * deckFlashes);
+    const double runs = double(state.iterations());
+    const double perCommand = (threadSeconds() - start) / (runs * deckFlashes);
     const double solver = solverSecondsPerFlash();
+    state.counters["writes per run"] = double(writeCalls() - timedBefore) / runs;
+    state.counters["report MB"] = double(report.size()) / 1e6;
     state.counters["us per FLASH"] = perCommand * 1e6;
     state.counters["solver us per flash"] = solver * 1e6;
     state.counters["deck / solver"] = perCommand / solver;

@@ -109,8 +109,8 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
 void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet& entries,
                        const std::vector<double>& pressureList, ErrorList& problems,
                        double oilSurfaceDensity, double gasSurfaceDensity);
-// The run's table-set numbers back to 0 and the Eclipse and Sensor files closed, for a new run
-// in the same process.
+// The run's table-set numbers back to 0 and the Eclipse and Sensor files finished and forgotten
+// (see closeBlackOilFiles).
 void closeBlackOilSideFiles();
 
 // The seven plots of one table against saturation pressure.
