@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "BenchFluids.h"
 #include "app/Marlovent.h"
+#include "base/File.h"
+#include "base/Program.h"
 
 namespace mlvbench {
 
@@ -59,17 +63,35 @@ inline std::size_t occurrences(const std::string& text, const std::string& what)
   return count;
 }
 
-// One run of the deck with its report into reportName beside it; the exit status.
+// Takes the console's output and keeps none of it.
+class Discard : public std::streambuf {
+protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// The write system calls of this process so far; -1 when the system does not count them.
+inline long writeCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+}
+
+// One run of the deck with its report into reportName beside it; the exit status. The console's
+// notes are dropped, so that the system's write calls of a run are the report's.
 inline int runDeck(const std::filesystem::path& deck, const std::string& reportName) {
+  static Discard discard;
+  if (!Program::console) Program::console = new OutFile(&discard);
   std::string program = "marlovent", input = deck.string(), output = reportName;
   char* argv[] = {program.data(), input.data(), output.data(), nullptr};
   Marlovent application;
   return application.run(3, argv);
 }
 
-// A folder of its own for a deck and its report, removed with the object. A run remembers the
-// files it read by their identity for the rest of the process, so a folder a case makes lives
-// as long as the program: a later case's report must not take the place of an earlier deck.
+// A folder of its own for a deck and its report, removed with the object.
 struct DeckFolder {
   std::filesystem::path path;
   explicit DeckFolder(const std::string& name)

@@ -4,12 +4,20 @@
 // is written. The work of a table is counted from its steps: the saturation searches of the
 // fluids not collected at a saturation point, and the flashes of the restores, the process runs,
 // the products of the entries, the undersaturated states and the report rows.
+//
+// The simulator tables of a large collection: the same oil collected at n pressures, liquid and
+// vapour each (2n fluids, each with undersaturated states at every table pressure), the table
+// made with its Eclipse and Sensor tables written into memory, or without them, so that the two
+// cases at one n show what the simulator tables add to the table (at most three times the table
+// for 800 fluids, n = 400).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "BenchFluids.h"
 #include "base/Fitter.h"
@@ -18,6 +26,7 @@
 #include "input/Key_User.h"
 #include "input/Reader.h"
 #include "surface/BlackOil.h"
+#include "surface/BlackOilWriters.h"
 #include "surface/Collector.h"
 #include "surface/Process.h"
 #include "workspace/EOSLab.h"
@@ -46,6 +55,15 @@ void countTable(BlackOilTable& table) {
   for (const DynPtr<BO_Entry>& e : *table.entries) stateCount += e->undersaturated.size();
 }
 
+// The deck that fills collector C, after the fluid and its two-stage process P.
+std::string processDeck() {
+  return "MIX FEED 0.005 0.02 0.45 0.08 0.06 0.05 0.06 0.15 0.125\n"
+         "TEMP 320 K\nPRES 40 bar\nSEP S1\nEND\n"
+         "TEMP 288.7 K\nPRES 1 atm\nSEP S2\nEND\n"
+         "PROC P\n  STAGE 1\n    SEP S1\n  STAGE 2\n    SEP S2\nEND\n"
+         "TEMP 373.15 K\n";
+}
+
 struct BlackOilTableBench {
   std::ostringstream consoleText, outputText;
   OutFile console{consoleText.rdbuf()};
@@ -63,11 +81,7 @@ struct BlackOilTableBench {
     console.threshold = output.threshold = 1000;
     lab.newCharacterization(*oil.fluid);
     lab.queueCommand(DynPtr<Command>(new Install(lab, *oil.fluid)));
-    std::string deck = "MIX FEED 0.005 0.02 0.45 0.08 0.06 0.05 0.06 0.15 0.125\n"
-                       "TEMP 320 K\nPRES 40 bar\nSEP S1\nEND\n"
-                       "TEMP 288.7 K\nPRES 1 atm\nSEP S2\nEND\n"
-                       "PROC P\n  STAGE 1\n    SEP S1\n  STAGE 2\n    SEP S2\nEND\n"
-                       "TEMP 373.15 K\n";
+    std::string deck = processDeck();
     // The bubble point lies near 170 bar.
     for (int i = 0; i < 10; ++i)
       deck += "PRES " + std::to_string(160 - 15 * i) + " bar\nCOLL C\n  EQL\n  EQV\nEND\n";
@@ -123,5 +137,183 @@ void BM_BlackOilTable(benchmark::State& state) {
   state.counters["table pressures"] = double(stateCount / entryCount);
 }
 BENCHMARK(BM_BlackOilTable)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Counts what it is given and keeps nothing, so that the timed tables cost no memory.
+class CountingBuffer : public std::streambuf {
+public:
+  std::size_t bytes = 0;
+
+protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) ++bytes;
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    bytes += static_cast<std::size_t>(n);
+    return n;
+  }
+};
+
+// Where the simulator tables of the timed table go; null writes none.
+std::streambuf* eclipseSink = nullptr;
+std::streambuf* sensorSink = nullptr;
+int simulatorProblemLevel = 0;
+// Of the last table: its oils, and their saturated lines with their states above the bubble point.
+std::size_t oilCount = 0;
+std::size_t oilLineCount = 0;
+
+void writeSimulatorTables(BlackOilTable& table) {
+  countTable(table);
+  oilCount = oilLineCount = 0;
+  for (const DynPtr<BO_Entry>& e : *table.entries) {
+    if (e->satType != 0) continue;
+    ++oilCount;
+    ++oilLineCount;
+    for (const DynPtr<BO_Props>& s : e->undersaturated)
+      if (tolerantlyBelow(e->satPressure, s->satPressure)) ++oilLineCount;
+  }
+  if (!eclipseSink || !sensorSink) return;
+  OutFile eclipseFile(eclipseSink), sensorFile(sensorSink);
+  OutputSet eclipse(&eclipseFile), sensor(&sensorFile);
+  ErrorList problems;
+  writeEclipseTables(*table.data, eclipse, *table.entries, problems, table.oilSurfaceDensity,
+                     table.gasSurfaceDensity);
+  writeSensorTables(*table.data, sensor, *table.entries, *table.pressureList, problems,
+                    table.oilSurfaceDensity, table.gasSurfaceDensity);
+  simulatorProblemLevel = std::max(simulatorProblemLevel, problems.level);
+}
+
+struct CollectionBench {
+  std::ostringstream consoleText, outputText;
+  OutFile console{consoleText.rdbuf()};
+  OutFile output{outputText.rdbuf()};
+  ErrorCounts counts;
+  Writer writer{&counts, &console, &output};
+  EOSLab lab;
+  BlackOil_Data data;
+
+  // The oil as a deck defines it, so that its viscosities can be computed; its liquid and
+  // vapour at n pressures from 160 bar down to 10 bar.
+  explicit CollectionBench(int n) {
+    counts.errorLimit = 1000000;
+    counts.warningLimit = 1000000;
+    console.threshold = output.threshold = 1000;
+    std::string deck = "CHAR OIL\n" + mlvbench::nineComponentDeckTable + "END\n" + processDeck();
+    for (int i = 0; i < n; ++i) {
+      const double bar = 160.0 - 150.0 * i / (n - 1);
+      deck += "PRES " + std::to_string(bar) + " bar\nCOLL C\n  EQL\n  EQV\nEND\n";
+    }
+    std::stringbuf input(deck);
+    InFile primary(&input);
+    Reader reader(&primary, writer);
+    lab.readCommands(reader);
+    ErrorList messages;
+    lab.runEvaluation(writer, messages, Fitter::finalEvaluation);
+    data.collector = lab.findCollector("C");
+    data.process = lab.findProcess("P");
+    if (!data.collector || !data.process ||
+        data.collector->snapshots.size() != 2 * static_cast<std::size_t>(n))
+      throw std::runtime_error("the collector was not filled");
+    data.units.pressureUnit = unitNamed("bar");
+    data.eclipse = data.sensor = true;
+  }
+
+  void table() {
+    ProblemScope scope(*lab.commands.front(), lab, writer, "Black Oil Table", "black oil table",
+                       1, 0);
+    OutputSet none;
+    generateBlackOilTables(data, scope, none);
+  }
+};
+
+// The lines of one table of the text, from its keyword line to its "/" line, without both.
+std::vector<std::string> tableLines(const std::string& text, const std::string& keyword) {
+  std::vector<std::string> rows;
+  std::istringstream in(text);
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!inside) {
+      inside = line.rfind(keyword, 0) == 0;
+      continue;
+    }
+    if (line == "/") break;
+    if (!line.empty() && line.rfind("--", 0) != 0) rows.push_back(line);
+  }
+  return rows;
+}
+
+std::size_t recordEnds(const std::vector<std::string>& rows) {
+  return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const std::string& r) {
+    return r.size() > 5 && r.compare(r.size() - 5, 5, "    /") == 0;
+  }));
+}
+
+// Checks the collection's table once: one entry per fluid, each with a state at every table
+// pressure. With the simulator tables, they are written in full and read back: every oil one PVTO
+// record of its saturated line and its states above its bubble point, a PVTG table, every oil
+// paired with a gas in the Sensor tables, and no problem found in either.
+bool collectionTableHolds(CollectionBench& bench, int n, bool simulatorTables, std::string& why) {
+  std::stringbuf eclipseText, sensorText;
+  simulatorProblemLevel = 0;
+  if (simulatorTables) {
+    eclipseSink = &eclipseText;
+    sensorSink = &sensorText;
+  }
+  bench.table();
+  eclipseSink = sensorSink = nullptr;
+  if (entryCount != 2 * static_cast<std::size_t>(n) || stateCount % entryCount != 0 ||
+      stateCount / entryCount <= static_cast<std::size_t>(n)) {
+    why = std::to_string(entryCount) + " entries with " + std::to_string(stateCount) + " states";
+    return false;
+  }
+  if (!simulatorTables) return true;
+  const std::size_t oils = oilCount, oilLines = oilLineCount;
+  const std::vector<std::string> pvto = tableLines(eclipseText.str(), "PVTO");
+  const std::vector<std::string> pvtg = tableLines(eclipseText.str(), "PVTG");
+  const std::string pairs = "\nPRESSURES " + std::to_string(oils) + " ";
+  if (oils != static_cast<std::size_t>(n) || pvto.size() != oilLines || recordEnds(pvto) != oils)
+    why = "PVTO holds " + std::to_string(pvto.size()) + " lines in " +
+          std::to_string(recordEnds(pvto)) + " records for " + std::to_string(oils) + " oils";
+  else if (recordEnds(pvtg) < 2)
+    why = "PVTG holds " + std::to_string(recordEnds(pvtg)) + " records";
+  else if (sensorText.str().find(pairs) == std::string::npos)
+    why = "the Sensor tables do not pair every oil";
+  else if (simulatorProblemLevel != 0)
+    why = "the simulator tables reported problems";
+  return why.empty();
+}
+
+void BM_BlackOilCollection(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool simulatorTables = state.range(1) != 0;
+  CollectionBench bench(n);
+  blackOilTableWriters = &writeSimulatorTables;
+  std::string why;
+  if (!mlvbench::holds(state, collectionTableHolds(bench, n, simulatorTables, why), why)) {
+    blackOilTableWriters = nullptr;
+    return;
+  }
+  CountingBuffer eclipseBytes, sensorBytes;
+  if (simulatorTables) {
+    eclipseSink = &eclipseBytes;
+    sensorSink = &sensorBytes;
+  }
+  for (auto _ : state) bench.table();
+  eclipseSink = sensorSink = nullptr;
+  blackOilTableWriters = nullptr;
+  state.counters["fluids"] = double(entryCount);
+  state.counters["states"] = double(stateCount);
+  state.counters["simulator MB"] =
+      double(eclipseBytes.bytes + sensorBytes.bytes) / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_BlackOilCollection)
+    ->ArgNames({"pressures", "simulator"})
+    ->ArgsProduct({{100, 400, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // 10 MPa, read, calculated and reported into a report file, as the program does it. Every command
 // after the first starts from the previous one's K-values, so the solver's share of a command is
 // the warm two-phase flash, timed here on the same oil through a cell of its own for the ratio.
+// The console's notes are dropped, so that the system's write calls of a run are the report's.
 
 #include <benchmark/benchmark.h>
 
@@ -36,19 +37,28 @@ void DeckOfReferenceOilFlashes(benchmark::State& state) {
   for (int i = 0; i < deckFlashes; ++i) commands += "FLASH 350 K 10 MPA\n";
   std::ofstream(deck) << mlvbench::referenceOilDeck(commands);
 
+  const long before = mlvbench::writeCalls();
   const int status = mlvbench::runDeck(deck, "deck.out");
+  const long writes = mlvbench::writeCalls() - before;
   std::ifstream in(output);
   const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::size_t splits = mlvbench::occurrences(report, "Two Phases at Temperature = 350 K");
   if (!mlvbench::holds(state, status == 0 && splits == deckFlashes,
                        "the deck should end normally with " + std::to_string(deckFlashes) +
                            " two-phase flashes; status " + std::to_string(status) + ", " +
-                           std::to_string(splits) + " two-phase flashes in the report"))
+                           std::to_string(splits) + " two-phase flashes in the report") ||
+      !mlvbench::holds(state, before >= 0 && writes >= 1 && writes <= 100,
+                       "the report should reach its file in at most 100 writes, not " +
+                           std::to_string(writes)))
     return;
   const double start = threadSeconds();
+  const long timedBefore = mlvbench::writeCalls();
   for (auto _ : state) benchmark::DoNotOptimize(mlvbench::runDeck(deck, "deck.out"));
-  const double perCommand = (threadSeconds() - start) / (double(state.iterations()) * deckFlashes);
+  const double runs = double(state.iterations());
+  const double perCommand = (threadSeconds() - start) / (runs * deckFlashes);
   const double solver = solverSecondsPerFlash();
+  state.counters["writes per run"] = double(mlvbench::writeCalls() - timedBefore) / runs;
+  state.counters["report MB"] = double(report.size()) / 1e6;
   state.counters["us per FLASH"] = perCommand * 1e6;
   state.counters["solver us per flash"] = solver * 1e6;
   state.counters["deck / solver"] = perCommand / solver;

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -244,6 +248,8 @@ bool InFile::wasRead(const FileIdentity& identity) {
   return std::find(files.begin(), files.end(), identity) != files.end();
 }
 
+void InFile::forgetFilesRead() { filesRead().clear(); }
+
 bool InFile::open(const std::string& fileName, const std::string& directoryPart) {
   if (fileIsOpen()) {
     setstate(std::ios::failbit);
@@ -260,6 +266,51 @@ void InFile::close() {
   rdbuf(&fileBuffer);
   fileBuffer.pubsync();
   if (fileBuffer.is_open() && !fileBuffer.close()) setstate(std::ios::failbit);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BlockBuffer::BlockBuffer(std::streambuf* target, std::size_t size)
+    : destination(target), storage(new char[std::clamp<std::size_t>(size, 1, INT_MAX)]) {
+  setp(storage.get(), storage.get() + std::clamp<std::size_t>(size, 1, INT_MAX));
+}
+
+BlockBuffer::~BlockBuffer() = default;
+
+bool BlockBuffer::drain() {
+  const std::streamsize held = pptr() - pbase();
+  setp(pbase(), epptr());
+  if (held > 0 && !failed && destination->sputn(pbase(), held) != held) failed = true;
+  return !failed;
+}
+
+BlockBuffer::int_type BlockBuffer::overflow(int_type c) {
+  if (!drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+std::streamsize BlockBuffer::xsputn(const char_type* s, std::streamsize n) {
+  if (failed || n <= 0) return 0;
+  if (n > epptr() - pptr()) {
+    if (!drain()) return 0;
+    if (n >= epptr() - pbase()) {
+      const std::streamsize taken = destination->sputn(s, n);
+      if (taken != n) failed = true;
+      return taken;
+    }
+  }
+  std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+  pbump(static_cast<int>(n));
+  return n;
+}
+
+int BlockBuffer::sync() {
+  const bool handedOn = drain();
+  const bool synced = destination->pubsync() == 0;
+  return handedOn && synced ? 0 : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -295,6 +346,7 @@ bool OutFile::open(const std::string& fileName, const std::string& directoryPart
     setstate(std::ios::failbit);
     return false;
   }
+  dropBlocks();
   rdbuf(&fileBuffer);
   parsePath(fileName, directoryPart);
   captureWorkingDirectory();
@@ -302,11 +354,116 @@ bool OutFile::open(const std::string& fileName, const std::string& directoryPart
   return !fail();
 }
 
+bool OutFile::openBeside(const std::string& fileName, const File& base) {
+  if (fileIsOpen()) {
+    setstate(std::ios::failbit);
+    return false;
+  }
+  dropBlocks();
+  rdbuf(&fileBuffer);
+  static_cast<File&>(*this) = File(fileName, base);
+  temporaryPath.clear();
+  replacedPath.clear();
+  enterWorkingDirectory();
+  if (name.empty() || holdsNul(path)) {
+    setstate(std::ios::failbit);
+    return false;
+  }
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    openForWriting();
+    // A terminal shows the output as it comes.
+    if (!fail() && !S_ISCHR(info.st_mode)) writeInBlocks();
+    return !fail();
+  }
+  // A file that could not have been overwritten may not be replaced either.
+  std::error_code error;
+  const std::filesystem::path replaced =
+      exists ? std::filesystem::canonical(path, error) : std::filesystem::absolute(path, error);
+  if ((exists && ::access(path.c_str(), W_OK) != 0) || error) {
+    setstate(std::ios::failbit);
+    return false;
+  }
+  std::string temporary = replaced.string() + ".part-XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0) {
+    setstate(std::ios::failbit);
+    return false;
+  }
+  // The permissions a file made by name would have had, or those of the file replaced.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~mask);
+  const bool prepared = ::fchmod(descriptor, mode) == 0;
+  ::close(descriptor);
+  if (!prepared || !fileBuffer.open(temporary, std::ios::out | std::ios::trunc)) {
+    ::unlink(temporary.c_str());
+    setstate(std::ios::failbit);
+    return false;
+  }
+  pendingBlankLines = 0;
+  setCreatorAndType(0);
+  temporaryPath = temporary;
+  replacedPath = replaced.string();
+  writeInBlocks();
+  return true;
+}
+
+bool OutFile::wouldReplaceFileRead() const {
+  FileIdentity identity;
+  return !replacedPath.empty() && File(replacedPath, std::string()).identify(identity) &&
+         InFile::wasRead(identity);
+}
+
+bool OutFile::placeOnName() {
+  if (temporaryPath.empty()) return true;
+  if (replacedPath.empty() || std::rename(temporaryPath.c_str(), replacedPath.c_str()) != 0)
+    return false;
+  temporaryPath.clear();
+  replacedPath.clear();
+  return true;
+}
+
+void OutFile::discardBeside() {
+  if (!temporaryPath.empty()) ::unlink(temporaryPath.c_str());
+  temporaryPath.clear();
+  replacedPath.clear();
+}
+
+void OutFile::writeInBlocks() {
+  std::streambuf* target = destination();
+  if (!target || rdbuf() != target) return;
+  blocks = std::make_unique<BlockBuffer>(target);
+  const std::ios::iostate state = rdstate();
+  rdbuf(blocks.get());
+  clear(state);
+}
+
+bool OutFile::dropBlocks() {
+  if (!blocks) return true;
+  bool handedOn = true;
+  if (rdbuf() == blocks.get()) {
+    handedOn = blocks->pubsync() == 0;
+    const std::ios::iostate state = rdstate();
+    rdbuf(blocks->target());
+    clear(state);
+  }
+  blocks.reset();
+  return handedOn;
+}
+
+std::streambuf* OutFile::destination() const {
+  std::streambuf* buffer = rdbuf();
+  return blocks && buffer == blocks.get() ? blocks->target() : buffer;
+}
+
 bool OutFile::attachBuffer(std::streambuf* other) {
   if (fileIsOpen()) {
     setstate(std::ios::failbit);
     return false;
   }
+  dropBlocks();
   rdbuf(other);
   parsePath(std::string(), std::string());
   pendingBlankLines = 0;
@@ -315,10 +472,12 @@ bool OutFile::attachBuffer(std::streambuf* other) {
 
 void OutFile::close() {
   sectionBreak(0);
+  const bool handedOn = dropBlocks();
   if (!writesOwnBuffer() && rdbuf()) rdbuf()->pubsync();
   rdbuf(&fileBuffer);
   fileBuffer.pubsync();
   if (fileBuffer.is_open() && !fileBuffer.close()) setstate(std::ios::failbit);
+  if (!handedOn) setstate(std::ios::failbit);
 }
 
 bool OutFile::finish() {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <ostream>
+#include <streambuf>
 #include <string>
 
 // Where a file lives: two names reach the same file exactly when device and inode agree.
@@ -96,9 +98,45 @@ public:
   // once recorded, so that nothing written later replaces one of them.
   static void recordRead(const FileIdentity& identity);
   static bool wasRead(const FileIdentity& identity);
+  // A new run in the same process has read nothing yet: a file of an earlier run may be gone,
+  // and its inode taken by a file that this run writes.
+  static void forgetFilesRead();
 
   std::uint32_t prompt = 0;  // interactive: "Enter the next line:" before each line
   char lineEnd = 0;          // the terminator met last, '\r' or '\n'; 0 before the first
+};
+
+// A large buffer in front of another stream buffer. The file buffers of the standard library
+// hand every piece of 1 KiB or more straight to the system, so a report written in such pieces
+// costs a system call for each; through this buffer the target receives blocks of the buffer's
+// size, however the output is cut. A piece as large as the buffer is handed on at once. Once the
+// target takes less than it is given, this write and every later one fail.
+class BlockBuffer : public std::streambuf {
+public:
+  static constexpr std::size_t defaultSize = std::size_t{1} << 20;
+
+  // target: not null, and outlives the buffer.
+  explicit BlockBuffer(std::streambuf* target, std::size_t size = defaultSize);
+  BlockBuffer(const BlockBuffer&) = delete;
+  BlockBuffer& operator=(const BlockBuffer&) = delete;
+  // Hands nothing on: the owner syncs first.
+  ~BlockBuffer() override;
+
+  std::streambuf* target() const { return destination; }
+
+protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char_type* s, std::streamsize n) override;
+  // The held bytes handed on, then the target synchronised; -1 when either fails.
+  int sync() override;
+
+private:
+  // False when the target took less than it was given.
+  bool drain();
+
+  std::streambuf* destination;
+  std::unique_ptr<char[]> storage;
+  bool failed = false;
 };
 
 // An output file with the blank-line handling the output sets drive. It takes output only while
@@ -115,17 +153,48 @@ public:
 
   void openForWriting();
   bool open(const std::string& fileName, const std::string& directoryPart);
+  // The named file (relative to the base file, as by the constructor) written beside its name:
+  // into a new temporary file "<file>.part-XXXXXX" in the folder of the file the name reaches
+  // (through links), with the permissions of the file it replaces or those a new file would
+  // get. placeOnName moves it onto the name once complete, so that a file under the name is
+  // always whole and one already there stays as it was until then. A name that exists but is no
+  // regular file (a device, a pipe) is opened as it is, and an existing file that could not be
+  // overwritten is refused. The File part takes the name either way. Written in blocks
+  // (writeInBlocks) unless the name is a device such as a terminal. False, with the fail state,
+  // when nothing was opened.
+  bool openBeside(const std::string& fileName, const File& base);
   // Writes into the given buffer from now on; refused while the own file is open.
   bool attachBuffer(std::streambuf* other);
+  // From now on through a BlockBuffer in front of the file or the buffer written into; close
+  // hands the rest on.
+  void writeInBlocks();
   // Writes pending blank lines first.
   void close();
   // close; true when every write and the close itself succeeded.
   bool finish();
 
+  // The file is written beside its name and not yet placed on it.
+  bool writesBeside() const { return !temporaryPath.empty(); }
+  // The temporary file (absolute) while written beside its name.
+  const std::string& temporaryName() const { return temporaryPath; }
+  // The name reaches a file the run read (InFile::wasRead), which the file may not replace.
+  bool wouldReplaceFileRead() const;
+  // placeOnName leaves the file under its temporary name.
+  void keepBeside() { replacedPath.clear(); }
+  bool keptBeside() const { return writesBeside() && replacedPath.empty(); }
+  // After finish: the temporary file moved onto the name; false, with the file left under its
+  // temporary name, when that could not be done or was refused by keepBeside. True when the file
+  // is not written beside its name.
+  bool placeOnName();
+  // After a finish that failed: the temporary file removed, the name left as it was.
+  void discardBeside();
+
   // Writes into another stream's buffer, or the own file is open.
   bool isOpen() const;
   bool isActive() const { return isOpen() && level >= threshold; }
-  bool writesOwnBuffer() const { return rdbuf() == &fileBuffer; }
+  // The buffer the output reaches, behind a BlockBuffer: the own file buffer or another's.
+  std::streambuf* destination() const;
+  bool writesOwnBuffer() const { return destination() == &fileBuffer; }
   // max(pending, minimum) line feeds when active; the pending count is cleared in any case.
   void sectionBreak(int minimumBlankLines);
 
@@ -133,6 +202,14 @@ public:
   std::int32_t pendingBlankLines = 0;
   std::int32_t level = INT32_MAX;
   std::int32_t threshold = 0;
+
+private:
+  // The blocks handed on and the BlockBuffer removed; false when handing on failed.
+  bool dropBlocks();
+
+  std::unique_ptr<BlockBuffer> blocks;
+  std::string temporaryPath;  // written beside its name: the temporary file
+  std::string replacedPath;   // and the file it replaces (links resolved); empty: kept beside
 };
 
 // One line ending in LF, CR, CR LF or LF CR. lineEnd is the terminator met last; the other

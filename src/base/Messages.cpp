@@ -46,6 +46,12 @@ void ErrorList::addWarning(const std::string& text) {
 
 void ErrorList::add(const DynPtr<ErrorMsg>& message, int messageLevel) {
   if (messageLevel > level) level = messageLevel;
+  // A message repeated at once (every cell of one entry) is found without a scan of the list,
+  // which holds each text once.
+  if (!messages.empty() && messages.back()->text == message->text) {
+    ++messages.back()->count;
+    return;
+  }
   for (DynPtr<ErrorMsg>& listed : messages) {
     if (listed->text == message->text) {
       ++listed->count;

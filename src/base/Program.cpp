@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <new>
-#include <system_error>
+#include <string>
+#include <vector>
 
 #include "base/DesktopGlue.h"
 #include "base/File.h"
@@ -43,6 +43,7 @@ constinit Writer* Program::writer = nullptr;
 constinit Reader* Program::reader = nullptr;
 constinit char* Program::memoryReserve = nullptr;
 constinit Program::ReportScriptWriter Program::writeMakeReportScript = nullptr;
+constinit Program::LayerFileCloser Program::closeLayerFiles = nullptr;
 constinit int Program::shutDownStatus = 0;
 constinit Program::RunEndHandler Program::runEndHandler = nullptr;
 
@@ -53,17 +54,57 @@ constexpr std::size_t memoryReserveSize = 8192;
 constexpr int bannerPageWidth = 80;
 constexpr int bannerMargin = 3;
 
-// The report named on the command line while it is written beside its name: the temporary
-// file (absolute) and the file it replaces at the end (absolute, links resolved). Both empty
-// when the report is written in place.
-std::string reportTemporary;
-std::string reportDestination;
+// The check before the summary found the report unwritten and said so.
 bool reportFailureShown = false;
 
-std::vector<std::string> reportNotWritten(const OutFile& report) {
-  return {report.path.empty() ? std::string("Could not write the report to the standard output.")
-                              : "Could not write file \"" + report.path + "\".",
-          "The report is incomplete."};
+std::vector<std::string> notWritten(const OutFile& file, const std::string& what) {
+  return {file.path.empty() ? "Could not write the " + what + " to the standard output."
+                            : "Could not write file \"" + file.path + "\".",
+          "The " + what + " is incomplete."};
+}
+
+// Before the summary, so that it counts them: a file that could not be written so far (true),
+// and one that may not replace its name, which is then kept beside it.
+bool checkRunFile(OutFile& file, const std::string& what) {
+  file.flush();
+  if (file.bad()) {
+    Program::reportClosingFailure(notWritten(file, what));
+    return true;
+  }
+  if (file.writesBeside() && file.wouldReplaceFileRead()) {
+    // The run read that file (perhaps under another name): the file goes elsewhere.
+    Program::reportClosingFailure(
+        {"The " + what + " may not replace file \"" + file.path + "\": the run read it.",
+         "The " + what + " is kept in file \"" + file.temporaryName() + "\"."});
+    file.keepBeside();
+  }
+  return false;
+}
+
+// The file flushed and closed; when written beside its name, moved onto it.
+void placeRunFile(OutFile& file, const std::string& what, bool failureShown) {
+  bool written;
+  if (file.writesOwnBuffer()) {
+    written = file.finish();
+  } else {
+    file.sectionBreak(0);
+    file.flush();
+    written = !file.bad();
+    // The standard output's own buffer reports a full disk only when it is flushed.
+    if (file.destination() == std::cout.rdbuf())
+      written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && written;
+  }
+  if (!written) {
+    file.discardBeside();
+    if (!failureShown) Program::reportClosingFailure(notWritten(file, what));
+    return;
+  }
+  if (!file.writesBeside() || file.keptBeside()) return;
+  const std::string temporary = file.temporaryName();
+  if (!file.placeOnName())
+    Program::reportClosingFailure(
+        {"Could not move the " + what + " to file \"" + file.path + "\".",
+         "The " + what + " is kept in file \"" + temporary + "\"."});
 }
 
 [[noreturn]] void refuseFile(const std::string& fileName) {
@@ -168,6 +209,7 @@ void Program::startUp(int argc, char** argv) {
   primaryInput = nullptr;
   standardInput = nullptr;
   standardOutput = nullptr;
+  InFile::forgetFilesRead();
 
   bool inputIsTerminal = ::isatty(STDIN_FILENO) == 1;
   bool outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
@@ -220,12 +262,13 @@ void Program::startUp(int argc, char** argv) {
     if (!standardOutput) refuseFile(argv[2]);
   } else if (!outputIsTerminal) {
     standardOutput = new OutFile(std::cout.rdbuf());
+    standardOutput->writeInBlocks();
   } else {
     standardOutput = promptForOutputFile("Standard Output File", "Out", nullptr);
     if (!standardOutput) return;
   }
 
-  if (standardOutput->rdbuf() != console->rdbuf()) {
+  if (standardOutput->destination() != console->destination()) {
     OutputSet outputAlone(standardOutput);
     writeBanner(outputAlone, bannerLines);
   }
@@ -236,6 +279,7 @@ void Program::shutDown() {
   if (--instanceCount != 0) return;
 
   std::string timeText = "Total execution time: " + elapsedSecondsText() + " seconds.";
+  if (closeLayerFiles) closeLayerFiles();
   checkReportFiles();
   Writer closing(&errorCounts, console, standardOutput);
   closing.reportTermination();
@@ -251,45 +295,14 @@ void Program::shutDown() {
 }
 
 OutFile* Program::openReport(const std::string& fileName) {
-  const File target(fileName, std::string());
-  target.enterWorkingDirectory();
-  struct stat info {};
-  const bool exists = ::stat(target.path.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode)) {
-    auto* file = new OutFile(fileName, std::string());
-    if (!file->fail()) return file;
-    delete file;
-    return nullptr;
-  }
-  // The report would not be allowed to replace a file that it could not have overwritten.
-  if (exists && ::access(target.path.c_str(), W_OK) != 0) return nullptr;
-  std::error_code error;
-  // Through a link the file it names is replaced, so the temporary file stands beside that.
-  const std::filesystem::path destination =
-      exists ? std::filesystem::canonical(target.path, error)
-             : std::filesystem::absolute(target.path, error);
-  if (error) return nullptr;
-  std::string temporary = destination.string() + ".part-XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) return nullptr;
-  // The permissions a file made by name would have had, or those of the file replaced.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~mask);
-  const bool prepared = ::fchmod(descriptor, mode) == 0;
-  ::close(descriptor);
-  auto* file = prepared ? new OutFile(temporary, std::string()) : nullptr;
-  if (!file || file->fail()) {
-    delete file;
-    ::unlink(temporary.c_str());
-    return nullptr;
-  }
-  // The report keeps the name it was given: the report folder and the messages are named
-  // after it.
-  static_cast<File&>(*file) = target;
-  reportTemporary = temporary;
-  reportDestination = destination.string();
-  return file;
+  auto* file = new OutFile();
+  if (file->openBeside(fileName, File(std::string(), std::string()))) return file;
+  delete file;
+  return nullptr;
+}
+
+void Program::finishRunFile(OutFile& file, const std::string& what) {
+  placeRunFile(file, what, checkRunFile(file, what));
 }
 
 void Program::reportClosingFailure(const std::vector<std::string>& lines) {
@@ -312,22 +325,7 @@ void Program::checkReportFiles() {
     file->flush();
     if (file->bad()) reportClosingFailure({"Could not write file \"" + file->fullPath() + "\"."});
   }
-  if (!standardOutput) return;
-  standardOutput->flush();
-  if (standardOutput->bad()) {
-    reportClosingFailure(reportNotWritten(*standardOutput));
-    reportFailureShown = true;
-    return;
-  }
-  FileIdentity destination;
-  if (reportTemporary.empty() || !File(reportDestination, std::string()).identify(destination) ||
-      !InFile::wasRead(destination))
-    return;
-  // The run read that file (perhaps under another name): the report goes elsewhere.
-  reportClosingFailure({"The report may not replace file \"" + standardOutput->path +
-                            "\": the run read it.",
-                        "The report is kept in file \"" + reportTemporary + "\"."});
-  reportDestination.clear();
+  if (standardOutput) reportFailureShown = checkRunFile(*standardOutput, "report");
 }
 
 void Program::closeReportFolderFiles() {
@@ -348,32 +346,8 @@ void Program::closeReportFolderFiles() {
 }
 
 void Program::finishReport() {
-  if (!standardOutput) return;
-  bool written;
-  if (standardOutput->writesOwnBuffer()) {
-    written = standardOutput->finish();
-  } else {
-    standardOutput->sectionBreak(0);
-    standardOutput->flush();
-    written = !standardOutput->bad();
-    // The standard output's own buffer reports a full disk only when it is flushed.
-    if (standardOutput->rdbuf() == std::cout.rdbuf())
-      written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && written;
-  }
-  const std::string temporary = reportTemporary;
-  const std::string destination = reportDestination;
-  reportTemporary.clear();
-  reportDestination.clear();
-  if (!written) {
-    if (!temporary.empty()) ::unlink(temporary.c_str());
-    if (!reportFailureShown)
-      reportClosingFailure(reportNotWritten(*standardOutput));
-    return;
-  }
-  if (temporary.empty() || destination.empty()) return;
-  if (std::rename(temporary.c_str(), destination.c_str()) != 0)
-    reportClosingFailure({"Could not move the report to file \"" + standardOutput->path + "\".",
-                          "The report is kept in file \"" + temporary + "\"."});
+  if (standardOutput) placeRunFile(*standardOutput, "report", reportFailureShown);
+  reportFailureShown = false;
 }
 
 void Program::pauseClock() {

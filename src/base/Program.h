@@ -71,6 +71,18 @@ public:
   static OutFile* promptForOutputFile(const std::string& prompt, const std::string& extension,
                                       const File* defaultFile);
 
+  // A file of the run written beside its name (OutFile::openBeside), finished as the report is:
+  // flushed and closed, then moved onto its name. A file that could not be written in full is
+  // removed and the name left as it was; one whose name reaches a file the run read, or that
+  // cannot be moved, stays under its temporary name. Each is a FATAL ERROR box on the console
+  // (reportClosingFailure) in which what names the file ("black oil table file").
+  static void finishRunFile(OutFile& file, const std::string& what);
+  // The layers above keep files open for the whole run (the black-oil table files) and install
+  // their closing here; the shut-down calls it before the end-of-run summary, so that a file
+  // that could not be finished counts in it. Nothing happens while it is null.
+  using LayerFileCloser = void (*)();
+  static LayerFileCloser closeLayerFiles;
+
   // The report folder's build script is written by the report layer, which sits above this
   // one; it installs its writer here. The shut-down calls it once, when a plot script or a LaTeX
   // document was opened during the run; nothing happens while it is null.
@@ -105,10 +117,9 @@ private:
   // Refuses a standard output file that is the primary input itself: opening it would truncate
   // the input before it is read.
   static bool namesPrimaryInput(const std::string& outputName);
-  // The report file of the command line. A regular file, or a name not yet taken, gets a
-  // temporary file beside it (see reportInProgress), so that no file the run reads (an included
-  // file only known when it is read) is truncated; anything else (a device, a pipe) is opened
-  // as it is. Null when it cannot be opened.
+  // The report file of the command line, written beside its name (OutFile::openBeside), so that
+  // no file the run reads (an included file only known when it is read) is truncated. Null when
+  // it cannot be opened.
   static OutFile* openReport(const std::string& fileName);
   // Before the end-of-run summary, so that it counts them: a report or report-folder file that
   // could not be written so far, and a report that may not replace its file.

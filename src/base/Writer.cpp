@@ -32,7 +32,7 @@ void OutputSet::addStreams(OutFile* a, OutFile* b, OutFile* c) {
   for (OutFile* stream : {a, b, c}) {
     if (!stream) continue;
     const bool shared = std::any_of(streams.begin(), streams.end(), [stream](OutFile* member) {
-      return member->rdbuf() == stream->rdbuf();
+      return member->destination() == stream->destination();
     });
     if (!shared) streams.push_back(stream);
   }
@@ -150,7 +150,7 @@ Writer::~Writer() = default;
 void Writer::rebuildOutputSets() {
   outputOnly.assign(output);
   all.assign(console, output);
-  if (console && !(output && output->rdbuf() == console->rdbuf()))
+  if (console && !(output && output->destination() == console->destination()))
     consoleOnly.assign(console);
   else
     consoleOnly.assign();

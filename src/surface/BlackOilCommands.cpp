@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/Fitter.h"
+#include "base/Program.h"
 #include "base/Writer.h"
 #include "input/Reader.h"
 #include "surface/BlackOilWriters.h"
@@ -31,11 +32,15 @@ OutFile* blackOilReportFile() { return reportFile.get(); }
 int blackOilTableNumber() { return blackOilTableCount; }
 
 void closeBlackOilFiles() {
-  if (reportFile) reportFile->finish();
+  if (reportFile) Program::finishRunFile(*reportFile, "black oil table file");
   reportFile.reset();
   blackOilTableCount = 0;
   closeBlackOilSideFiles();
 }
+
+namespace {
+const bool filesClosedByTheFrame = (Program::closeLayerFiles = &closeBlackOilFiles, true);
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // BLACK&

@@ -37,5 +37,6 @@ void UserCmd<EOSLab, BlackOil_Data>::execute(Writer& writer);
 // The run's black-oil report file (null until it opened) and table number.
 OutFile* blackOilReportFile();
 int blackOilTableNumber();
-// Closes the report file and forgets it, for a new run in the same process.
+// Finishes the report file and the Eclipse and Sensor files as the frame finishes the report
+// (Program::finishRunFile) and forgets them. The frame calls it at the end of every run.
 void closeBlackOilFiles();

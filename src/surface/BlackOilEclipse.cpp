@@ -21,30 +21,6 @@ const char* const unitSystemNames[] = {"UNDEF", "METRIC", "FIELD", "LAB"};
 
 bool tolerantlyAbove(double a, double b) { return tolerantlyBelow(b, a); }
 
-// A new row goes before the first held row it comes before; a row level with a held one in
-// both keys is dropped.
-template <typename Less>
-bool insertOrdered(std::vector<BO_Row>& items, const BO_Row& row, Less less) {
-  for (const BO_Row& held : items)
-    if (!less(row, held) && !less(held, row)) return false;
-  auto at = items.begin();
-  while (at != items.end() && !less(row, *at)) ++at;
-  items.insert(at, row);
-  return true;
-}
-
-bool pvtoLess(const BO_Row& a, const BO_Row& b) {
-  if (tolerantlyBelow(a.props->ratio, b.props->ratio)) return true;
-  if (tolerantlyBelow(b.props->ratio, a.props->ratio)) return false;
-  return tolerantlyBelow(a.props->satPressure, b.props->satPressure);
-}
-
-bool pvtgLess(const BO_Row& a, const BO_Row& b) {
-  if (tolerantlyBelow(a.props->satPressure, b.props->satPressure)) return true;
-  if (tolerantlyBelow(b.props->satPressure, a.props->satPressure)) return false;
-  return tolerantlyBelow(b.props->ratio, a.props->ratio);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -55,9 +31,6 @@ std::string& appendCentredLabel(const std::string& label, std::string& line, int
   line.append(static_cast<std::size_t>(n > 1 ? n : 1), ' ');
   return line.append(label);
 }
-
-bool PvtoRowSet::insert(const BO_Row& row) { return insertOrdered(items, row, pvtoLess); }
-bool PvtgRowSet::insert(const BO_Row& row) { return insertOrdered(items, row, pvtgLess); }
 
 void selectOilEntries(const BO_EntrySet& entries, PvtoRowSet& rows) {
   for (const DynPtr<BO_Entry>& e : entries) {
@@ -243,7 +216,7 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
   double recordRatio = -1;
   int records = 0;
   Direction psat{0, 1}, bo{0, 1};
-  const std::vector<BO_Row>& oils = oilRows.items;
+  const std::vector<BO_Row> oils = oilRows.items();
   for (std::size_t k = 0; k < oils.size(); ++k) {
     const BO_Props& p = *oils[k].props;
     std::string line;
@@ -306,7 +279,7 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
   double recordPressure = 0;
   records = 0;
   Direction rv{ratioCeiling, -1}, inverseBg{0, 1};
-  const std::vector<BO_Row>& gases = gasRows.items;
+  const std::vector<BO_Row> gases = gasRows.items();
   for (std::size_t k = 0; k < gases.size(); ++k) {
     const BO_Props& g = *gases[k].props;
     if (g.satPressure == 0) continue;

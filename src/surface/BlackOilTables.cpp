@@ -329,7 +329,9 @@ void openBlackOilFile(Writer& writer, OutFile*& slot, const std::string& kind,
   if (name.empty() && Program::primaryInput) name = Program::primaryInput->name;
   if (name.empty()) name = Program::lowerCaseName;
   File named(name, home);
-  auto file = std::make_unique<OutFile>(named.derivedName(extension), home);
+  // Beside its name until the run ends, so that a run that stops leaves no part of a file there.
+  auto file = std::make_unique<OutFile>();
+  file->openBeside(named.derivedName(extension), home);
   const std::string path = file->path;
   if (!file->isOpen()) {
     writer.writeWarning({"Could not open " + kind + " file \"" + path + "\"."});

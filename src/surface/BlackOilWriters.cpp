@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base/Program.h"
 #include "base/Writer.h"
 #include "surface/BlackOilEclipseText.h"
 #include "workspace/ProblemScope.h"
@@ -52,8 +53,8 @@ const bool writersInstalled = (blackOilTableWriters = &writeTableSet, true);
 }  // namespace
 
 void closeBlackOilSideFiles() {
-  if (eclipseFile) eclipseFile->finish();
-  if (sensorFile) sensorFile->finish();
+  if (eclipseFile) Program::finishRunFile(*eclipseFile, "Eclipse file");
+  if (sensorFile) Program::finishRunFile(*sensorFile, "Sensor file");
   eclipseFile.reset();
   sensorFile.reset();
   resetEclipseTableCount();

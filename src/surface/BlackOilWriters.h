@@ -8,6 +8,7 @@
 // written as the unset value itself (the table still loads); every table set that holds one
 // gets an error naming the table and the entry.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,19 +29,69 @@ struct BO_Row {
   bool saturated;         // the element is the entry itself
 };
 
-// Tolerantly ascending R, then tolerantly ascending pressure; an element level in both with a
-// held one is not added. A new element goes before the first held one it comes before, so the
-// result does not depend on a library's use of the comparison.
-class PvtoRowSet {
+// The elements of a table in the tolerant order of two keys: the first rising, then the second
+// rising or falling. An element level in both keys with a held one is not added. A new element
+// goes before the first held one it comes before, so the result does not depend on a library's
+// use of the comparison, which is not transitive.
+//
+// The elements are held in a balanced tree (a treap in element order) whose every subtree knows
+// the range of its keys. The tolerant comparison is monotone in each argument over the finite
+// values, so a subtree whose ranges rule an answer out is passed over whole: in a table that is
+// ordered but for ties, both searches visit about the depth of the tree, and a table of m
+// elements costs about m log m instead of m^2. Subtrees holding a value that is not finite are
+// searched element by element, as is everything for a new element whose key is not finite.
+class BO_RowSet {
  public:
+  // False when a level element is held.
   bool insert(const BO_Row& row);
-  std::vector<BO_Row> items;
+  std::size_t size() const { return root == none ? 0 : nodes[root].size; }
+  // The elements in order.
+  std::vector<BO_Row> items() const;
+
+ protected:
+  BO_RowSet(double BO_Props::*firstKey, double BO_Props::*secondKey, bool secondFalls);
+
+ private:
+  static constexpr std::uint32_t none = UINT32_MAX;
+  // The finite values of one key in a subtree, and whether it holds another.
+  struct Range {
+    double low, high;
+    bool nonFinite;
+  };
+  struct Node {
+    BO_Row row;
+    double key[2];
+    Range range[2];
+    std::uint32_t left, right, size, priority;
+  };
+  struct Probe;
+
+  bool comesBefore(const double (&a)[2], const double (&b)[2]) const;
+  void update(std::uint32_t at);
+  std::uint32_t merge(std::uint32_t a, std::uint32_t b);
+  // The first count elements of the subtree and the rest.
+  void split(std::uint32_t at, std::size_t count, std::uint32_t& front, std::uint32_t& back);
+  bool holdsLevel(std::uint32_t at, const Probe& probe) const;
+  // The position of the first element of the subtree the probe comes before; none when none.
+  std::size_t firstAfter(std::uint32_t at, const Probe& probe) const;
+
+  double BO_Props::*first;
+  double BO_Props::*second;
+  bool falls;
+  std::vector<Node> nodes;
+  std::uint32_t root = none;
+  std::uint32_t seed = 0x9E3779B9u;
+};
+
+// Tolerantly ascending R, then tolerantly ascending pressure.
+class PvtoRowSet : public BO_RowSet {
+ public:
+  PvtoRowSet() : BO_RowSet(&BO_Props::ratio, &BO_Props::satPressure, false) {}
 };
 // Tolerantly ascending pressure, then tolerantly descending R.
-class PvtgRowSet {
+class PvtgRowSet : public BO_RowSet {
  public:
-  bool insert(const BO_Row& row);
-  std::vector<BO_Row> items;
+  PvtgRowSet() : BO_RowSet(&BO_Props::satPressure, &BO_Props::ratio, true) {}
 };
 
 void selectOilEntries(const BO_EntrySet& entries, PvtoRowSet& rows);
@@ -58,8 +109,8 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
 void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet& entries,
                        const std::vector<double>& pressureList, ErrorList& problems,
                        double oilSurfaceDensity, double gasSurfaceDensity);
-// The run's table-set numbers back to 0 and the Eclipse and Sensor files closed, for a new run
-// in the same process.
+// The run's table-set numbers back to 0 and the Eclipse and Sensor files finished and forgotten
+// (see closeBlackOilFiles).
 void closeBlackOilSideFiles();
 
 // The seven plots of one table against saturation pressure.

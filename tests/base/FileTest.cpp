@@ -1,7 +1,11 @@
 #include "base/File.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -190,6 +194,138 @@ TEST(OutFile, FinishTellsWhetherEverythingWasWritten) {
   good.pendingBlankLines = 1;
   EXPECT_TRUE(good.finish());
   EXPECT_EQ(temp.read("good.txt"), "text\n");
+}
+
+// Takes what it is given, piece by piece, until it has taken capacity bytes; then takes only up
+// to the capacity.
+class PieceCounter : public std::streambuf {
+public:
+  explicit PieceCounter(std::size_t capacity = SIZE_MAX) : room(capacity) {}
+  std::string text;
+  std::vector<std::size_t> pieces;  // the sizes handed on
+  std::size_t syncs = 0;
+
+protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pieces.push_back(static_cast<std::size_t>(n));
+    const std::size_t taken = std::min(static_cast<std::size_t>(n), room - text.size());
+    text.append(s, taken);
+    return static_cast<std::streamsize>(taken);
+  }
+  int_type overflow(int_type c) override {
+    const char one = traits_type::to_char_type(c);
+    return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+  }
+  int sync() override {
+    ++syncs;
+    return 0;
+  }
+
+private:
+  std::size_t room;
+};
+
+// Pieces of every size, single characters among them, reach the target in the order written
+// and in blocks: a piece as large as the buffer at once, the others gathered until the next does
+// not fit, so that only the block before a large piece and the last may be less than half full.
+TEST(BlockBuffer, HandsOnTheSameBytesInBlocks) {
+  constexpr std::size_t size = 4096;
+  PieceCounter target;
+  BlockBuffer blocks(&target, size);
+  std::ostream out(&blocks);
+  std::string expected;
+  std::size_t large = 0;
+  for (std::size_t k = 0; k < 600; ++k) {
+    const std::size_t length = k % 50 == 7 ? 3 * size : (k * 7919) % 1900 + 1;
+    const std::string piece(length, static_cast<char>('a' + k % 26));
+    if (k % 3 == 0) {
+      for (char c : piece) out.put(c);
+    } else {
+      out << piece;
+    }
+    expected += piece;
+    large += length >= size;
+  }
+  out.flush();
+  EXPECT_TRUE(out.good());
+  EXPECT_EQ(target.syncs, 1u);
+  EXPECT_TRUE(target.text == expected);
+  EXPECT_LT(target.pieces.size(), 600u / 3);
+  const auto small = std::count_if(target.pieces.begin(), target.pieces.end(),
+                                   [](std::size_t n) { return n < size / 2; });
+  EXPECT_LE(static_cast<std::size_t>(small), large + 1);
+}
+
+// A target that takes less than it is given fails that write and every later one: the stream
+// turns bad, also when the block is handed on only when the stream is flushed or closed.
+TEST(BlockBuffer, ATargetThatTakesLessFailsTheStream) {
+  PieceCounter target(5000);
+  BlockBuffer blocks(&target, 4096);
+  std::ostream out(&blocks);
+  out << std::string(3000, 'x');
+  EXPECT_TRUE(out.good());
+  out << std::string(3000, 'y');  // hands on the first 3000, which fit
+  EXPECT_TRUE(out.good());
+  out.flush();  // the second 3000 do not
+  EXPECT_TRUE(out.bad());
+  out.clear();
+  out << "z";
+  out.flush();
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(target.text.size(), 5000u);
+
+  OutFile full("/dev/full", "");
+  full.writeInBlocks();
+  full << "a line\n";
+  EXPECT_TRUE(full.good());
+  EXPECT_FALSE(full.finish());
+}
+
+// Written beside its name: the file of that name stays as it was until the complete file is
+// placed on it, with the old file's permissions; a file discarded after a failure leaves it and
+// nothing else behind.
+TEST_F(WorkingDirectory, AFileWrittenBesideItsNameReplacesItWhenPlaced) {
+  fs::current_path(temp.path());
+  temp.write("out.txt", "old\n");
+  fs::permissions(temp.path() / "out.txt", fs::perms::owner_read | fs::perms::owner_write);
+  auto entries = [&] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp.path())) ++n;
+    return n;
+  };
+  for (const bool completes : {true, false}) {
+    SCOPED_TRACE(completes);
+    OutFile out;
+    ASSERT_TRUE(out.openBeside("out.txt", File(std::string(), std::string())));
+    EXPECT_EQ(out.name, "out.txt");
+    EXPECT_TRUE(out.writesBeside());
+    EXPECT_EQ(fs::path(out.temporaryName()).parent_path(), fs::canonical(temp.path()));
+    out << std::string(5000, 'n') << '\n';
+    out.flush();
+    EXPECT_EQ(temp.read("out.txt"), completes ? "old\n" : std::string(5000, 'n') + "\n");
+    EXPECT_EQ(entries(), 2u);
+    ASSERT_TRUE(out.finish());
+    if (completes) {
+      EXPECT_TRUE(out.placeOnName());
+    } else {
+      out.discardBeside();
+    }
+    EXPECT_EQ(temp.read("out.txt"), std::string(5000, 'n') + "\n");
+    EXPECT_EQ(fs::status(temp.path() / "out.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(entries(), 1u);
+  }
+
+  // A folder, or a file that could not have been overwritten, is refused.
+  fs::create_directory("folder");
+  OutFile folder;
+  EXPECT_FALSE(folder.openBeside("folder", File(std::string(), std::string())));
+  EXPECT_TRUE(folder.fail());
+  fs::permissions(temp.path() / "out.txt", fs::perms::owner_read);
+  if (::access("out.txt", W_OK) != 0) {  // root may write anything
+    OutFile locked;
+    EXPECT_FALSE(locked.openBeside("out.txt", File(std::string(), std::string())));
+  }
 }
 
 TEST_F(WorkingDirectory, MakeDirectoryCreatesOrFindsTheFolder) {

@@ -3,14 +3,20 @@
 // small deck whose oil in place shows that the columns and units are read as meant, and the
 // Sensor file read back by a structural reader.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Expect.h"
@@ -435,6 +441,135 @@ TEST(EclipseDeck, FilesThatCannotBeOpened) {
         "\nc " + std::string(78, '-') + "\nc  Sensor Black Oil PVT Table 2\n";
     EXPECT_NE(ssr.find("\n" + second), std::string::npos);
     EXPECT_EQ(ssr.find("\n\n" + second), std::string::npos);
+  }
+}
+
+// The files of the run that begin with prefix ("case.ecl.part-"), the temporary files that
+// stand beside a name while the run writes it.
+std::vector<fs::path> filesStarting(const TempDir& dir, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+  return found;
+}
+
+const char* const sideFiles[] = {"case.out", "case.bot", "case.ecl", "case.ssr"};
+
+// A run killed after its tables were written leaves every earlier file of those names as it was:
+// the tables stand beside them under temporary names. A run that ends puts them in place,
+// with the permissions of the files they replace, and leaves nothing else behind.
+TEST(SimulatorFiles, AreWholeUnderTheirNamesOrNotThere) {
+  const std::string tables = volatileOilDeck("  ECLIPSE\n  SENSOR\n");
+  std::string longer = tables;
+  for (int i = 0; i < 20000; ++i)
+    longer += i % 2 == 0 ? "FLASH 220 F 3000 psia\n" : "FLASH 220 F 1000 psia\n";
+  {
+    SCOPED_TRACE("killed while it calculates after the tables");
+    TempDir dir;
+    dir.write("deck.dat", longer);
+    for (const char* name : sideFiles) dir.write(name, "an old file\n");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+        _exit(126);
+      execProgram(binaryPath(), {"deck.dat", "case.out"});
+    }
+    // The Sensor tables are written last; once they are in their file, the run is stopped.
+    bool written = false, ended = false;
+    for (int wait = 0; wait < 12000 && !written && !ended; ++wait) {
+      for (const fs::path& part : filesStarting(dir, "case.ssr.part-")) {
+        std::error_code gone;
+        const auto size = fs::file_size(part, gone);
+        written = written || (!gone && size > 0);
+      }
+      int status = 0;
+      ended = !written && waitpid(pid, &status, WNOHANG) == pid;
+      if (!written && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(written) << "the run ended before its Sensor tables were seen";
+    for (const char* name : sideFiles) EXPECT_EQ(dir.read(name), "an old file\n") << name;
+    const std::pair<const char*, const char*> beside[] = {
+        {"case.bot.part-", "Black Oil Table 1: Well A-7\n"},
+        {"case.ecl.part-", "-- Eclipse Black Oil PVT Table 1\n"},
+        {"case.ssr.part-", "c  Sensor Black Oil PVT Table 1\n"}};
+    for (const auto& [prefix, title] : beside) {
+      const std::vector<fs::path> parts = filesStarting(dir, prefix);
+      ASSERT_EQ(parts.size(), 1u) << prefix;
+      EXPECT_NE(dir.read(parts[0].filename().string()).find(title), std::string::npos) << prefix;
+    }
+  }
+  {
+    SCOPED_TRACE("a run that ends");
+    TempDir dir;
+    dir.write("deck.dat", tables);
+    for (const char* name : sideFiles) {
+      dir.write(name, "an old file\n");
+      fs::permissions(dir.path() / name, fs::perms::owner_read | fs::perms::owner_write |
+                                             fs::perms::group_read);
+    }
+    const RunResult run = runMarlovent(dir.path(), {"deck.dat", "case.out"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(dir.read("case.ecl").find("-- Eclipse Black Oil PVT Table 1\n"), std::string::npos);
+    EXPECT_NE(dir.read("case.ssr").find("c  Sensor Black Oil PVT Table 1\n"), std::string::npos);
+    EXPECT_NE(dir.read("case.bot").find("Black Oil Table 1: Well A-7\n"), std::string::npos);
+    for (const char* name : sideFiles)
+      EXPECT_EQ(fs::status(dir.path() / name).permissions(),
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+          << name;
+    EXPECT_TRUE(filesStarting(dir, "case.").size() == 4u);
+  }
+}
+
+// A table file that cannot be finished fails the run as the report does: one that cannot be
+// written, and one whose name is a file the run read, which stays as it was while the tables
+// are kept beside it.
+TEST(SimulatorFiles, ThatCannotBeFinishedAreFatal) {
+  struct Case {
+    const char* name;
+    const char* kind;
+    bool read;  // else a link to a device that is always full
+  };
+  const Case cases[] = {{"case.bot", "black oil table file", true},
+                        {"case.ecl", "Eclipse file", true},
+                        {"case.ssr", "Sensor file", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string deck = volatileOilDeck("  ECLIPSE\n  SENSOR\n");
+    if (c.read) {
+      dir.write(c.name, "! read by the run\n");
+      deck = "INCL " + std::string(c.name) + "\n" + deck;
+    } else {
+      fs::create_symlink("/dev/full", dir.path() / c.name);
+    }
+    dir.write("deck.dat", deck);
+    const RunResult run = runMarlovent(dir.path(), {"deck.dat", "case.out"});
+    EXPECT_EQ(run.status, 1);
+    std::string box;
+    if (c.read) {
+      const std::vector<fs::path> kept = filesStarting(dir, std::string(c.name) + ".part-");
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(dir.read(c.name), "! read by the run\n");
+      box = bannerLine("FATAL ERROR", '#') + "The " + c.kind + " may not replace file \"" +
+            c.name + "\": the run read it.\nThe " + c.kind + " is kept in file \"" +
+            kept[0].string() + "\".\n";
+    } else {
+      box = bannerLine("FATAL ERROR: Could not write file \"" + std::string(c.name) + "\"", '#') +
+            "The " + c.kind + " is incomplete.\n";
+    }
+    EXPECT_NE(run.err.find(box + "\n" +
+                           bannerLine("Execution terminating due to a fatal error", '#')),
+              std::string::npos)
+        << run.err;
+    // The other files are in place, whole.
+    EXPECT_NE(dir.read("case.out").find("Execution terminating due to a fatal error"),
+              std::string::npos);
   }
 }
 

@@ -1,12 +1,14 @@
 // Start-up, streams, files and exit status of whole runs.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
 #include "Expect.h"
 #include "TerminalRun.h"
 #include "support/DeckRun.h"
+#include "support/SampleFluids.h"
 
 using namespace mlvtest;
 
@@ -129,6 +131,48 @@ TEST(FrameDeck, InteractiveInputPromptsForEachLine) {
   EXPECT_EQ(maskSeconds(run.out), startOfRun() + noteLine("Now reading standard input") + "\n" +
                                        prompt + prompt + prompt +
                                        "\n\n******\n* Hi *\n******\n\n" + normalEnd());
+}
+
+// The sanitizer runtime writes probes of its own (16 bytes into a pipe before it reads type
+// information), so only the optimised build counts the writes of a run.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FRAME_DECKS_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(FRAME_DECKS_UNDER_ASAN)
+constexpr long writeCallBound = LONG_MAX;
+#else
+constexpr long writeCallBound = 100;
+#endif
+
+// The report reaches its file, or standard output, in large blocks: the stream library would
+// hand the report of every FLASH (more than 1 KiB) to the system in a call of its own. The count
+// holds every write of the run, the console's blocks of its notes too.
+TEST(FrameDeck, TheReportIsWrittenInBlocks) {
+  std::string deck = "CHAR OIL\n" + nineComponentTable +
+                     "END\nMIX FEED 0.005 0.02 0.45 0.08 0.06 0.05 0.06 0.15 0.125\n";
+  constexpr int flashes = 2000;
+  for (int i = 0; i < flashes; ++i) deck += "FLASH 373 K 100 bar\n";
+  TempDir dir;
+  dir.write("deck.dat", deck);
+  const RunResult toFile = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  const RunResult toPipe = runMarlovent(dir.path(), {}, deck);
+  const std::string report = maskSeconds(dir.read("out.txt"));
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toPipe.status, 0);
+  EXPECT_GT(report.size(), 1024u * flashes);
+  for (const RunResult* run : {&toFile, &toPipe}) {
+    EXPECT_GT(run->writeCalls, 0);
+    EXPECT_LE(run->writeCalls, writeCallBound);
+  }
+  // The same report either way, but for the name of the input.
+  const std::string fileNote = noteLine("Now reading file \"deck.dat\"");
+  const std::string pipeNote = noteLine("Now reading standard input");
+  std::string fromPipe = maskSeconds(toPipe.out);
+  ASSERT_NE(fromPipe.find(pipeNote), std::string::npos);
+  fromPipe.replace(fromPipe.find(pipeNote), pipeNote.size(), fileNote);
+  EXPECT_TRUE(fromPipe == report);
 }
 
 // The example a new user runs first must keep running cleanly as the program grows.

@@ -114,6 +114,15 @@ RunResult runProgram(const std::string& program, const std::filesystem::path& fo
     if (inFd >= 0) close(inFd);
     close(outPipe[0]);
     close(errPipe[0]);
+    // The child's counts of system calls stay readable until it is reaped.
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) == 0) {
+        std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+        std::string key;
+        long value = 0;
+        while (io >> key >> value)
+            if (key == "syscw:") result.writeCalls = value;
+    }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);

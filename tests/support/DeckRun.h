@@ -28,6 +28,7 @@ struct RunResult {
     std::string err;        // what it wrote to its standard error
     long maxResidentKb = 0; // the child's peak resident memory [KiB]
     double cpuSeconds = 0;  // the child's processor time, user and system [s]
+    long writeCalls = -1;   // the child's write system calls (write, writev ...); -1 unknown
 };
 
 // Runs marlovent with the arguments in the folder, feeding it the given standard input.

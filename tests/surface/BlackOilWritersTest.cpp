@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -307,6 +309,65 @@ TEST_F(Writers, PvtgRecordsTakeTheStatesTheConflictMarkSelects) {
   EXPECT_EQ(rows[3].substr(0, 43), "     2.0000e+02    2.0000e-04    5.0000e-03");
   EXPECT_EQ(rows[4].substr(0, 43), "                   1.0000e-04    9.0000e-03");
   EXPECT_EQ(rows[5], "/");
+}
+
+// The record sets against their definition, inserted one element at a time into a plain list:
+// an element level in both keys with a held one is dropped, and a new one goes before the first
+// held one it comes before. The keys come in tight clusters, so that tolerantly equal values
+// chain (a level with b, b with c, a below c) and the order is not transitive; among them the
+// values a failed calculation leaves (unset, zero, negative, NaN, infinite, the largest double).
+TEST(BlackOilRowSets, TheTreeKeepsTheOrderOfTheDefinition) {
+  auto pvtoLess = [](const BO_Row& a, const BO_Row& b) {
+    if (tolerantlyBelow(a.props->ratio, b.props->ratio)) return true;
+    if (tolerantlyBelow(b.props->ratio, a.props->ratio)) return false;
+    return tolerantlyBelow(a.props->satPressure, b.props->satPressure);
+  };
+  auto pvtgLess = [](const BO_Row& a, const BO_Row& b) {
+    if (tolerantlyBelow(a.props->satPressure, b.props->satPressure)) return true;
+    if (tolerantlyBelow(b.props->satPressure, a.props->satPressure)) return false;
+    return tolerantlyBelow(b.props->ratio, a.props->ratio);
+  };
+  auto referenceInsert = [](std::vector<BO_Row>& items, const BO_Row& row, auto less) {
+    for (const BO_Row& held : items)
+      if (!less(row, held) && !less(held, row)) return false;
+    auto at = items.begin();
+    while (at != items.end() && !less(row, *at)) ++at;
+    items.insert(at, row);
+    return true;
+  };
+  const double odd[] = {Quantity::unset, 0.0, -0.0, -2.5, DBL_MAX, 4.9e-324,
+                        std::nan(""), INFINITY, -INFINITY};
+  std::mt19937 random(36);
+  auto draw = [&](double centre) {
+    if (random() % 16 == 0) return odd[random() % std::size(odd)];
+    // Steps of 0.6 of the tolerance band: neighbours are level, next-but-one mostly not.
+    return centre * (1 + 1.2e-4 * static_cast<double>(random() % 7));
+  };
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    const int clusters = 1 + trial % 5;
+    std::vector<BO_Props> pool(250);
+    for (BO_Props& p : pool) {
+      p.ratio = draw(10.0 * static_cast<double>(1 + random() % clusters));
+      p.satPressure = draw(1e7 * static_cast<double>(1 + random() % clusters));
+    }
+    PvtoRowSet pvto;
+    PvtgRowSet pvtg;
+    std::vector<BO_Row> pvtoExpected, pvtgExpected;
+    for (const BO_Props& p : pool) {
+      const BO_Row row{&p, nullptr, false};
+      ASSERT_EQ(pvto.insert(row), referenceInsert(pvtoExpected, row, pvtoLess));
+      ASSERT_EQ(pvtg.insert(row), referenceInsert(pvtgExpected, row, pvtgLess));
+    }
+    auto order = [](const std::vector<BO_Row>& rows) {
+      std::vector<const BO_Props*> out;
+      for (const BO_Row& r : rows) out.push_back(r.props);
+      return out;
+    };
+    EXPECT_EQ(order(pvto.items()), order(pvtoExpected));
+    EXPECT_EQ(order(pvtg.items()), order(pvtgExpected));
+    EXPECT_EQ(pvto.size(), pvtoExpected.size());
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
