@@ -64,27 +64,25 @@ std::string processDeck() {
          "TEMP 373.15 K\n";
 }
 
-struct BlackOilTableBench {
+// A workspace whose deck has filled collector C through process P, and the table's data over
+// them, made quietly (nothing reaches the two streams).
+struct CollectedBench {
   std::ostringstream consoleText, outputText;
   OutFile console{consoleText.rdbuf()};
   OutFile output{outputText.rdbuf()};
   ErrorCounts counts;
   Writer writer{&counts, &console, &output};
   EOSLab lab;
-  mlvbench::OilCell oil;
   BlackOil_Data data;
 
-  BlackOilTableBench() {
+  CollectedBench() {
     counts.errorLimit = 1000000;
     counts.warningLimit = 1000000;
-    // Nothing reaches the two streams.
     console.threshold = output.threshold = 1000;
-    lab.newCharacterization(*oil.fluid);
-    lab.queueCommand(DynPtr<Command>(new Install(lab, *oil.fluid)));
-    std::string deck = processDeck();
-    // The bubble point lies near 170 bar.
-    for (int i = 0; i < 10; ++i)
-      deck += "PRES " + std::to_string(160 - 15 * i) + " bar\nCOLL C\n  EQL\n  EQV\nEND\n";
+  }
+
+  // Runs the deck, which must leave the given number of fluids in C.
+  void collect(const std::string& deck, std::size_t fluids) {
     std::stringbuf input(deck);
     InFile primary(&input);
     Reader reader(&primary, writer);
@@ -93,11 +91,9 @@ struct BlackOilTableBench {
     lab.runEvaluation(writer, messages, Fitter::finalEvaluation);
     data.collector = lab.findCollector("C");
     data.process = lab.findProcess("P");
-    if (!data.collector || !data.process || data.collector->snapshots.size() != 20)
+    if (!data.collector || !data.process || data.collector->snapshots.size() != fluids)
       throw std::runtime_error("the collector was not filled");
     data.units.pressureUnit = unitNamed("bar");
-    // With the 10 pressures of the collection, 30 table pressures.
-    for (int i = 0; i < 20; ++i) data.pressures.insert(175.0 + 15.0 * i);
   }
 
   void table() {
@@ -106,6 +102,22 @@ struct BlackOilTableBench {
     OutputSet none;
     generateBlackOilTables(data, scope, none);
     worstLevel = std::max(worstLevel, lab.problemMessages.level);
+  }
+};
+
+struct BlackOilTableBench : CollectedBench {
+  mlvbench::OilCell oil;
+
+  BlackOilTableBench() {
+    lab.newCharacterization(*oil.fluid);
+    lab.queueCommand(DynPtr<Command>(new Install(lab, *oil.fluid)));
+    std::string deck = processDeck();
+    // The bubble point lies near 170 bar.
+    for (int i = 0; i < 10; ++i)
+      deck += "PRES " + std::to_string(160 - 15 * i) + " bar\nCOLL C\n  EQL\n  EQV\nEND\n";
+    collect(deck, 20);
+    // With the 10 pressures of the collection, 30 table pressures.
+    for (int i = 0; i < 20; ++i) data.pressures.insert(175.0 + 15.0 * i);
   }
 };
 
@@ -137,10 +149,6 @@ void BM_BlackOilTable(benchmark::State& state) {
   state.counters["table pressures"] = double(stateCount / entryCount);
 }
 BENCHMARK(BM_BlackOilTable)->Unit(benchmark::kMillisecond);
-
-}  // namespace
-
-namespace {
 
 // Counts what it is given and keeps nothing, so that the timed tables cost no memory.
 class CountingBuffer : public std::streambuf {
@@ -187,46 +195,17 @@ void writeSimulatorTables(BlackOilTable& table) {
   simulatorProblemLevel = std::max(simulatorProblemLevel, problems.level);
 }
 
-struct CollectionBench {
-  std::ostringstream consoleText, outputText;
-  OutFile console{consoleText.rdbuf()};
-  OutFile output{outputText.rdbuf()};
-  ErrorCounts counts;
-  Writer writer{&counts, &console, &output};
-  EOSLab lab;
-  BlackOil_Data data;
-
+struct CollectionBench : CollectedBench {
   // The oil as a deck defines it, so that its viscosities can be computed; its liquid and
   // vapour at n pressures from 160 bar down to 10 bar.
   explicit CollectionBench(int n) {
-    counts.errorLimit = 1000000;
-    counts.warningLimit = 1000000;
-    console.threshold = output.threshold = 1000;
     std::string deck = "CHAR OIL\n" + mlvbench::nineComponentDeckTable + "END\n" + processDeck();
     for (int i = 0; i < n; ++i) {
       const double bar = 160.0 - 150.0 * i / (n - 1);
       deck += "PRES " + std::to_string(bar) + " bar\nCOLL C\n  EQL\n  EQV\nEND\n";
     }
-    std::stringbuf input(deck);
-    InFile primary(&input);
-    Reader reader(&primary, writer);
-    lab.readCommands(reader);
-    ErrorList messages;
-    lab.runEvaluation(writer, messages, Fitter::finalEvaluation);
-    data.collector = lab.findCollector("C");
-    data.process = lab.findProcess("P");
-    if (!data.collector || !data.process ||
-        data.collector->snapshots.size() != 2 * static_cast<std::size_t>(n))
-      throw std::runtime_error("the collector was not filled");
-    data.units.pressureUnit = unitNamed("bar");
+    collect(deck, 2 * static_cast<std::size_t>(n));
     data.eclipse = data.sensor = true;
-  }
-
-  void table() {
-    ProblemScope scope(*lab.commands.front(), lab, writer, "Black Oil Table", "black oil table",
-                       1, 0);
-    OutputSet none;
-    generateBlackOilTables(data, scope, none);
   }
 };
 

@@ -34,11 +34,25 @@ public:
   void readArguments(Reader&, std::string&) override {}
 };
 
+// What an envelope is traced with, quietly, from the cell at 373.15 K and 100 bar.
+struct Tracing {
+  ErrorCounts counts;
+  Writer writer{&counts, nullptr, nullptr};
+  BenchCommand command;
+  OutputSet silent;
+
+  explicit Tracing(PVTCell& cell) {
+    cell.setTemperature(Quantity{373.15, unitNamed("K")});
+    cell.setPressure(Quantity{100e5, unitNamed("bar")});
+    writer.messageLevel = 2;
+  }
+};
+
 // One envelope of the cell's feed, checked before timing: empty when it is a closed curve with
 // its three special points, else its report.
-std::string incompleteEnvelope(PVTCell& cell, Command& command, Writer& writer) {
+std::string incompleteEnvelope(PVTCell& cell, Tracing& tracing) {
   EnvPT envelope;
-  envelope.trace(cell, command, writer);
+  envelope.trace(cell, tracing.command, tracing.writer);
   std::ostringstream text;
   OutFile file(text.rdbuf());
   OutputSet out(&file);
@@ -55,15 +69,9 @@ std::string incompleteEnvelope(PVTCell& cell, Command& command, Writer& writer) 
 void BM_PressureTemperatureEnvelope(benchmark::State& state) {
   mlvbench::OilCell oil;
   PVTCell& cell = *oil.cell;
-  cell.setTemperature(Quantity{373.15, unitNamed("K")});
-  cell.setPressure(Quantity{100e5, unitNamed("bar")});
-  ErrorCounts counts;
-  Writer writer(&counts, nullptr, nullptr);
-  writer.messageLevel = 2;
-  BenchCommand command;
-  OutputSet silent;
+  Tracing tracing(cell);
 
-  const std::string incomplete = incompleteEnvelope(cell, command, writer);
+  const std::string incomplete = incompleteEnvelope(cell, tracing);
   if (!incomplete.empty()) throw std::runtime_error("the envelope is incomplete:\n" + incomplete);
   oil.errors->clear();
 
@@ -71,8 +79,8 @@ void BM_PressureTemperatureEnvelope(benchmark::State& state) {
   long points = 0, searches = 0, flashes = 0;
   for (auto _ : state) {
     EnvPT envelope;
-    envelope.trace(cell, command, writer);
-    envelope.writeReport(silent, false, nullptr, nullptr, nullptr);
+    envelope.trace(cell, tracing.command, tracing.writer);
+    envelope.writeReport(tracing.silent, false, nullptr, nullptr, nullptr);
     points += static_cast<long>(envelope.temperatures.size());
     searches += envelope.counts.saturationSearches;
     flashes += envelope.counts.flashes;
@@ -110,15 +118,9 @@ double secondsPerSaturationCommand() {
 void ReferenceOilPressureTemperatureEnvelope(benchmark::State& state) {
   mlvbench::ReferenceOilCell oil;
   PVTCell& cell = *oil.cell;
-  cell.setTemperature(Quantity{373.15, unitNamed("K")});
-  cell.setPressure(Quantity{100e5, unitNamed("bar")});
-  ErrorCounts counts;
-  Writer writer(&counts, nullptr, nullptr);
-  writer.messageLevel = 2;
-  BenchCommand command;
-  OutputSet silent;
+  Tracing tracing(cell);
 
-  const std::string incomplete = incompleteEnvelope(cell, command, writer);
+  const std::string incomplete = incompleteEnvelope(cell, tracing);
   if (!mlvbench::holds(state, incomplete.empty(),
                        "the envelope of the reference oil is incomplete:\n" + incomplete))
     return;
@@ -127,8 +129,8 @@ void ReferenceOilPressureTemperatureEnvelope(benchmark::State& state) {
   const double start = mlvbench::threadSeconds();
   for (auto _ : state) {
     EnvPT envelope;
-    envelope.trace(cell, command, writer);
-    envelope.writeReport(silent, false, nullptr, nullptr, nullptr);
+    envelope.trace(cell, tracing.command, tracing.writer);
+    envelope.writeReport(tracing.silent, false, nullptr, nullptr, nullptr);
     oil.errors->clear();
   }
   const double perEnvelope = (mlvbench::threadSeconds() - start) / double(state.iterations());
@@ -149,16 +151,10 @@ BENCHMARK(ReferenceOilPressureTemperatureEnvelope)->Unit(benchmark::kMillisecond
 void BM_PressureCompositionEnvelope(benchmark::State& state) {
   mlvbench::OilCell oil;
   PVTCell& cell = *oil.cell;
-  cell.setTemperature(Quantity{373.15, unitNamed("K")});
-  cell.setPressure(Quantity{100e5, unitNamed("bar")});
+  Tracing tracing(cell);
   PtrTo<Tank> injection = DynPtr<Tank>(new Tank("INJ"));
   injection->reset(oil.fluid.get());
   injection->setComponentMoles(2, 1);
-  ErrorCounts counts;
-  Writer writer(&counts, nullptr, nullptr);
-  writer.messageLevel = 2;
-  BenchCommand command;
-  OutputSet silent;
   auto report = [&](EnvPX& envelope, OutputSet& out) {
     envelope.writeReport(out, false, nullptr, nullptr, nullptr,
                          cell.feed->totalMass / cell.feed->totalMoles,
@@ -168,7 +164,7 @@ void BM_PressureCompositionEnvelope(benchmark::State& state) {
   // One envelope, checked before timing: a closed loop with its critical point.
   {
     EnvPX envelope;
-    envelope.trace(cell, injection, command, writer);
+    envelope.trace(cell, injection, tracing.command, tracing.writer);
     std::ostringstream text;
     OutFile file(text.rdbuf());
     OutputSet out(&file);
@@ -186,8 +182,8 @@ void BM_PressureCompositionEnvelope(benchmark::State& state) {
   long points = 0, searches = 0, flashes = 0;
   for (auto _ : state) {
     EnvPX envelope;
-    envelope.trace(cell, injection, command, writer);
-    report(envelope, silent);
+    envelope.trace(cell, injection, tracing.command, tracing.writer);
+    report(envelope, tracing.silent);
     points += static_cast<long>(envelope.pressures.size());
     searches += envelope.counts.saturationSearches;
     flashes += envelope.counts.flashes;
