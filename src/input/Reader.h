@@ -67,6 +67,16 @@ public:
   void setLineBudget(std::int32_t budget) { currentReader->lineBudget = budget; }
   void unreadToken() { currentReader->unreadToken(); }
 
+  // Where the reader stands: a line of a file. A look ahead that went on to the next line and
+  // put its word back leaves the reader on that line, so a command that must read a word from
+  // its own line checks the place before the read.
+  struct LinePlace {
+    const FileReader* file;
+    std::int32_t line;
+    bool operator==(const LinePlace&) const = default;
+  };
+  LinePlace linePlace() const { return {currentReader, currentReader->lineNo}; }
+
   InputStack input;
   FileReader* currentReader;  // the file on top of the stack
   std::string lastWord;

@@ -87,15 +87,8 @@ void UserCmd<EOSLab, Bound_Data>::readArguments(Reader& reader, std::string& wor
   // A sub-keyword limit stands on the line the command has read up to. A look for a quantity or
   // for TO that went on to the next line put the word it found back there: that word begins the
   // next command, even when it is TEMP, PRES or MIX, which are commands as well as limits.
-  const FileReader* lineFile = &reader.current();
-  std::int32_t lineNumber = reader.current().lineNo;
-  const auto consumed = [&] {
-    lineFile = &reader.current();
-    lineNumber = reader.current().lineNo;
-  };
-  const auto onThatLine = [&] {
-    return &reader.current() == lineFile && reader.current().lineNo == lineNumber;
-  };
+  Reader::LinePlace readUpTo = reader.linePlace();
+  const auto consumed = [&] { readUpTo = reader.linePlace(); };
   for (;;) {
     Quantity q;
     const int kind = readQuantity(q, reader, kinds, lists, 2, defaultKind);
@@ -118,7 +111,7 @@ void UserCmd<EOSLab, Bound_Data>::readArguments(Reader& reader, std::string& wor
       }
     }
     if (limitExpected) {
-      if (onThatLine() && readSubKeyword(reader, word) > 0) {
+      if (reader.linePlace() == readUpTo && readSubKeyword(reader, word) > 0) {
         limitExpected = false;
         consumed();
         continue;

@@ -45,17 +45,6 @@ namespace {
 // Running numbers per kind within one evaluation, zeroed by every reset.
 unsigned elevationCounter = 0, contactCounter = 0;
 
-// Where the reader stands now: a later read is on the same line when it still is here.
-struct LinePlace {
-  explicit LinePlace(const Reader& reader)
-      : file(&reader.current()), line(reader.current().lineNo) {}
-  bool holds(const Reader& reader) const {
-    return &reader.current() == file && reader.current().lineNo == line;
-  }
-  const FileReader* file;
-  std::int32_t line;
-};
-
 // A word that some level of the input knows, which a name left unread would reach as its
 // keyword: the block's own, the workspace's and the general ones.
 bool isKeyword(const std::string& word, Key_User& block, EOSLab* lab) {
@@ -76,7 +65,7 @@ std::string dampingPart(double damping) {
 
 int readDamping(Reader& reader, EOSLab* lab, Key_User& block, double& damping,
                 std::int32_t& variable) {
-  const LinePlace dampLine(reader);
+  const Reader::LinePlace dampLine = reader.linePlace();
   if (reader.readReal(damping, 0, 1) > 0) return 1;
   std::string name;
   if (reader.readWord(name) <= 0) return 0;
@@ -86,7 +75,7 @@ int readDamping(Reader& reader, EOSLab* lab, Key_User& block, double& damping,
     return 2;
   }
   // Left unread it would fail as the next keyword, with a message that says nothing of DAMP.
-  if (dampLine.holds(reader) && !isKeyword(name, block, lab))
+  if (reader.linePlace() == dampLine && !isKeyword(name, block, lab))
     reader.reportProblemHere("Damping variable \"" + name + "\" undefined.");
   else
     reader.unreadToken();
@@ -120,7 +109,7 @@ void UserCmd<EOSLab, Elevate_Data>::readArguments(Reader& reader, std::string& w
     if (reader.readWord(next) > 0) {
       if (keywordCompare(next, "TO") == 0) {
         data.toDepth = true;
-        const LinePlace toLine(reader);
+        const Reader::LinePlace toLine = reader.linePlace();
         if (readQuantity(data.change, reader, unitKindName[distanceKind], distanceUnits) < 0 &&
             reader.readWord(next) > 0) {
           // A name not stored above this point is no argument. On the line of TO it is meant for
@@ -128,7 +117,7 @@ void UserCmd<EOSLab, Elevate_Data>::readArguments(Reader& reader, std::string& w
           // or a word on a later line, is left for the next command.
           if (owner->findStoredDepth(next))
             data.storedDepth = next;
-          else if (toLine.holds(reader) && !isKeyword(next, *this, owner))
+          else if (reader.linePlace() == toLine && !isKeyword(next, *this, owner))
             reader.reportProblemHere("Depth variable \"" + next + "\" undefined.");
           else
             reader.unreadToken();
