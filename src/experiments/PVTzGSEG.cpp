@@ -85,12 +85,8 @@ void PVTzGSEG::rejectTableWithoutDepth(Reader& reader) {
   // closed the block there were none.
   const std::string word = reader.lastWord;
   if (keywordCompare(word, "END") == 0) return;
-  const auto isKeyword = [&](const std::string& w) {
-    return keywordCompare(w, "END") == 0 || findKeyword(w) || (owner && owner->findKeyword(w)) ||
-           Key_User::ensureKeywordRegistry().find(w);
-  };
   const AnyColHead* heading = data.headings ? data.headings->find(word) : nullptr;
-  if (!heading || heading->group >= 1 || isKeyword(word)) return;
+  if (!heading || heading->group >= 1 || knowsWord(word, owner)) return;
   std::string again;
   reader.readWord(again);  // so that the message points at it
   reader.reportProblemHere("A segregation table must begin with the DEPTH column.");
@@ -101,7 +97,7 @@ void PVTzGSEG::rejectTableWithoutDepth(Reader& reader) {
     const LineBudget nextLineOnly(reader, 1);
     std::string first;
     if (reader.readWord(first) <= 0) return;
-    if (isKeyword(first)) {
+    if (knowsWord(first, owner)) {
       reader.unreadToken();
       return;
     }

@@ -64,6 +64,11 @@ int Key_User::readSubKeyword(Reader& reader, std::string& word) {
   return result;
 }
 
+bool Key_User::knowsWord(const std::string& word, Key_User* enclosing) {
+  return keywordCompare(word, "END") == 0 || findKeyword(word) ||
+         (enclosing && enclosing->findKeyword(word)) || ensureKeywordRegistry().find(word);
+}
+
 int Key_User::readSwitch(Reader& reader, std::string& word, bool& flag) {
   static const char* const onWords[] = {"ON", "Y", "YES", "T", "TRUE"};
   static const char* const offWords[] = {"OFF", "N", "NO&", "F", "FALSE"};

@@ -55,6 +55,9 @@ public:
   // One sub-keyword on the current line: > 0 when one was found and handled, 0 when the line
   // holds no further word or the word is no sub-keyword of this owner (it is put back).
   int readSubKeyword(Reader& reader, std::string& word);
+  // Whether a word, left unread inside this owner's block, would be taken as a keyword: END,
+  // one of this owner's, one of the enclosing owner's (when given) or a general one.
+  bool knowsWord(const std::string& word, Key_User* enclosing);
   // An on/off word on the current line: ON Y YES T TRUE set the flag, OFF N NO& F FALSE clear
   // it; any other word is put back, 0 is returned and the flag is unchanged.
   int readSwitch(Reader& reader, std::string& word, bool& flag);

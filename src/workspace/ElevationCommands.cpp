@@ -45,13 +45,6 @@ namespace {
 // Running numbers per kind within one evaluation, zeroed by every reset.
 unsigned elevationCounter = 0, contactCounter = 0;
 
-// A word that some level of the input knows, which a name left unread would reach as its
-// keyword: the block's own, the workspace's and the general ones.
-bool isKeyword(const std::string& word, Key_User& block, EOSLab* lab) {
-  return keywordCompare(word, "END") == 0 || block.findKeyword(word) ||
-         (lab && lab->findKeyword(word)) || Key_User::ensureKeywordRegistry().find(word);
-}
-
 // "100 ft": the value as shown in its unit and the unit's name.
 std::string shownWithUnit(const Quantity& q) {
   return formatShown(q.shown()) + " " + (q.unit ? q.unit->name() : std::string());
@@ -75,7 +68,7 @@ int readDamping(Reader& reader, EOSLab* lab, Key_User& block, double& damping,
     return 2;
   }
   // Left unread it would fail as the next keyword, with a message that says nothing of DAMP.
-  if (reader.linePlace() == dampLine && !isKeyword(name, block, lab))
+  if (reader.linePlace() == dampLine && !block.knowsWord(name, lab))
     reader.reportProblemHere("Damping variable \"" + name + "\" undefined.");
   else
     reader.unreadToken();
@@ -117,7 +110,7 @@ void UserCmd<EOSLab, Elevate_Data>::readArguments(Reader& reader, std::string& w
           // or a word on a later line, is left for the next command.
           if (owner->findStoredDepth(next))
             data.storedDepth = next;
-          else if (reader.linePlace() == toLine && !isKeyword(next, *this, owner))
+          else if (reader.linePlace() == toLine && !knowsWord(next, owner))
             reader.reportProblemHere("Depth variable \"" + next + "\" undefined.");
           else
             reader.unreadToken();
