@@ -607,11 +607,12 @@ double SaturationSolver::wilsonLnPressure(int kind) const {
   const double sign = kind >= 0 ? 1 : -1;
   const double* z = s.overall.composition;
   // ln(z_i (K_i P)^sign), and the sum of these terms taken from the largest, so that none
-  // overflows.
+  // overflows. An acentric factor not given is 0, as the equations of state take it.
   auto lnTerm = [&](int i) {
     const Compnent& c = s.characterization->components[i];
+    const double omega = c.acentric == eos::unset ? 0 : c.acentric;
     return std::log(z[i]) +
-           sign * (std::log(c.pc) + eos::wilsonConstant * (1 + c.acentric) * (1 - c.tc / T));
+           sign * (std::log(c.pc) + eos::wilsonConstant * (1 + omega) * (1 - c.tc / T));
   };
   double largest = -DBL_MAX;
   for (int i = 0; i < s.n; ++i)
