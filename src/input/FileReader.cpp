@@ -337,19 +337,24 @@ int FileReader::readWord(std::string& word) {
     word = token;
     return 1;
   }
+  const bool closed = takeQuoted(quote, word);
+  const std::size_t end = closed ? scanner.index - 1 : scanner.index;
+  token = line.substr(start, end - start);
+  tokenEnd = scanner.endColumns[end > start ? end - 1 : start] + 1;
+  return 1;
+}
+
+bool FileReader::takeQuoted(char quote, std::string& text) {
   while (!scanner.atEnd()) {
     const char c = scanner.current();
+    scanner.advance();
     if (c == quote) {
-      if (scanner.peek() != quote || scanner.index + 1 >= line.size()) break;
+      if (scanner.current() != quote || scanner.atEnd()) return true;
       scanner.advance();
     }
-    word += c;
-    scanner.advance();
+    text += c;
   }
-  token = line.substr(start, scanner.index - start);
-  tokenEnd = scanner.endColumns[scanner.index > start ? scanner.index - 1 : start] + 1;
-  scanner.advance();  // the closing quote
-  return 1;
+  return false;
 }
 
 int FileReader::readString(std::string& text) {
@@ -366,15 +371,7 @@ int FileReader::readString(std::string& text) {
   const char first = scanner.current();
   if (first == '"' || first == '\'') {
     scanner.advance();
-    while (!scanner.atEnd()) {
-      const char c = scanner.current();
-      scanner.advance();
-      if (c == first) {
-        if (scanner.current() != first || scanner.atEnd()) break;
-        scanner.advance();
-      }
-      text += c;
-    }
+    takeQuoted(first, text);
   } else if (first == '\t') {
     scanner.advance();
     char quote = 0;

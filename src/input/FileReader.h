@@ -148,6 +148,9 @@ private:
   };
 
   bool isCommentLine() const;
+  // From just after an opening quote: the text up to the closing quote, which is passed over;
+  // a doubled quote stands for one. False when the line ends before a closing quote.
+  bool takeQuoted(char quote, std::string& text);
   // ERROR box: a definition made the line too long; the scanner dropped it.
   void reportOverlongLine();
   bool parseNumber(const std::string& text);
