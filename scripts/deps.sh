@@ -7,6 +7,8 @@ case "${1:-}" in
   tests)
     packages+=(libgtest-dev libbenchmark-dev zsh gnuplot-nox texlive-latex-base
                texlive-latex-recommended texlive-latex-extra poppler-utils
+               cm-super  # outline fonts: without them pdflatex makes bitmap fonts on first use
+                         # and says so on standard error, which the report-build tests read
                clang libclang-rt-dev  # the sanitizer build and the fuzz target: clang++, its runtimes
                libopm-simulators-bin)  # OPM Flow, which loads the generated Eclipse tables
     ;;
