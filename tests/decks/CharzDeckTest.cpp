@@ -286,11 +286,10 @@ TEST(CharzDeck, ARowNamedOutsideTheLibraryAndGivingNothingGetsANote) {
     EXPECT_NE(errors, std::string::npos) << run.report;
     EXPECT_LT(at, errors);
   }
-}
 
-// No note where the row's name is the library's (or a normal paraffin's beyond it) or a cut's,
-// where the row gives properties of its own, or where a base characterisation supplies them.
-TEST(CharzDeck, NoLibraryNoteWhereTheComponentIsComplete) {
+  // No note where the row's name is the library's (or a normal paraffin's beyond it) or a
+  // cut's, where the row gives properties of its own, or where a base characterisation
+  // supplies them.
   const DeckRun run("CHAR FIRST\n"
                     "  COMP   MW      SG      Tc K     Pc bar   AF\n"
                     "  i-c4\n"
