@@ -110,9 +110,11 @@ double textbookPengRobinsonZ(const std::vector<std::array<double, 4>>& tcPcBarOm
   const double q = (3 * c1 - c2 * c2) / 9, r = (9 * c2 * c1 - 27 * c0 - 2 * c2 * c2 * c2) / 54;
   if (q * q * q + r * r <= 0) return std::nan("");
   double Z = 1 + 2 * B + A;
-  for (int k = 0; k < 100; ++k) Z -= ((Z + c2) * Z + c1) * Z + c0 == 0
-                                        ? 0
-                                        : (((Z + c2) * Z + c1) * Z + c0) / ((3 * Z + 2 * c2) * Z + c1);
+  for (int k = 0; k < 100; ++k) {
+    const double f = ((Z + c2) * Z + c1) * Z + c0;
+    if (f == 0) break;
+    Z -= f / ((3 * Z + 2 * c2) * Z + c1);
+  }
   return Z;
 }
 
