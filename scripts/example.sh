@@ -15,5 +15,18 @@ bash scripts/deps.sh
 cmake --preset release -DMARLOVENT_TESTS=OFF -DMARLOVENT_BENCH=OFF >/dev/null
 cmake --build --preset release -j "$(nproc)" --target marlovent
 outName=$(basename "$deckPath")
+# The report folder is the one whose build script this run wrote; its name follows the report's.
+started=$(mktemp)
+trap 'rm -f "$started"' EXIT
 ./build/release/marlovent "$deckPath" "${outName%.*}.out"
 echo "Report written to $out"
+script=$(find "$(dirname "$deckPath")" -mindepth 2 -maxdepth 2 -name make_report.command \
+  -newer "$started" -print -quit)
+if [ -n "$script" ]; then
+  folder=$(dirname "$out")/$(basename "$(dirname "$script")")
+  echo "Report folder written to $folder; to build its PDF (zsh, gnuplot and pdflatex):"
+  echo "  zsh \"$folder/make_report.command\""
+  if [ -f "$(dirname "$script")/pdflatex_file.tex" ]; then
+    echo "The LaTeX report is a template: replace the placeholder chapters before its tables and figures."
+  fi
+fi

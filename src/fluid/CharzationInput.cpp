@@ -11,6 +11,7 @@
 #include "eos/EOS.h"
 #include "fluid/Charz_User.h"
 #include "fluid/Charzation.h"
+#include "fluid/CompLibrary.h"
 #include "fluid/ComponentHeadings.h"
 #include "fluid/FluidConstants.h"
 #include "fluid/GammaDis.h"
@@ -43,6 +44,31 @@ std::string quotedName(const std::string& name) { return "\"" + name + "\""; }
   for (int i = 0; i < n; ++i) lines.push_back(location[i]);
   lines.push_back(message);
   reader.writeFatalError(lines, Writer::boxWidth);
+}
+
+// True when the table's row gives no cell but the component's name.
+bool rowGivesOnlyAName(const Table& table, std::size_t row, long nameColumn) {
+  for (std::size_t c = 0; c < table.columnCount(); ++c)
+    if (static_cast<long>(c) != nameColumn && !table.column(c)->isMissing(row)) return false;
+  return true;
+}
+
+// The errors that follow a component without a molecular weight or critical properties name
+// only what is missing; a row whose name the library does not know and that gives nothing
+// itself is most often a name the library spells otherwise (iC4 for I-C4), so say so there.
+void noteNameNotInLibrary(Writer& writer, const std::string& charzName, const Compnent& c,
+                          std::size_t row) {
+  const std::string& name = c.name.name();
+  std::vector<std::string> lines{"Component " + quotedName(name) +
+                                 " is not in the component library."};
+  lines.push_back("Row " + std::to_string(row + 1) + " of characterization " +
+                  (charzName.empty() ? std::string() : quotedName(charzName) + " ") +
+                  "gives none of its properties.");
+  const std::string like = CompLibrary::instance().nameSpelledLike(name);
+  if (!like.empty()) lines.push_back("Did you mean the library name " + quotedName(like) + "?");
+  lines.push_back("Library names are such as C1, CO2, H2S, I-C4, N-C4, N-C10 and BENZENE,");
+  lines.push_back("cuts are named like C7 or C10+; any other name needs its own properties.");
+  writer.all.writeNote(lines, Writer::boxWidth);
 }
 
 }  // namespace
@@ -301,11 +327,18 @@ void Charzation::initPlusFractionMWs(Writer& writer) {
 void Charzation::complete(Writer& writer, ErrorList* errors) {
   applyCorrelations(writer);
   EOS* equation = eos();
+  const std::string& nameIndexText = columnIndex.name.name();
+  const int nameColumn = nameIndexText.empty() ? -1 : std::atoi(nameIndexText.c_str());
   for (int i = 0; i < count; ++i) {
     Compnent& c = components[i];
+    const auto row = static_cast<std::size_t>(i);
+    const bool onlyAName = row < componentTable.rows &&
+                           rowGivesOnlyAName(componentTable, row, nameColumn);
     c.complete(equation, columnIndex, viscosityTemperature, errors);
-    if (static_cast<std::size_t>(i) < componentTable.rows)
-      componentTable.setRow(c, static_cast<std::size_t>(i));
+    if (onlyAName && !(c.mw > 0.0 && c.tc > 0.0 && c.pc > 0.0) &&
+        !CompLibrary::instance().find(c.name.name()))
+      noteNameNotInLibrary(writer, name, c, row);
+    if (row < componentTable.rows) componentTable.setRow(c, row);
     c.zeroUnset();
   }
   if (bips)
@@ -318,8 +351,6 @@ void Charzation::complete(Writer& writer, ErrorList* errors) {
     const double v = columnIndex.*field;
     return v >= 0.0 ? static_cast<int>(v) : -1;
   };
-  const std::string& nameIndexText = columnIndex.name.name();
-  const int nameColumn = nameIndexText.empty() ? -1 : std::atoi(nameIndexText.c_str());
   auto firstOf = [&](std::initializer_list<double Compnent::*> fields) {
     for (double Compnent::* f : fields)
       if (index(f) >= 0) return index(f);

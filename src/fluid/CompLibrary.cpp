@@ -1,5 +1,6 @@
 #include "fluid/CompLibrary.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "base/Units.h"
@@ -170,7 +171,27 @@ void CompLibrary::add(const char* displayName, const char* const* synonyms, doub
   for (int i = 0; i < maxSynonyms && synonyms[i]; ++i) {
     const UserWord key(synonyms[i]);
     entries.insert_or_assign(key.matchForm(), record);
+    writtenNames.emplace_back(synonyms[i]);
   }
+}
+
+namespace {
+// Letters and digits only, upper-cased.
+std::string squeezed(const std::string& name) {
+  std::string letters;
+  for (const char ch : name)
+    if (std::isalnum(static_cast<unsigned char>(ch)))
+      letters.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+  return letters;
+}
+}  // namespace
+
+std::string CompLibrary::nameSpelledLike(const std::string& name) const {
+  const std::string wanted = squeezed(name);
+  if (wanted.empty()) return {};
+  for (const std::string& written : writtenNames)
+    if (squeezed(written) == wanted) return written;
+  return {};
 }
 
 const Compnent* CompLibrary::find(const std::string& name) const {

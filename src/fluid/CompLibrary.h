@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/PtrTo.h"
 #include "fluid/Compnent.h"
@@ -23,6 +24,11 @@ public:
   // The entry registered under a name (matched like a user name), or null.
   const Compnent* find(const std::string& name) const;
   std::size_t size() const { return entries.size(); }
+  // Every name the library answers to, as written in its table, in the order of its entries.
+  const std::vector<std::string>& names() const { return writtenNames; }
+  // The library name that the given name spells apart from case and the characters between
+  // its letters and digits ("iC4" spells I-C4), or empty when none does.
+  std::string nameSpelledLike(const std::string& name) const;
 
 private:
   CompLibrary();
@@ -37,4 +43,5 @@ private:
   // Keyed by each synonym normalised as a user name: its first nine characters, with "&" when
   // it has nine or more, so any name sharing those nine characters matches.
   std::map<std::string, DynPtr<Compnent>, KeywordLess> entries;
+  std::vector<std::string> writtenNames;
 };

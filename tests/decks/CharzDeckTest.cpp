@@ -242,3 +242,73 @@ TEST(CharzDeck, PlotsAndLaTeXTables) {
   EXPECT_NE(script.find("set title \"EOS Fluid Characterization \\\"OIL\\\"\""), std::string::npos)
       << script;
 }
+
+// A row whose name the library does not know and that gives nothing else leaves the component
+// without a molecular weight or critical properties; the errors of the first calculation name
+// only what is missing, so a NOTE names the row and the library name it resembles. The errors
+// stay as they were.
+TEST(CharzDeck, ARowNamedOutsideTheLibraryAndGivingNothingGetsANote) {
+  const struct {
+    const char* name;
+    const char* libraryName;  // the name it spells otherwise, or none
+  } cases[] = {{"iC4", "I-C4"}, {"IC4", "I-C4"}, {"nc10", "N-C10"}, {"ISOBUT", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    const DeckRun run("CHAR GAS\n"
+                      "  COMP  MW   Tc K   Pc bar   AF\n"
+                      "  C1\n"
+                      "  " + name + "\n"
+                      "END\n"
+                      "END\n"
+                      "MIX FEED 0.9 0.1\n"
+                      "FLASH 50 C 20 bar\n");
+    EXPECT_EQ(run.status, 1);
+    std::string note = bannerLine("NOTE: Component \"" + name +
+                                      "\" is not in the component library",
+                                  '=') +
+                       "Row 2 of characterization \"GAS\" gives none of its properties.\n";
+    if (c.libraryName)
+      note += "Did you mean the library name \"" + std::string(c.libraryName) + "\"?\n";
+    note +=
+        "Library names are such as C1, CO2, H2S, I-C4, N-C4, N-C10 and BENZENE,\n"
+        "cuts are named like C7 or C10+; any other name needs its own properties.\n";
+    const std::size_t at = run.report.find(note);
+    EXPECT_NE(at, std::string::npos) << run.report;
+    EXPECT_EQ(run.report.find(note, at + 1), std::string::npos) << run.report;
+    EXPECT_NE(run.console.find(note), std::string::npos) << run.console;
+    const std::size_t errors = run.report.find("Component \"" + name +
+                                               "\" does not have a legal molecular weight.\n"
+                                               "Component \"" + name +
+                                               "\" does not have a legal critical temperature.\n"
+                                               "Component \"" + name +
+                                               "\" does not have a legal critical pressure.\n");
+    EXPECT_NE(errors, std::string::npos) << run.report;
+    EXPECT_LT(at, errors);
+  }
+
+  // No note where the row's name is the library's (or a normal paraffin's beyond it) or a
+  // cut's, where the row gives properties of its own, or where a base characterisation
+  // supplies them.
+  const DeckRun run("CHAR FIRST\n"
+                    "  COMP   MW      SG      Tc K     Pc bar   AF\n"
+                    "  i-c4\n"
+                    "  N-C25\n"
+                    "  C10+\n"
+                    "  C7     100.0   0.73\n"
+                    "  PS1    120.0           560.0    26.0     0.4\n"
+                    "END\n"
+                    "END\n"
+                    "CHAR SECOND\n"
+                    "  BASE FIRST\n"
+                    "  COMP\n"
+                    "  PS1\n"
+                    "  C7\n"
+                    "\n"
+                    "END\n"
+                    "MIX FEED 0.5 0.5\n"
+                    "FLASH 50 C 20 bar\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_EQ(run.report.find("component library"), std::string::npos) << run.report;
+  EXPECT_EQ(run.report.find("#####"), std::string::npos) << run.report;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -74,6 +75,91 @@ TEST(ExampleDecks, TheReadmeExperimentRunsAsPrinted) {
   EXPECT_NE(report.find("\nExpt. Bubble Point Pressure =  2550.00 psia"), std::string::npos);
   EXPECT_NE(report.find("\nCalc. Bubble Point Pressure = "), std::string::npos);
   EXPECT_NE(report.find("\n  5      1000.0     2.6100  "), std::string::npos) << report;
+}
+
+// The fenced deck of the README that holds the given text.
+std::string readmeDeckWith(const std::string& text) {
+  TempDir dir;
+  const std::string readme = dir.read((testSourceDir() / ".." / "README.md").string());
+  const std::size_t at = readme.find(text);
+  if (at == std::string::npos) return {};
+  const std::size_t open = readme.rfind("```\n", at), close = readme.find("```", at);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  return readme.substr(open + 4, close - open - 4);
+}
+
+// The single-phase Z-factor of the Peng-Robinson equation with zero interaction parameters,
+// written out from the textbook; NaN unless the cubic has a single real root there.
+double textbookPengRobinsonZ(const std::vector<std::array<double, 4>>& tcPcBarOmegaX, double T,
+                             double pBar) {
+  constexpr double R = 8314.46261815324;  // J/(kmol K)
+  const double omegaA = 0.45723553, omegaB = 0.07779607;
+  double sqrtA = 0, b = 0;  // the mixture's sqrt(a) sum and b, kij = 0
+  for (const auto& [tc, pcBar, omega, x] : tcPcBarOmegaX) {
+    const double pc = pcBar * 1e5;
+    const double m = 0.37464 + 1.54226 * omega - 0.26992 * omega * omega;
+    const double alpha = std::pow(1 + m * (1 - std::sqrt(T / tc)), 2);
+    sqrtA += x * std::sqrt(omegaA * R * R * tc * tc / pc * alpha);
+    b += x * omegaB * R * tc / pc;
+  }
+  const double P = pBar * 1e5;
+  const double A = sqrtA * sqrtA * P / (R * R * T * T), B = b * P / (R * T);
+  // Z^3 + c2 Z^2 + c1 Z + c0 = 0; a positive discriminant leaves one real root, which Newton
+  // reaches from beyond it.
+  const double c2 = -(1 - B), c1 = A - 3 * B * B - 2 * B, c0 = -(A * B - B * B - B * B * B);
+  const double q = (3 * c1 - c2 * c2) / 9, r = (9 * c2 * c1 - 27 * c0 - 2 * c2 * c2 * c2) / 54;
+  if (q * q * q + r * r <= 0) return std::nan("");
+  double Z = 1 + 2 * B + A;
+  for (int k = 0; k < 100; ++k) {
+    const double f = ((Z + c2) * Z + c1) * Z + c0;
+    if (f == 0) break;
+    Z -= f / ((3 * Z + 2 * c2) * Z + c1);
+  }
+  return Z;
+}
+
+// The README's first gas condensate is complete as printed: it runs clean, its dew point lies
+// between the last stage without liquid and the first with, and its Z-factor at the first stage
+// is the textbook Peng-Robinson value of the library's properties (to its four printed decimals).
+TEST(ExampleDecks, TheReadmeGasCondensateRunsAsPrinted) {
+  const std::string deck = readmeDeckWith("ID 'Gas condensate CCE at 100 C'");
+  ASSERT_FALSE(deck.empty());
+  DeckRun run(deck, "gc.out");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.report.find("#####"), std::string::npos) << run.report;
+
+  const std::string calc = "\nCalc. Dew Point Pressure  = ";
+  const std::size_t at = run.report.find(calc);
+  ASSERT_NE(at, std::string::npos) << run.report;
+  const double dewBar = std::stod(run.report.substr(at + calc.size()));
+
+  // Stage rows: pressure [bar], then expt and calc pairs of RV, Z and LVF.
+  std::map<double, std::vector<std::string>> stages;
+  for (const std::string& line : lines(run.report.substr(at))) {
+    std::istringstream in(line);
+    int stage = 0;
+    double p = 0;
+    if (!(in >> stage >> p)) continue;
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;) fields.push_back(f);
+    stages[p] = fields;
+  }
+  ASSERT_EQ(stages.size(), 7u) << run.report;
+  const double lastDry = 250, firstWet = 200;
+  EXPECT_EQ(std::stod(stages[lastDry].back()), 0.0) << run.report;
+  EXPECT_GT(std::stod(stages[firstWet].back()), 0.0) << run.report;
+  EXPECT_GT(dewBar, firstWet);
+  EXPECT_LT(dewBar, lastDry);
+
+  const double T = 373.15;
+  const double zTextbook = textbookPengRobinsonZ({{190.56, 45.99, 0.011, 0.82},
+                                                  {369.83, 42.48, 0.152, 0.10},
+                                                  {540.2, 27.4, 0.35, 0.05},
+                                                  {617.7, 21.1, 0.49, 0.03}},
+                                                 T, 400);
+  // Stage 1 has its measured RV and Z and no LVF: RV expt, RV calc, Z expt, Z calc, LVF calc.
+  ASSERT_EQ(stages[400].size(), 5u) << run.report;
+  EXPECT_NEAR(std::stod(stages[400][3]), zTextbook, 0.6e-4) << run.report;
 }
 
 // The volatile-oil example is consistent with itself: its bubble point lies between the

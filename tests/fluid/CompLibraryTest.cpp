@@ -2,11 +2,15 @@
 
 #include <cfloat>
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fluid/CompLibrary.h"
 #include "fluid/TwuCorrelation.h"
+#include "support/DeckRun.h"
 
 namespace {
 
@@ -198,6 +202,55 @@ TEST(CompLibrary, NormalParaffinsBeyondTheTable) {
   Compnent half = named("n-c30.5");
   ASSERT_TRUE(CompLibrary::instance().fill(half));
   EXPECT_EQ(half.parachor, 40 * 30.5 + 31);
+}
+
+// The README lists the library's names for a newcomer, one substance a line ("Display: A, B").
+// Every name listed must be one the library answers to, under that substance, and every name
+// the library answers to must be listed.
+TEST(CompLibrary, TheReadmeListsEveryNameAndOnlyThose) {
+  std::ifstream file(mlvtest::testSourceDir() / ".." / "README.md");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string readme = text.str();
+  const std::size_t section = readme.find("\n## Component library names\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t open = readme.find("```\n", section);
+  ASSERT_NE(open, std::string::npos);
+  const std::size_t close = readme.find("```", open + 4);
+  ASSERT_NE(close, std::string::npos);
+
+  std::vector<std::string> listed;
+  std::set<const Compnent*> records;
+  std::istringstream lines(readme.substr(open + 4, close - open - 4));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(": ");
+    ASSERT_NE(colon, std::string::npos) << line;
+    const std::string display = line.substr(0, colon);
+    std::istringstream names(line.substr(colon + 2));
+    for (std::string name; std::getline(names, name, ',');) {
+      if (name.front() == ' ') name.erase(0, 1);
+      const Compnent* entry = CompLibrary::instance().find(name);
+      ASSERT_NE(entry, nullptr) << name;
+      EXPECT_EQ(entry->fullName.text, display) << name;
+      records.insert(entry);
+      listed.push_back(name);
+    }
+  }
+  EXPECT_EQ(records.size(), 88u);
+  EXPECT_EQ(listed, CompLibrary::instance().names());
+}
+
+// A name the library does not know is matched to the library name it spells apart from case
+// and punctuation, for the note that points the user to it.
+TEST(CompLibrary, NameSpelledLike) {
+  const struct {
+    const char* typed;
+    const char* library;
+  } cases[] = {{"iC4", "I-C4"}, {"IC4", "I-C4"},     {"nc10", "N-C10"}, {"NC4", "N-C4"},
+               {"co2", "CO2"},  {"i c 5", "I-C5"},   {"C7", ""},        {"", ""},
+               {"--", ""},      {"nPentane", "N-PENTANE"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CompLibrary::instance().nameSpelledLike(c.typed), c.library) << c.typed;
 }
 
 }  // namespace
