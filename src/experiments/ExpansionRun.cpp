@@ -9,10 +9,12 @@
 #include "base/Messages.h"
 #include "base/Writer.h"
 #include "eos/BoundarySearch.h"
+#include "eos/EOS.h"
 #include "eos/PVTCell.h"
 #include "experiments/ExpTable.h"
 #include "experiments/PVTzEXPA.h"
 #include "report/DataColHead.h"
+#include "fluid/Charzation.h"
 #include "fluid/Tank.h"
 #include "workspace/EOSLab.h"
 #include "workspace/ProblemScope.h"
@@ -27,14 +29,49 @@ bool has(double index) { return index >= 0; }
 
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
 
-// The single-phase fluid is labelled liquid or vapour by the last split state.
-void labelOnePhase(PVTCell& cell, double vapourLike) {
-  cell.liquid.fraction = 1 - vapourLike;
-  cell.vapour.fraction = vapourLike;
-}
+// The label a single phase takes from the last two-phase or saturation state: a bubble point's
+// liquid and a dew point's gas go on as such into the single phase at higher pressures.
+struct SplitLabel {
+  double vapourLike = 0;  // 1 vapour, 0 liquid
+  double pressure = 0;    // of the state it comes from [Pa]; 0: it holds at every pressure
+};
 
 double vapourLikeFlag(const PVTCell& cell) {
   return clamp01(cell.vapour.fraction) > 0.5 ? 1.0 : 0.0;
+}
+
+// A negative flash is one phase, labelled by the flash itself: it bounds no two-phase region.
+bool twoPhases(const PVTCell& cell) { return cell.phaseState >= 2; }
+
+void takeLabel(const PVTCell& cell, SplitLabel& label) {
+  label.vapourLike = vapourLikeFlag(cell);
+  label.pressure = cell.pressure.value;
+}
+
+// Below its pseudo-critical temperature the feed's cubic has a loop, and its one root lies on
+// the liquid or the vapour side of it.
+bool belowPseudoCritical(PVTCell& cell) {
+  Charzation* fluid = cell.characterization;
+  EOS* eos = fluid ? fluid->eos() : nullptr;
+  if (!eos) return false;
+  PtrTo<EOS_T_Parms> t = fluid->temperatureParms(cell.temperature.value);
+  if (!t) return false;
+  ErrorList ignored;
+  PtrTo<EOS_C_Parms> record = eos->makeCParms(t.get(), &ignored);
+  if (!record) return false;
+  eos->setComposition(*record, cell.feed->moles);
+  return eos->isSubcritical(*record);
+}
+
+// The flash labels a single phase by the equation's root. That is the phase's own label below
+// the pseudo-critical temperature, and below the last two-phase pressure, where the fluid has
+// left its two-phase region on the gas side. Elsewhere the one root only compares the volume
+// with a pseudo-critical one, which calls a dense gas condensate a liquid: there the phase is
+// what the saturation state it continues from makes it.
+void labelOnePhase(PVTCell& cell, const SplitLabel& label) {
+  if (cell.pressure.value < label.pressure || belowPseudoCritical(cell)) return;
+  cell.liquid.fraction = 1 - label.vapourLike;
+  cell.vapour.fraction = label.vapourLike;
 }
 
 // The kind of the initial state after a saturation search (stateKindNames).
@@ -220,20 +257,21 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
   bool search = P0.value <= 0 || saturationKind > 0;
   int stateKind = 0;
   Quantity calculatedSaturation, referenceSaturation;
+  bool saturationFound = false;
   if (!search) {
     cell.flash();
     if (problems.level > 2) return;
-    if (cell.phaseState != 0) stateKind = 5;
+    if (twoPhases(cell)) stateKind = 5;
   }
-  if (search || (cell.phaseState == 0 && stateKind == 0)) {
+  if (search || stateKind == 0) {
     if (guessPressure.value > 0) cell.setPressure(guessPressure);
     if (!search) {
       problems.acceptWarnings = false;
       problems.acceptErrors = false;
     }
     // The flags come back on when the list is cleared after the initial state.
-    const bool found = cell.saturationPressure(1);
-    stateKind = initialStateKind(cell, found);
+    saturationFound = cell.saturationPressure(1);
+    stateKind = initialStateKind(cell, saturationFound);
     if (problems.level > 2) return;
     calculatedSaturation = cell.pressure;
     if (measuredSaturationPressure.value > 0)
@@ -244,12 +282,16 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
   }
 
   std::vector<double> savedLnK = cell.lnK;
-  double vapourLike = vapourLikeFlag(cell);
+  SplitLabel label;
+  if (saturationFound || twoPhases(cell))
+    takeLabel(cell, label);
+  else
+    label.vapourLike = 1;  // no saturation point: a vapour at every pressure
   if (search && P0.value > 0) {
     cell.setPressure(P0);
     cell.flash();
     if (cell.phaseState == 0)
-      labelOnePhase(cell, vapourLike);
+      labelOnePhase(cell, label);
     else
       savedLnK = cell.lnK;
   }
@@ -342,12 +384,11 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
       if (cell.phaseState == 0) cell.setLnKValues(savedLnK);
       cell.flash();
     }
-    if (cell.phaseState != 0) {
-      savedLnK = cell.lnK;
-      vapourLike = vapourLikeFlag(cell);
-    } else {
-      labelOnePhase(cell, vapourLike);
-    }
+    if (cell.phaseState != 0) savedLnK = cell.lnK;
+    if (twoPhases(cell))
+      takeLabel(cell, label);
+    else if (cell.phaseState == 0)
+      labelOnePhase(cell, label);
 
     record.moles1 = currentMoles;
     record.removedMoles = carriedMoles;

@@ -143,6 +143,41 @@ TEST(ExpansionDeck, AOnePhaseOilIsLabelledLiquid) {
   EXPECT_EQ(table[5], "RMS % Err:                                              9999.00");
 }
 
+// Propane at 350 K is a vapour below its vapour pressure (29.7 bar with Peng-Robinson): the
+// stages at 20 and 10 bar hold gas only, as the flash at 20 bar says, whether the cell was left
+// at 20 bar or at the saturation pressure.
+TEST(ExpansionDeck, PropaneBelowItsVapourPressureIsGas) {
+  const std::string propane =
+      "CHAR P\n"
+      "  COMP  MW      Tc K     Pc bar   AF\n"
+      "  C3    44.097  369.83   42.48    0.152\n"
+      "END\n"
+      "MIX FEED 1\n"
+      "TEMP 350 K\n";
+  const std::string cce =
+      "CCE\n"
+      "  P     LVF   LMF   GMF\n"
+      "  bar\n"
+      "  20\n"
+      "  10\n"
+      "END\n"
+      "FLASH 350 K 20 bar\n";
+  for (const char* start : {"PRES 20 bar\n", "SATP 350 K\n"}) {
+    const DeckRun run(propane + start + cce);
+    EXPECT_EQ(run.status, 0) << run.report;
+    const std::string heading =
+        "          Pres      Liq Vol Frac      Liq Mole Frac      Gas Mole Frac";
+    const std::vector<std::string> table = block(run.report, heading, 5);
+    ASSERT_EQ(table.size(), 5u) << run.report;
+    EXPECT_EQ(table[3], "  1      20.000             0.0               0.0               1.0000")
+        << start;
+    EXPECT_EQ(table[4], "  2      10.000             0.0               0.0               1.0000")
+        << start;
+    EXPECT_TRUE(contains(run.report, "\nRel. Moles:      1.0000e+00   0.0000e+00   1.0000e+00\n"))
+        << run.report;
+  }
+}
+
 // The viscosities come from the workspace's viscosity model when their columns exist: the
 // liquid's above the gas's, the whole fluid's between them.
 TEST(ExpansionDeck, ViscositiesOfTheStage) {

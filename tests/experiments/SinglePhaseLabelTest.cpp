@@ -1,0 +1,149 @@
+// A single phase at an expansion or depletion stage is a liquid or a gas by where it lies, not by
+// the state the experiment started from: propane and propane-rich mixtures below their two-phase
+// region are gases, an oil above its bubble point a liquid and a gas condensate above its dew
+// point a gas, whichever state the cell held before. Where a phase lies is checked with the
+// textbook Peng-Robinson and flash of the equation-of-state tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ExpansionLab.h"
+#include "eos/PVTCell.h"
+#include "workspace/EOSLab.h"
+
+using namespace expatest;
+using flashtest::FluidSpec;
+using flashtest::textbookFlash;
+using flashtest::TextbookResult;
+
+namespace {
+
+constexpr double bar = 1e5;  // [Pa]
+
+// A workspace of its own for each case of a table.
+struct Lab : ExpansionLab {
+  void TestBody() override {}
+};
+
+FluidSpec mixture(const std::vector<eostest::PureData>& components, std::vector<double> z) {
+  FluidSpec f;
+  for (const auto& d : components) f.components.push_back(eostest::makeComponent(d));
+  f.z = std::move(z);
+  return f;
+}
+
+// Some pressure in (lo, hi) where the fluid is two-phase: the vapour pressure of a single
+// component, a split of the textbook flash on a 0.25 bar grid for a mixture; NaN when none.
+double twoPhasePressureBetween(const FluidSpec& fluid, double T, double lo, double hi) {
+  const eostest::textbook::Model pr = eostest::textbook::model(eostest::Kind::PR79);
+  if (fluid.components.size() == 1) {
+    const double pv = eostest::textbook::vaporPressure(pr, fluid.components[0], T, 0.5 * (lo + hi));
+    return pv > lo && pv < hi ? pv : std::nan("");
+  }
+  for (double P = lo + 0.25 * bar; P < hi; P += 0.25 * bar)
+    if (textbookFlash(fluid, T, P).split) return P;
+  return std::nan("");
+}
+
+struct NarrowBoiling {
+  const char* name;
+  FluidSpec fluid;
+  const char* start;  // the command that leaves the cell where the experiment starts
+};
+
+// After PRES 20 bar the experiment finds the saturation point above 20 bar and starts below
+// it; after SATP it starts at the saturation point. Either way the stages at 20 and 10 bar lie
+// below the two-phase region and 40 bar above it. Today's flash labels them so.
+TEST(SinglePhaseLabel, NarrowBoilingFluidsBelowTheirTwoPhaseRegionAreGas) {
+  constexpr double T = 350;  // [K]
+  const NarrowBoiling cases[] = {
+      {"propane after PRES", mixture({eostest::propane}, {1}), "PRES 20 bar\n"},
+      {"propane after SATP", mixture({eostest::propane}, {1}), "SATP 350 K\n"},
+      {"propane, 1% methane, after PRES",
+       mixture({eostest::methane, eostest::propane}, {0.01, 0.99}), "PRES 20 bar\n"},
+      {"propane, 1% methane, after SATP",
+       mixture({eostest::methane, eostest::propane}, {0.01, 0.99}), "SATP 350 K\n"},
+      {"propane, 1% butane, after PRES",
+       mixture({eostest::propane, flashtest::butane}, {0.99, 0.01}), "PRES 20 bar\n"},
+  };
+  const double stages[] = {40 * bar, 20 * bar, 10 * bar};
+  const eostest::textbook::Model pr = eostest::textbook::model(eostest::Kind::PR79);
+  for (const NarrowBoiling& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lab lab;
+    lab.fluid(c.fluid);
+    lab.read(mixLine("FEED", c.fluid.z) + "TEMP 350 K\n" + c.start);
+    auto& cce = lab.experiment<PVTzEXPA>("  P\n  bar\n  40\n  20\n  10\nEND\n");
+    lab.evaluate();
+    ASSERT_EQ(cce.records.size(), 3u) << lab.report();
+
+    ASSERT_FALSE(std::isnan(twoPhasePressureBetween(c.fluid, T, 20 * bar, 40 * bar)));
+    const eostest::textbook::Mixture mix = eostest::textbook::parameters(pr, c.fluid.components, T);
+    for (std::size_t s = 0; s < 3; ++s) {
+      const ExptData& r = cce.records[s];
+      const bool gas = stages[s] < 30 * bar;
+      SCOPED_TRACE(r.pressure / bar);
+      if (c.fluid.components.size() > 1) {
+        ASSERT_FALSE(textbookFlash(c.fluid, T, stages[s]).split);
+      }
+      // The phase the stage describes is the textbook's one stable phase.
+      const double z = eostest::textbook::solve(pr, mix, c.fluid.z, T, stages[s]).z;
+      EXPECT_NEAR(r.zFactor1, z, 1e-9 * z);
+      EXPECT_EQ(r.liquidVolumeFraction1, gas ? 0 : 1);
+      EXPECT_EQ(r.liquidMoleFraction1, gas ? 0 : 1);
+      EXPECT_EQ(r.gasMoleFraction1, gas ? 1 : 0);
+      EXPECT_EQ(r.gasVolumeFraction1, gas ? 1 : 0);
+    }
+    PVTCell& cell = *lab.lab.cell;
+    cell.setPressure(Quantity{20 * bar, cell.pressure.unit});
+    cell.flash();
+    EXPECT_EQ(std::clamp(cell.vapour.fraction, 0.0, 1.0), 1) << "the flash labels it otherwise";
+  }
+}
+
+struct AboveTheRegion {
+  const char* name;
+  FluidSpec fluid;
+  double inside;  // a two-phase pressure below the stages [Pa]
+  bool liquid;    // the incipient phase at the saturation point is a vapour
+};
+
+// The cell holds the fluid at 1 bar, where it splits into mostly gas, when a differential
+// liberation starts; its stages lie above the two-phase region. The oil there is a liquid
+// and loses nothing; the gas condensate stays a gas and leaves the cell whole.
+TEST(SinglePhaseLabel, AboveTheTwoPhaseRegionTheSaturationSideDecides) {
+  constexpr double T = 373.15;  // [K]
+  const AboveTheRegion cases[] = {
+      {"oil", flashtest::volatileOil(), 150 * bar, true},
+      {"gas condensate", flashtest::gasCondensate(), 150 * bar, false},
+  };
+  for (const AboveTheRegion& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextbookResult start = textbookFlash(c.fluid, T, 1 * bar);
+    ASSERT_TRUE(start.split);
+    ASSERT_GT(start.V, 0.5);
+    const TextbookResult inside = textbookFlash(c.fluid, T, c.inside);
+    ASSERT_TRUE(inside.split);
+    EXPECT_EQ(inside.V < 0.5, c.liquid);
+    for (double P : {500 * bar, 450 * bar}) ASSERT_FALSE(textbookFlash(c.fluid, T, P).split);
+
+    Lab lab;
+    lab.fluid(c.fluid);
+    lab.read(mixLine("FEED", c.fluid.z) + "TEMP 373.15 K\nPRES 1 bar\n");
+    auto& dl = lab.experiment<PVTzDFLG>("  P\n  bar\n  500\n  450\nEND\n");
+    lab.evaluate();
+    ASSERT_EQ(dl.records.size(), 2u) << lab.report();
+    const ExptData& first = dl.records[0];
+    EXPECT_EQ(first.liquidMoleFraction1, c.liquid ? 1 : 0);
+    EXPECT_EQ(first.liquidVolumeFraction1, c.liquid ? 1 : 0);
+    EXPECT_EQ(first.moles2, c.liquid ? first.moles1 : 0);
+    if (c.liquid) {
+      EXPECT_EQ(dl.records[1].liquidMoleFraction1, 1);
+    }
+  }
+}
+
+}  // namespace
