@@ -271,7 +271,12 @@ double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
   if (!rows.empty()) out.writeLines(rows, 0, 0);
 
   if (*mechanism == firstContact) {
-    result = -1;
+    // Both single tests met two-phase mixtures of the two fluids, so they are not miscible at
+    // first contact; stages that never split only show that the resident and moving phases
+    // dissolve in each other while the phases they split from are left behind (a liquid
+    // injectant in the oil's liquid). The single tests' closer approach stands.
+    result = std::min(dV, dC);
+    *mechanism = dV <= dC ? vaporizing : condensing;
   } else {
     double r0 = std::min(last, Gcv);
     *mechanism = combined;
