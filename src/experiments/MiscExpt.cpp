@@ -9,8 +9,8 @@
 #include "base/Messages.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
-#include "fluid/Charzation.h"
 #include "experiments/MiscSupport.h"
+#include "fluid/Charzation.h"
 #include "fluid/Tank.h"
 #include "input/Key_User.h"
 #include "workspace/EOSLab.h"
@@ -33,19 +33,7 @@ constexpr double refinementWidth = 0.001000001;
 constexpr int refinementTrials = 60;
 // Halvings of the last dilution step toward the injectant's end: down to a share of the
 // reservoir fluid far below any that a pressure search resolves.
-constexpr int injectantEndSteps = 40;
-
-// Whether the tank holds one component only, below its critical temperature at the cell's.
-bool isSubcriticalComponent(const PVTCell& c, const Tank& tank) {
-  int present = -1;
-  for (int i = 0; i < std::min(c.n, tank.count); ++i) {
-    if (!(tank.moles[i] > 0)) continue;
-    if (present >= 0) return false;
-    present = i;
-  }
-  return present >= 0 && c.characterization &&
-         c.temperature.value < c.characterization->components[present].tc;
-}
+constexpr int injectantEndSteps = 30;
 
 }  // namespace
 
@@ -96,6 +84,18 @@ bool MiscExpt::withinTrialLimit(int trial, const std::string& search) const {
   scope->workspace->problemMessages.addWarning("The " + search + " search stopped after " +
                                                std::to_string(maximumTrials) + " trials");
   return false;
+}
+
+bool MiscExpt::isSubcriticalInjectant() const {
+  const PVTCell& c = cell();
+  int present = -1;
+  for (int i = 0; i < std::min(c.n, injection->count); ++i) {
+    if (!(injection->moles[i] > 0)) continue;
+    if (present >= 0) return false;
+    present = i;
+  }
+  return present >= 0 && c.characterization &&
+         c.temperature.value < c.characterization->components[present].tc;
 }
 
 double MiscExpt::immiscibility(const PVTCell& c) {
@@ -228,9 +228,10 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
     flashCell();
     split = c.phaseState >= 2;
   }
-  // Below its vapour pressure a one-component injectant splits with any trace of a heavier
-  // fluid: a two-phase sliver next to its end of the line, narrower than one step above when
-  // the pressure is near that vapour pressure. Steps halving toward that end find it.
+  // A two-phase sliver next to the injectant's end of the line can be narrower than one step
+  // above: below its vapour pressure a one-component injectant splits with a trace of a
+  // heavier fluid, in a sliver that closes as the pressure nears that vapour pressure. Steps
+  // halving toward that end find it.
   for (int k = 1; k <= injectantEndSteps && !split; ++k) {
     const double other = std::ldexp(1.0 / steps, -k);
     const std::vector<double>& injected = m == 1 ? M : F;
@@ -266,7 +267,7 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   // dissolves in the equilibrium liquid while the cell keeps its gas, and below it the
   // injectant splits with any heavier fluid. Such a contact is absorbed: immiscible, as far
   // from one phase as the cell was before it.
-  const bool absorbing = isSubcriticalComponent(c, *injection);
+  const bool absorbing = isSubcriticalInjectant();
 
   // One contact of fresh fluid with base at fraction f. A failed flash leaves a trivial result
   // that would read as miscibility: it counts as no progress (failedValue, the reference

@@ -92,4 +92,8 @@ class MiscExpt {
   void writeSearchLine(const std::string& text, int blanksBefore) const;
   // False, with a warning naming the search, once trial exceeds the searches' bound.
   bool withinTrialLimit(int trial, const std::string& search) const;
+  // Whether the injection mixture is one component below its critical temperature at the
+  // cell's: a liquid above its vapour pressure, and below it a gas that splits with any trace
+  // of a heavier fluid.
+  bool isSubcriticalInjectant() const;
 };
