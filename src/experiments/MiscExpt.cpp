@@ -88,14 +88,14 @@ bool MiscExpt::withinTrialLimit(int trial, const std::string& search) const {
 
 bool MiscExpt::isSubcriticalInjectant() const {
   const PVTCell& c = cell();
-  int present = -1;
+  if (!c.characterization) return false;
+  double total = 0, weightedTc = 0;
   for (int i = 0; i < std::min(c.n, injection->count); ++i) {
     if (!(injection->moles[i] > 0)) continue;
-    if (present >= 0) return false;
-    present = i;
+    total += injection->moles[i];
+    weightedTc += injection->moles[i] * c.characterization->components[i].tc;
   }
-  return present >= 0 && c.characterization &&
-         c.temperature.value < c.characterization->components[present].tc;
+  return total > 0 && c.temperature.value * total < weightedTc;
 }
 
 double MiscExpt::immiscibility(const PVTCell& c) {
@@ -262,11 +262,11 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   const ErrorList& problems = *c.errorList;
   // A contact that stays one phase on the moving phase's side has dissolved the fresh fluid in
   // the moving phase alone; it reads as miscibility because the phase the moving one split
-  // from is left out of the contact. With a one-component injectant below its critical
-  // temperature that phase stays: above the vapour pressure the injectant is a liquid that
-  // dissolves in the equilibrium liquid while the cell keeps its gas, and below it the
-  // injectant splits with any heavier fluid. Such a contact is absorbed: immiscible, as far
-  // from one phase as the cell was before it.
+  // from is left out of the contact. With an injectant of one component (or nearly) below its
+  // critical temperature that phase stays: above the vapour pressure the injectant is a
+  // liquid that dissolves in the equilibrium liquid while the cell keeps its gas, and below it
+  // the injectant splits with any heavier fluid. Such a contact is absorbed: immiscible, as
+  // far from one phase as the cell was before it.
   const bool absorbing = isSubcriticalInjectant();
 
   // One contact of fresh fluid with base at fraction f. A failed flash leaves a trivial result

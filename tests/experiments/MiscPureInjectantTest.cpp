@@ -119,10 +119,10 @@ TEST(MiscPureInjectant, LiquidPropaneIsFirstContactAtTheOilsBubblePoint) {
       << found.report;
 }
 
-// No MMP of a one-component injectant lies below its vapour pressure: liquid propane with the
-// ternary and with the nine-component oil (where the combined search used to stop at 24 bar),
-// and CO2 at 295 K with an oil whose bubble point lies far below CO2's vapour pressure, whose
-// first-contact pressure is then CO2's vapour pressure at any cell count.
+// No MMP of a one-component injectant lies below its vapour pressure: liquid propane (pure, or
+// nearly) with the ternary and with the nine-component oil (where the combined search used to
+// stop below it), and CO2 at 295 K with an oil whose bubble point lies far below CO2's vapour
+// pressure, whose first-contact pressure is then CO2's vapour pressure at any cell count.
 TEST(MiscPureInjectant, NoMMPBelowTheInjectantsVapourPressure) {
   struct Case {
     const char* name;
@@ -135,6 +135,8 @@ TEST(MiscPureInjectant, NoMMPBelowTheInjectantsVapourPressure) {
   };
   const Case cases[] = {
       {"propane, ternary", propaneTernary(), {0, 1, 0}, eostest::propane, 350, 50, false},
+      {"propane with a trace of methane", propaneTernary(), {0.001, 0.999, 0}, eostest::propane,
+       350, 50, false},
       {"propane, nine components", flashtest::volatileOil(), {0, 0, 0, 0, 1, 0, 0, 0, 0},
        eostest::propane, 350, 20, false},
       {"CO2, 20 cells", carbonDioxideTernary(), {1, 0, 0}, eostest::carbonDioxide, 295, 20, true},
