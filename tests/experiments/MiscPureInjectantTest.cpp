@@ -131,17 +131,18 @@ TEST(MiscPureInjectant, NoMMPBelowTheInjectantsVapourPressure) {
     eostest::PureData component;
     double T;  // [K]
     int cells;
-    bool firstContactAtVapourPressure;
+    // First-contact at: 0 not checked, 1 the injectant's vapour pressure, 2 the oil's bubble
+    // point.
+    int firstContactAt;
   };
   const Case cases[] = {
-      {"propane, ternary", propaneTernary(), {0, 1, 0}, eostest::propane, 350, 50, false},
+      {"propane, ternary", propaneTernary(), {0, 1, 0}, eostest::propane, 350, 50, 2},
       {"propane with a trace of methane", propaneTernary(), {0.001, 0.999, 0}, eostest::propane,
-       350, 50, false},
+       350, 50, 2},
       {"propane, nine components", flashtest::volatileOil(), {0, 0, 0, 0, 1, 0, 0, 0, 0},
-       eostest::propane, 350, 20, false},
-      {"CO2, 20 cells", carbonDioxideTernary(), {1, 0, 0}, eostest::carbonDioxide, 295, 20, true},
-      {"CO2, 200 cells", carbonDioxideTernary(), {1, 0, 0}, eostest::carbonDioxide, 295, 200,
-       true},
+       eostest::propane, 350, 20, 0},
+      {"CO2, 20 cells", carbonDioxideTernary(), {1, 0, 0}, eostest::carbonDioxide, 295, 20, 1},
+      {"CO2, 200 cells", carbonDioxideTernary(), {1, 0, 0}, eostest::carbonDioxide, 295, 200, 1},
   };
   for (const Case& c : cases) {
     const double vapour = textbookVapourPressure(c.component, c.T);
@@ -149,7 +150,12 @@ TEST(MiscPureInjectant, NoMMPBelowTheInjectantsVapourPressure) {
     std::printf("%s: vapour pressure %.4f bar, MMP %.4f bar\n", c.name, vapour / bar,
                 found.pressure / bar);
     EXPECT_GE(found.pressure, 0.999 * vapour) << c.name << "\n" << found.report;
-    if (c.firstContactAtVapourPressure) {
+    if (c.firstContactAt == 2) {
+      // The oil's bubble point, as in the test above.
+      const double bubble = textbookBubblePoint(c.fluid, c.T, 35 * bar, 80 * bar);
+      EXPECT_NEAR(found.pressure, bubble, 0.01 * bubble) << c.name;
+    }
+    if (c.firstContactAt == 1) {
       // The oil's bubble point lies far below; the highest saturation pressure of the dilution
       // line is the injectant's end, where a sliver next to pure CO2 splits just below it.
       EXPECT_FALSE(unstable(c.fluid, c.fluid.z, c.T, 0.9 * vapour)) << c.name;
@@ -160,6 +166,8 @@ TEST(MiscPureInjectant, NoMMPBelowTheInjectantsVapourPressure) {
       }
       EXPECT_TRUE(sliver) << c.name;
       EXPECT_NEAR(found.pressure, vapour, 0.005 * vapour) << c.name;
+    }
+    if (c.firstContactAt != 0) {
       EXPECT_NE(found.report.find("Predicted Mechanism = First-Contact Miscibility"),
                 std::string::npos)
           << c.name << "\n" << found.report;
