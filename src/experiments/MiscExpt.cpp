@@ -10,6 +10,7 @@
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "experiments/MiscSupport.h"
+#include "fluid/Charzation.h"
 #include "fluid/Tank.h"
 #include "input/Key_User.h"
 #include "workspace/EOSLab.h"
@@ -30,6 +31,9 @@ constexpr double gainRatio = 0.995;
 constexpr double smallestFraction = 0.001;
 constexpr double refinementWidth = 0.001000001;
 constexpr int refinementTrials = 60;
+// Halvings of the last dilution step toward the injectant's end: down to a share of the
+// reservoir fluid far below any that a pressure search resolves.
+constexpr int injectantEndSteps = 30;
 
 }  // namespace
 
@@ -80,6 +84,18 @@ bool MiscExpt::withinTrialLimit(int trial, const std::string& search) const {
   scope->workspace->problemMessages.addWarning("The " + search + " search stopped after " +
                                                std::to_string(maximumTrials) + " trials");
   return false;
+}
+
+bool MiscExpt::isSubcriticalInjectant() const {
+  const PVTCell& c = cell();
+  if (!c.characterization) return false;
+  double total = 0, weightedTc = 0;
+  for (int i = 0; i < std::min(c.n, injection->count); ++i) {
+    if (!(injection->moles[i] > 0)) continue;
+    total += injection->moles[i];
+    weightedTc += injection->moles[i] * c.characterization->components[i].tc;
+  }
+  return total > 0 && c.temperature.value * total < weightedTc;
 }
 
 double MiscExpt::immiscibility(const PVTCell& c) {
@@ -212,6 +228,19 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
     flashCell();
     split = c.phaseState >= 2;
   }
+  // A two-phase sliver next to the injectant's end of the line can be narrower than one step
+  // above: below its vapour pressure a one-component injectant splits with a trace of a
+  // heavier fluid, in a sliver that closes as the pressure nears that vapour pressure. Steps
+  // halving toward that end find it.
+  for (int k = 1; k <= injectantEndSteps && !split; ++k) {
+    const double other = std::ldexp(1.0 / steps, -k);
+    const std::vector<double>& injected = m == 1 ? M : F;
+    const std::vector<double>& resident = m == 1 ? F : M;
+    work.setMoles(injected.data(), 1 - other);
+    work.addMoleVector(resident.data(), other);
+    flashCell();
+    split = c.phaseState >= 2;
+  }
   if (!split) return -1;
 
   OutputSet& out = writer.outputOnly;
@@ -231,6 +260,14 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   M = amountsOn(c, *chosen);
   std::vector<double> lnKbest = c.lnK, Mprev, lnKprev;
   const ErrorList& problems = *c.errorList;
+  // A contact that stays one phase on the moving phase's side has dissolved the fresh fluid in
+  // the moving phase alone; it reads as miscibility because the phase the moving one split
+  // from is left out of the contact. With an injectant of one component (or nearly) below its
+  // critical temperature that phase stays: above the vapour pressure the injectant is a
+  // liquid that dissolves in the equilibrium liquid while the cell keeps its gas, and below it
+  // the injectant splits with any heavier fluid. Such a contact is absorbed: immiscible, as
+  // far from one phase as the cell was before it.
+  const bool absorbing = isSubcriticalInjectant();
 
   // One contact of fresh fluid with base at fraction f. A failed flash leaves a trivial result
   // that would read as miscibility: it counts as no progress (failedValue, the reference
@@ -282,9 +319,12 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
         addKeyComponentToTwoPhase(&keptFeed, injection);
       D = splitFailureCount(problems) != failuresBefore ? I[p] : immiscibility(c);
     }
+    const bool absorbed = absorbing && D == 0;
+    if (absorbed) D = I[p];
     I[k] = D;
     minimum = std::min(minimum, D);
-    if (D == 0 || b >= n - 1) {
+    // Further contacts would only dissolve more fresh fluid in the same phase.
+    if (D == 0 || absorbed || b >= n - 1) {
       b = k;
       break;
     }
@@ -311,7 +351,8 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
         std::vector<std::pair<double, double>> points{{0.0, I[b]}, {fLast, I[target]}};
         double t = fLast / 2;
         for (int trial = 0; trial < refinementTrials; ++trial) {
-          const double d = contact(t, Mprev, lnKprev, false, I[p]);
+          double d = contact(t, Mprev, lnKprev, false, I[p]);
+          if (absorbing && d == 0) d = I[p];
           if (d < I[p] && d < I[target]) {
             M = amountsOn(c, *chosen);
             lnKbest = c.lnK;
