@@ -335,12 +335,15 @@ TEST(Tokeniser, ALineLongerThanTheBoundEndsItsInput) {
 // An input that never ends its line (a device such as /dev/zero): it is read no further than the
 // bound, where it was once read until memory ran out.
 TEST(Tokeniser, AnEndlessLineIsReadOnlyUpToTheBound) {
+  // Endless as far as a bounded reader can tell; it does end far beyond the bound, so that a
+  // reader without one fails the test instead of taking all memory.
   class EndlessLine : public std::streambuf {
   public:
     std::size_t handedOut = 0;
 
   protected:
     int_type underflow() override {
+      if (handedOut >= 64 * LineScanner::maximumLineLength) return traits_type::eof();
       std::fill(std::begin(block), std::end(block), '\0');
       setg(block, block, std::end(block));
       handedOut += sizeof block;
