@@ -1,8 +1,8 @@
 #pragma once
 // The tokeniser of one input file: lines (comment lines, defined-name substitution, TAB columns,
-// echo into the report, the interactive prompt, the line budget) and tokens (words, strings,
-// numbers with repeat counts, empty fields, record ends), with the line number and the display
-// columns of every token.
+// echo into the report, the interactive prompt, the line budget, the bound on their length) and
+// tokens (words, strings, numbers with repeat counts, empty fields, record ends), with the line
+// number and the display columns of every token. A quote not closed on its line is an error.
 
 #include <cstdint>
 #include <map>
@@ -98,7 +98,8 @@ public:
   bool checkStream();
   // The rest of the line is ignored; clears the status.
   bool dropRestOfLine();
-  // 1 a line is ready, 0 the line budget is exhausted, -1 the input has ended.
+  // 1 a line is ready, 0 the line budget is exhausted, -1 the input has ended (also at a line
+  // longer than the bound, after its ERROR box: nothing more of the file is read).
   int nextLine();
   // 1 when the scanner stands on a character, else the result of the first failing nextLine.
   int ensureLine();
@@ -108,7 +109,8 @@ public:
   // word), not two separators.
   int skipToToken(const CharSet& separators, const CharSet& skipped, bool emptyQuoted = false);
 
-  // 1 with the word (empty for an empty field), else the result of skipToToken with no word.
+  // 1 with the word (empty for an empty field or an empty quoted word), else the result of
+  // skipToToken with no word.
   int readWord(std::string& word);
   // 1 with the text: a quoted string, a TAB field or everything up to whitespace.
   int readString(std::string& text);
