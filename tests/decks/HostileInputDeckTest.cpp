@@ -258,7 +258,8 @@ TEST(HostileInputDeck, InputLinesHaveABound) {
 // A quote not closed on its line is an error at the quote, before any calculation: MIX 'FEED 0.5
 // 0.2 0.3 once defined a mixture of that name with no amounts, and the run failed later with
 // "The feed stream was empty". A name given as empty ('') is refused where a name is needed:
-// CHAR '' once defined a characterisation named so, and MIX '' or LUMP '' took the next word.
+// CHAR '' once defined a characterisation named so, SAV '' and VAR '' stored a value under no
+// name, and MIX '' or LUMP '' took the next word for the name.
 TEST(HostileInputDeck, QuotesCloseOnTheirLineAndNamesAreNotEmpty) {
   auto box = [](const std::string& title, int column, const std::string& line,
                 const std::string& rest) {
@@ -285,6 +286,12 @@ TEST(HostileInputDeck, QuotesCloseOnTheirLineAndNamesAreNotEmpty) {
       {"LUMP \"\" C1 C3",
        box("Lumped fraction \"\" cannot be defined", 6, "LUMP \"\" C1 C3",
            "Most recent word: \"\".\nLumped fraction names cannot appear empty or numerical.\n")},
+      {"TEMP 300 K SAV ''",
+       box("Stored temperature names cannot appear empty", 16, "TEMP 300 K SAV ''", "")},
+      // Within the characterisation's block, and in the workspace.
+      {"VAR '' 0.5", box("Regression variable names cannot appear empty", 5, "VAR '' 0.5", "")},
+      {"TEMP 300 K VAR '' 0.5",
+       box("Regression variable names cannot appear empty", 16, "TEMP 300 K VAR '' 0.5", "")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
