@@ -509,7 +509,8 @@ void OutFile::sectionBreak(int minimumBlankLines) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineEnd) {
+std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineEnd,
+                                std::size_t maximumLength) {
   const std::istream::sentry sentry(in, true);
   if (!sentry) {
     in.setstate(std::ios::failbit);
@@ -529,6 +530,8 @@ std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineE
   std::ios::iostate state = std::ios::goodbit;
   bool taken = false;
   for (;;) {
+    // Checked before the next character is taken, so that it stays to be read.
+    if (taken && line.size() >= maximumLength) break;
     const int c = buffer->sbumpc();
     if (Traits::eq_int_type(c, Traits::eof())) {
       state |= std::ios::eofbit;

@@ -214,7 +214,9 @@ private:
 
 // One line ending in LF, CR, CR LF or LF CR. lineEnd is the terminator met last; the other
 // terminator is skipped only when it directly follows the one that ended the previous line, so
-// a file whose line endings change part-way still reads line by line.
-std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineEnd);
+// a file whose line endings change part-way still reads line by line. At most maximumLength
+// characters are taken: a longer line is left with the rest of it unread.
+std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineEnd,
+                                std::size_t maximumLength = std::string::npos);
 // One line ending in LF; carriage returns are dropped.
 std::istream& readLine(std::istream& in, std::string& line);

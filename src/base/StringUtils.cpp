@@ -34,3 +34,14 @@ void toUpperCase(std::string& s, std::size_t pos, std::size_t count) {
 void toLowerCase(std::string& s, std::size_t pos, std::size_t count) {
   convertCase<lower>(s, pos, count);
 }
+
+std::string visibleText(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
+  return shown;
+}

@@ -13,6 +13,9 @@ int compareNoCase(const char* a, const char* b);
 void toUpperCase(std::string& s, std::size_t pos = 0, std::size_t count = std::string::npos);
 void toLowerCase(std::string& s, std::size_t pos = 0, std::size_t count = std::string::npos);
 
+// A NUL shown as "\0", so that a message never carries one to a terminal or a file.
+std::string visibleText(const std::string& text);
+
 // Floating-point constants of IEEE double precision, held as exact values.
 struct MachineConstants {
   double sqrtTwiceMin;  // sqrt(2 DBL_MIN)

@@ -41,20 +41,27 @@ struct Lump_Data {
 
 std::string quotedText(const std::string& text) { return "\"" + text + "\""; }
 
-// The next string on the keyword's line; empty when there is none.
-std::string stringOnLine(Reader& reader) {
-  LineBudget thisLine(reader, 0);
-  std::string text;
-  if (reader.readString(text) <= 0) text.clear();
-  else reader.lastWord = text;  // a location line names it as the word read last
-  return text;
-}
-
 // The three location lines of a problem with the word just read.
 std::vector<std::string> locationLines(Reader& reader, int detail, bool withColumn) {
   std::string lines[3];
   const int n = reader.describeLocation(lines, detail, withColumn, "Problem detected");
   return std::vector<std::string>(lines, lines + n);
+}
+
+// The characterisation name on the keyword's line; empty when there is none. A name given as
+// empty ('') is refused: it would pass for no name at all.
+std::string nameOnLine(Reader& reader, const std::string& keyword) {
+  LineBudget thisLine(reader, 0);
+  std::string text;
+  if (reader.readString(text) <= 0) return std::string();
+  reader.lastWord = text;  // a location line names it as the word read last
+  if (text.empty()) {
+    std::vector<std::string> lines{"Keyword " + quotedText(keyword) + " requires a name."};
+    for (const std::string& line : locationLines(reader, 3, true)) lines.push_back(line);
+    lines.push_back("Characterization names cannot appear empty.");
+    reader.writeError(lines, Writer::boxWidth);
+  }
+  return text;
 }
 
 void flushProblems(ErrorList& problems, Writer& writer, const std::string& subject,
@@ -93,7 +100,7 @@ void UserCmd<Charz_User, Char_Data>::readArguments(Reader& reader, std::string& 
   const PtrTo<EOS> workspaceEOS = owner->eosPtr();
   charz.eosHandle = workspaceEOS;
   charz.immediate = immediate;
-  charz.name = stringOnLine(reader);
+  charz.name = nameOnLine(reader, keyword);
   charz.readComponents(reader, word);
   // A derived characterisation without an equation of its own takes its base's when the base
   // is resolved, so that it inherits the base's parameters and translations.
@@ -131,7 +138,7 @@ void UserCmd<Charz_User, Char_Data>::execute(Writer& writer) {
 
 template <>
 void UserCmd<Charzation, CharBase_Data>::readArguments(Reader& reader, std::string&) {
-  owner->basisName = DynPtr<std::string>(new std::string(stringOnLine(reader)));
+  owner->basisName = DynPtr<std::string>(new std::string(nameOnLine(reader, keyword)));
 }
 
 template <>
@@ -236,7 +243,7 @@ void restoreWithNote(Charz_User& owner, const std::string& name, Writer& writer)
 
 template <>
 void UserCmd<Charz_User, Restore_Data>::readArguments(Reader& reader, std::string&) {
-  data.name = stringOnLine(reader);
+  data.name = nameOnLine(reader, keyword);
   if (immediate) {
     execute(reader);
     return;
@@ -273,7 +280,7 @@ void addAliasWithNote(Charz_User& owner, const std::string& alias, Writer& write
 
 template <>
 void UserCmd<Charz_User, Alias_Data>::readArguments(Reader& reader, std::string&) {
-  data.alias = stringOnLine(reader);
+  data.alias = nameOnLine(reader, keyword);
   if (immediate) {
     execute(reader);
     return;
@@ -327,7 +334,7 @@ void UserCmd<Charz_User, Lump_Data>::readArguments(Reader& reader, std::string& 
     data.valid = false;
   };
   const int nameResult = reader.readWord(word);
-  if (nameResult <= 0 || isNumber(word)) {
+  if (nameResult <= 0 || word.empty() || isNumber(word)) {
     lump->name = nameResult > 0 ? word : std::string();
     namingError("Lumped fraction names cannot appear empty or numerical.");
   } else {

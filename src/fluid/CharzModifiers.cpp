@@ -242,11 +242,13 @@ void UserCmd<CharCommand, CharVar_Data>::readArguments(Reader& reader, std::stri
   const LineBudget thisLine(reader, 0);
   std::string name;
   if (reader.readWord(name) <= 0) return;
+  // A name given as empty ('') is no name a modifier could give.
+  if (name.empty()) reader.reportProblemHere("Regression variable names cannot appear empty.");
   double numbers[3] = {0.0, 0.0, 0.0};
   int count = reader.readReals(numbers, 3, -DBL_MAX, DBL_MAX);
   if (count < 0) count = ~count;
   Fitter* fitter = regressionOf(owner->owner);
-  if (!fitter || count == 0) return;
+  if (!fitter || count == 0 || name.empty()) return;
   const double b1 = count >= 2 ? numbers[1] : numbers[0];
   const double b2 = count >= 3 ? numbers[2] : b1;
   fitter->addVariable(name, numbers[0], b1, b2);

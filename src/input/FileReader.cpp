@@ -67,17 +67,26 @@ LineScanner::LineScanner(const DefineMap* definitions) : defines(definitions) {
 
 bool LineScanner::readLine(InFile& file) {
   std::string text;
-  readLineAnyEnding(file, text, file.lineEnd);
+  // One character past the maximum tells a line that is too long from one that just fits.
+  readLineAnyEnding(file, text, file.lineEnd, maximumLineLength + 1);
   if (file.fail() && text.empty()) {
     skipToEnd();
     marked = false;
     return false;
+  }
+  if (text.size() > maximumLineLength) {
+    text.resize(shownStartLength);
+    setLine(std::string());
+    rawLine.swap(text);
+    cutShort = true;
+    return true;
   }
   setLine(text);
   return true;
 }
 
 void LineScanner::setLine(const std::string& text) {
+  cutShort = false;
   rawLine = text;
   line = text;
   mapColumns();
@@ -200,13 +209,56 @@ bool FileReader::dropRestOfLine() {
   return checkStream();
 }
 
-void FileReader::reportOverlongLine() {
+std::string FileReader::inputDescription() const {
   const std::string name = inputName();
-  std::string where = "Problem detected at line " + std::to_string(lineNo) + " of the";
-  where += name.empty() ? std::string(" standard input.") : " file \"" + name + "\".";
+  return name.empty() ? std::string(" standard input") : " file \"" + name + "\"";
+}
+
+int FileReader::describePlace(std::string lines[2], bool showLine, bool withColumn,
+                              const std::string& heading) const {
+  // The held line is the token's only when it was kept for that token.
+  const bool held = withColumn && tokenLine != lineNo && tokenLine == heldLineNo && tokenLine > 0;
+  std::string first = heading + " at";
+  if (withColumn) first += " column " + std::to_string(tokenStart) + " of";
+  first += " line " + std::to_string(held ? tokenLine : lineNo) + " of the" + inputDescription();
+  lines[0] = first + ".";
+  if (!showLine) return 1;
+  lines[1] = "Most recent line: \"" + visibleText(held ? heldLine : scanner.rawLine) + "\".";
+  return 2;
+}
+
+void FileReader::reportOverlongLine() {
+  std::string where;
+  describePlace(&where, false, false, "Problem detected");
   writeError({"Defined name \"" + scanner.overlongName + "\" makes a line longer than " +
                   std::to_string(LineScanner::maximumExpandedLength) + " characters.",
               where, "The line was ignored."});
+}
+
+void FileReader::reportLineTooLong() {
+  std::string where;
+  describePlace(&where, false, false, "Problem detected");
+  writeError({"Input line longer than " + std::to_string(LineScanner::maximumLineLength) +
+                  " characters.",
+              where, "The line begins \"" + visibleText(scanner.rawLine) + "\".",
+              "The rest of the" + inputDescription() + " was not read."});
+}
+
+void FileReader::reportUnclosedQuote(std::size_t quoteIndex) {
+  // A look ahead reads the same quote again.
+  if (unclosedQuoteLine == lineNo) return;
+  unclosedQuoteLine = lineNo;
+  std::string lines[4];
+  lines[0] = "Quote not closed on its line.";
+  const std::uint32_t start = tokenStart;
+  const std::int32_t line = tokenLine;
+  tokenStart = scanner.startColumns[quoteIndex] + 1;
+  tokenLine = lineNo;
+  describePlace(lines + 1, true, true, "Problem detected");
+  tokenStart = start;
+  tokenLine = line;
+  lines[3] = "The text after it was taken up to the end of the line.";
+  writeError(lines, 4, boxWidth);
 }
 
 bool FileReader::isCommentLine() const {
@@ -240,12 +292,23 @@ int FileReader::nextLine() {
       prompt.writeLine("Enter the next line:");
       prompt.flush();
     }
+    if (tokenLine == lineNo && heldLineNo != lineNo) {
+      heldLine = scanner.rawLine;
+      heldLineNo = lineNo;
+    }
     if (!scanner.readLine(*source)) {
       status |= streamEnded;
       checkStream();
       return -1;
     }
     ++lineNo;
+    if (scanner.cutShort) {
+      reportLineTooLong();
+      // Its rest, and the lines after it, may never end.
+      source->setstate(std::ios::eofbit);
+      status |= streamEnded;
+      return -1;
+    }
     if (!scanner.overlongName.empty()) reportOverlongLine();
     echoLine();
     if (isCommentLine()) {
@@ -270,7 +333,20 @@ int FileReader::ensureLine() {
   return 1;
 }
 
-int FileReader::skipToToken(const CharSet& separators, const CharSet& skipped) {
+bool FileReader::isEmptyQuotedWord(std::size_t index) const {
+  const std::string& line = scanner.line;
+  const char quote = line[index];
+  if ((quote != '\'' && quote != '"') || index + 1 >= line.size() || line[index + 1] != quote)
+    return false;
+  const auto endsField = [](char c) {
+    return CharClassSets::whitespaceChars.contains(c) ||
+           CharClassSets::fieldSeparatorChars.contains(c) || c == ';' || c == '/';
+  };
+  return (index == 0 || endsField(line[index - 1])) &&
+         (index + 2 == line.size() || endsField(line[index + 2]));
+}
+
+int FileReader::skipToToken(const CharSet& separators, const CharSet& skipped, bool emptyQuoted) {
   status = 0;
   repeat = 0;
   for (;;) {
@@ -291,10 +367,11 @@ int FileReader::skipToToken(const CharSet& separators, const CharSet& skipped) {
         status |= recordEnded;
         return 0;
       }
-      if (!separators.contains(c)) {
+      if (!separators.contains(c) || (emptyQuoted && isEmptyQuotedWord(scanner.index))) {
         separatorCount = 0;
         tokenStart = scanner.startColumns[scanner.index] + 1;
         tokenEnd = scanner.endColumns[scanner.index] + 1;
+        tokenLine = lineNo;
         return 1;
       }
       if (separatorCount == 0 && CharClassSets::fieldSeparatorChars.contains(c)) {
@@ -304,6 +381,7 @@ int FileReader::skipToToken(const CharSet& separators, const CharSet& skipped) {
           // An empty field; the separator stays to open the next field.
           separatorCount = 0;
           repeat = -1;
+          tokenLine = lineNo;
           return 1;
         }
       }
@@ -316,11 +394,19 @@ int FileReader::readWord(std::string& word) {
   markToken();
   word.clear();
   const int result =
-      skipToToken(CharClassSets::wordSeparatorChars, CharClassSets::whitespaceChars);
+      skipToToken(CharClassSets::wordSeparatorChars, CharClassSets::whitespaceChars, true);
   if (result < 1) return result;
   if (repeat < 0) {
     repeat = 0;
     token.clear();
+    return 1;
+  }
+  if (CharClassSets::wordSeparatorChars.contains(scanner.current())) {
+    // The empty quoted word: a name given as empty, which is no name left out.
+    scanner.advance();
+    tokenEnd = scanner.endColumns[scanner.index] + 1;
+    scanner.advance();
+    token = scanner.line.substr(scanner.index - 2, 2);
     return 1;
   }
   // A word that a quote opens (the quote skipped as a separator where a field begins) runs to
@@ -338,6 +424,7 @@ int FileReader::readWord(std::string& word) {
     return 1;
   }
   const bool closed = takeQuoted(quote, word);
+  if (!closed) reportUnclosedQuote(start - 1);
   const std::size_t end = closed ? scanner.index - 1 : scanner.index;
   token = line.substr(start, end - start);
   tokenEnd = scanner.endColumns[end > start ? end - 1 : start] + 1;
@@ -371,7 +458,7 @@ int FileReader::readString(std::string& text) {
   const char first = scanner.current();
   if (first == '"' || first == '\'') {
     scanner.advance();
-    takeQuoted(first, text);
+    if (!takeQuoted(first, text)) reportUnclosedQuote(start);
   } else if (first == '\t') {
     scanner.advance();
     char quote = 0;
@@ -396,6 +483,7 @@ int FileReader::readString(std::string& text) {
       text += c;
       scanner.advance();
     }
+    if (quote && scanner.atEnd()) reportUnclosedQuote(start + 1);
   } else {
     while (!scanner.atEnd() && !CharClassSets::whitespaceChars.contains(scanner.current())) {
       text += scanner.current();
@@ -508,6 +596,7 @@ void FileReader::markToken() {
   saved.separatorCount = separatorCount;
   saved.tokenStart = tokenStart;
   saved.tokenEnd = tokenEnd;
+  saved.tokenLine = tokenLine;
   scanner.setMark();
 }
 
@@ -516,6 +605,7 @@ void FileReader::unreadToken() {
   separatorCount = saved.separatorCount;
   tokenStart = saved.tokenStart;
   tokenEnd = saved.tokenEnd;
+  tokenLine = saved.tokenLine;
   scanner.restoreMark();
 }
 

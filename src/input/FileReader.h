@@ -1,8 +1,8 @@
 #pragma once
 // The tokeniser of one input file: lines (comment lines, defined-name substitution, TAB columns,
-// echo into the report, the interactive prompt, the line budget) and tokens (words, strings,
-// numbers with repeat counts, empty fields, record ends), with the line number and the display
-// columns of every token.
+// echo into the report, the interactive prompt, the line budget, the bound on their length) and
+// tokens (words, strings, numbers with repeat counts, empty fields, record ends), with the line
+// number and the display columns of every token. A quote not closed on its line is an error.
 
 #include <cstdint>
 #include <map>
@@ -21,14 +21,20 @@ using DefineMap = std::map<std::string, std::string>;
 class LineScanner {
 public:
   static constexpr std::int32_t defaultTabWidth = 100;
+  // The longest line read [characters], far above any deck written by hand or by a program: a
+  // file of one endless line (a device, a binary file) must not take all memory.
+  static constexpr std::size_t maximumLineLength = std::size_t{1} << 20;
   // The longest line that substitution may make [characters]: definitions that refer to each
   // other can double a line with every pass.
-  static constexpr std::size_t maximumExpandedLength = std::size_t{1} << 20;
+  static constexpr std::size_t maximumExpandedLength = maximumLineLength;
+  // How much of a line that was too long is kept to be shown [characters].
+  static constexpr std::size_t shownStartLength = 40;
 
   explicit LineScanner(const DefineMap* definitions);
 
   // Reads the next line (any line ending), maps its display columns and substitutes defined
   // names. False when nothing could be read; the previous line is then kept, scanned to its end.
+  // A line longer than the maximum is read no further than that (cutShort).
   bool readLine(InFile& file);
   // Makes a line as if read (the column map and substitution included).
   void setLine(const std::string& text);
@@ -65,6 +71,9 @@ public:
   // The defined name whose value would have made the line longer than the maximum; the working
   // line is then empty. Empty when the last line was substituted whole.
   std::string overlongName;
+  // The last line read was longer than maximumLineLength: rawLine keeps only its start, the
+  // working line is empty, and the rest of the line is still unread.
+  bool cutShort = false;
 
 private:
   void mapColumns();
@@ -89,15 +98,19 @@ public:
   bool checkStream();
   // The rest of the line is ignored; clears the status.
   bool dropRestOfLine();
-  // 1 a line is ready, 0 the line budget is exhausted, -1 the input has ended.
+  // 1 a line is ready, 0 the line budget is exhausted, -1 the input has ended (also at a line
+  // longer than the bound, after its ERROR box: nothing more of the file is read).
   int nextLine();
   // 1 when the scanner stands on a character, else the result of the first failing nextLine.
   int ensureLine();
   // 1 at a token or an empty field (repeat -1), 0 at a record end or an exhausted budget,
   // -1 at the end of the input. skipped: the characters passed over as blanks.
-  int skipToToken(const CharSet& separators, const CharSet& skipped);
+  // With emptyQuoted, a quote closed at once where a field begins is a token (an empty quoted
+  // word), not two separators.
+  int skipToToken(const CharSet& separators, const CharSet& skipped, bool emptyQuoted = false);
 
-  // 1 with the word (empty for an empty field), else the result of skipToToken with no word.
+  // 1 with the word (empty for an empty field or an empty quoted word), else the result of
+  // skipToToken with no word.
   int readWord(std::string& word);
   // 1 with the text: a quoted string, a TAB field or everything up to whitespace.
   int readString(std::string& text);
@@ -109,6 +122,15 @@ public:
   // Discards numbers and empty fields, across lines and record ends, up to a token that is no
   // number, the end of the input or the end of the line budget.
   void skipNumbers();
+
+  // The place of the current token for a message: "<heading> at column C of line N of the file
+  // "<name>"." naming the line that holds the token (which a look ahead may have left for a
+  // later one), and with showLine "Most recent line: "<that line as read>"." Without
+  // withColumn the current line, and no column. Returns the number of lines filled.
+  int describePlace(std::string lines[2], bool showLine, bool withColumn,
+                    const std::string& heading) const;
+  // ' file "<name>"', or " standard input".
+  std::string inputDescription() const;
 
   // Returns the previous setting; switching on echoes the current line at once.
   int setEcho(int on);
@@ -136,6 +158,7 @@ public:
   std::int32_t separatorCount = 0;  // separators met since the last token
   std::uint32_t tokenStart = 0;     // 1-based display column of the token's first character
   std::uint32_t tokenEnd = 0;       // and of its last
+  std::int32_t tokenLine = 0;       // the number of the line that holds the token
   LineScanner scanner;
   std::string token;  // the text of the current token
 
@@ -145,18 +168,30 @@ private:
     std::int32_t separatorCount = 0;
     std::uint32_t tokenStart = 0;
     std::uint32_t tokenEnd = 0;
+    std::int32_t tokenLine = 0;
   };
 
   bool isCommentLine() const;
   // From just after an opening quote: the text up to the closing quote, which is passed over;
   // a doubled quote stands for one. False when the line ends before a closing quote.
   bool takeQuoted(char quote, std::string& text);
+  // ERROR box, once per line: the quote at the index is not closed on its line.
+  void reportUnclosedQuote(std::size_t quoteIndex);
+  // At the index, a quote that opens a field and is closed at once: an empty quoted word.
+  bool isEmptyQuotedWord(std::size_t index) const;
   // ERROR box: a definition made the line too long; the scanner dropped it.
   void reportOverlongLine();
+  // ERROR box: the line is longer than the maximum; nothing more of this input is read.
+  void reportLineTooLong();
   bool parseNumber(const std::string& text);
 
   TokenState saved;
   bool corruptionReported = false;
+  std::int32_t unclosedQuoteLine = 0;  // the line whose unclosed quote was reported
+  // The line as read that held the last token, kept when the next line is read: a look ahead
+  // that puts its token back leaves the token on it.
+  std::string heldLine;
+  std::int32_t heldLineNo = 0;
 };
 
 // The stack of open input files of one reader, with the text definitions they share. The bottom

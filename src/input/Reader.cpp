@@ -6,24 +6,14 @@
 #include <sstream>
 #include <vector>
 
+#include "base/StringUtils.h"
+
 namespace {
 // As the standard stream prints it with the given number of significant digits.
 std::string formatSignificant(double value, int digits) {
   std::ostringstream text;
   text << std::setprecision(digits < 1 ? 1 : digits) << value;
   return text.str();
-}
-
-// A NUL shown as "\0", so that a message never carries one to a terminal or a file.
-std::string visibleText(const std::string& text) {
-  std::string shown;
-  for (char c : text) {
-    if (c == '\0')
-      shown += "\\0";
-    else
-      shown += c;
-  }
-  return shown;
 }
 
 // An included file that ends hands the read on to the file that included it.
@@ -45,11 +35,7 @@ Reader::Reader(InFile* primary, const Writer& writer)
 Reader::~Reader() = default;
 
 void Reader::appendInputName(std::string& text) const {
-  const std::string name = currentReader->inputName();
-  if (name.empty())
-    text += " standard input";
-  else
-    text += " file \"" + name + "\"";
+  text += currentReader->inputDescription();
 }
 
 void Reader::noteInput(const std::string& text) {
@@ -218,15 +204,7 @@ void Reader::endInput() {
 int Reader::describeLocation(std::string lines[3], int detail, bool withColumn,
                              const std::string& heading) const {
   if (detail <= 0) return 0;
-  const FileReader& file = *currentReader;
-  std::string first = heading + " at";
-  if (withColumn) first += " column " + std::to_string(file.tokenStart) + " of";
-  first += " line " + std::to_string(file.lineNo) + " of the";
-  appendInputName(first);
-  lines[0] = first + ".";
-  int count = 1;
-  if (detail != 1)
-    lines[count++] = "Most recent line: \"" + visibleText(file.scanner.rawLine) + "\".";
+  int count = currentReader->describePlace(lines, detail != 1, withColumn, heading);
   if (detail > 2) lines[count++] = "Most recent word: \"" + lastWord + "\".";
   return count;
 }
@@ -240,4 +218,12 @@ void Reader::reportProblemHere(const std::string& text) {
 
 void Reader::reportUnknownKeyword(const std::string& word) {
   reportProblemHere("Keyword \"" + word + "\" not recognized in current context.");
+}
+
+void Reader::reportIncomplete(const std::string& keyword, const std::string& expected) {
+  std::string lines[5];
+  lines[0] = "Incomplete \"" + keyword + "\" command.";
+  const int count = describeLocation(lines + 1, 3, true, "Problem detected");
+  lines[count + 1] = expected;
+  writeError(lines, count + 2, boxWidth);
 }

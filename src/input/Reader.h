@@ -60,6 +60,9 @@ public:
   void reportProblemHere(const std::string& text);
   // ERROR box: 'Keyword "<word>" not recognized in current context.' and where it stands.
   void reportUnknownKeyword(const std::string& word);
+  // ERROR box: 'Incomplete "<keyword>" command.', where the reader stands, the last word, and
+  // what was expected but not found (a full sentence).
+  void reportIncomplete(const std::string& keyword, const std::string& expected);
 
   FileReader& current() { return *currentReader; }
   const FileReader& current() const { return *currentReader; }

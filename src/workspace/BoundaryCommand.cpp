@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "base/Units.h"
 #include "base/Writer.h"
@@ -42,15 +41,6 @@ namespace {
 
 // The running number of the BOUND commands in one evaluation, zeroed by every reset.
 unsigned boundCounter = 0;
-
-void reportIncomplete(Reader& reader, const std::string& keyword) {
-  std::vector<std::string> lines(1, "Incomplete \"" + keyword + "\" command.");
-  std::string location[3];
-  const int n = reader.describeLocation(location, 3, true, "Problem detected");
-  lines.insert(lines.end(), location, location + n);
-  lines.push_back("A limit was expected but not found.");
-  reader.writeError(lines, Writer::boxWidth);
-}
 
 // A quantity of the kind, or the name of a stored one: the name is checked now, among the
 // conditions saved above this point of the input.
@@ -116,7 +106,7 @@ void UserCmd<EOSLab, Bound_Data>::readArguments(Reader& reader, std::string& wor
         consumed();
         continue;
       }
-      reportIncomplete(reader, keyword);
+      reader.reportIncomplete(keyword, "A limit was expected but not found.");
       return;
     }
     if (reader.readWord(next) > 0) {

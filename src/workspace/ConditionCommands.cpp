@@ -113,6 +113,12 @@ void save(EOSLab& lab, const std::string& name, const ConditionKind& kind) {
   (lab.*kind.table)[name] = lab.cell.get()->*kind.cellValue;
 }
 
+// SAV's name. One given as empty ('') is refused: no RES could name it apart from no name.
+void readSaveName(Reader& reader, const ConditionKind& kind, std::string& name) {
+  if (reader.readWord(name) > 0 && name.empty())
+    reader.reportProblemHere(std::string("Stored ") + kind.word + " names cannot appear empty.");
+}
+
 const Quantity* findStored(EOSLab& lab, const std::string& name, const ConditionKind& kind) {
   const EOSLab::QuantityMap& table = lab.*kind.table;
   const auto found = table.find(name);
@@ -264,7 +270,7 @@ void UserCmd<EOSLab, Depth_Data>::execute(Writer& writer) {
 // SAV: stores at once, so that the name is known to the RES commands read after it.
 template <>
 void UserCmd<TempCommand, TempSave_Data>::readArguments(Reader& reader, std::string&) {
-  reader.readWord(data.name);
+  readSaveName(reader, temperatureCondition, data.name);
   save(*owner->owner, data.name, temperatureCondition);
 }
 template <>
@@ -273,7 +279,7 @@ void UserCmd<TempCommand, TempSave_Data>::execute(Writer&) {
 }
 template <>
 void UserCmd<PresCommand, PresSave_Data>::readArguments(Reader& reader, std::string&) {
-  reader.readWord(data.name);
+  readSaveName(reader, pressureCondition, data.name);
   save(*owner->owner, data.name, pressureCondition);
 }
 template <>
@@ -282,7 +288,7 @@ void UserCmd<PresCommand, PresSave_Data>::execute(Writer&) {
 }
 template <>
 void UserCmd<DepthCommand, DepthSave_Data>::readArguments(Reader& reader, std::string&) {
-  reader.readWord(data.name);
+  readSaveName(reader, depthCondition, data.name);
   save(*owner->owner, data.name, depthCondition);
 }
 template <>

@@ -97,26 +97,32 @@ void UserCmd<EOSLab, Elevate_Data>::readArguments(Reader& reader, std::string& w
   data.dampingVariable = -1;
   data.toDepth = false;
   data.direction = keywordCompare(word, "DE&") == 0 ? -1 : 1;
-  if (readQuantity(data.change, reader, unitKindName[distanceKind], distanceUnits) < 0) {
-    std::string next;
-    if (reader.readWord(next) > 0) {
-      if (keywordCompare(next, "TO") == 0) {
-        data.toDepth = true;
-        const Reader::LinePlace toLine = reader.linePlace();
-        if (readQuantity(data.change, reader, unitKindName[distanceKind], distanceUnits) < 0 &&
-            reader.readWord(next) > 0) {
-          // A name not stored above this point is no argument. On the line of TO it is meant for
-          // one and said to be undefined, as BOUND says of a temperature or pressure; a keyword,
-          // or a word on a later line, is left for the next command.
-          if (owner->findStoredDepth(next))
-            data.storedDepth = next;
-          else if (reader.linePlace() == toLine && !knowsWord(next, owner))
-            reader.reportProblemHere("Depth variable \"" + next + "\" undefined.");
-          else
-            reader.unreadToken();
-        }
+  if (readQuantity(data.change, reader, unitKindName[distanceKind], distanceUnits) >= 0) {
+    readBlock(reader, word, false);
+    return;
+  }
+  // A move without its distance or depth is no move of 0: the user meant one and left it out.
+  // The word found instead is left for the next read, which may be the next command.
+  std::string next;
+  const int result = reader.readWord(next);
+  if (result <= 0 || keywordCompare(next, "TO") != 0) {
+    if (result > 0) reader.unreadToken();
+    reader.reportIncomplete(keyword, "A distance was expected but not found.");
+  } else {
+    data.toDepth = true;
+    const Reader::LinePlace toLine = reader.linePlace();
+    if (readQuantity(data.change, reader, unitKindName[distanceKind], distanceUnits) < 0) {
+      // A name not stored above this point is no argument. On the line of TO it is meant for
+      // one and said to be undefined, as BOUND says of a temperature or pressure; a keyword, or
+      // a word on a later line, is left for the next command.
+      const bool named = reader.readWord(next) > 0;
+      if (named && owner->findStoredDepth(next)) {
+        data.storedDepth = next;
+      } else if (named && reader.linePlace() == toLine && !knowsWord(next, owner)) {
+        reader.reportProblemHere("Depth variable \"" + next + "\" undefined.");
       } else {
-        reader.unreadToken();
+        if (named) reader.unreadToken();
+        reader.reportIncomplete(keyword, "A depth was expected but not found.");
       }
     }
   }

@@ -14,6 +14,8 @@ template <>
 void UserCmd<EOSLab, RegVar_Data>::readArguments(Reader& reader, std::string&) {
     std::string name;
     if (reader.readWord(name) <= 0) return;
+    // A name given as empty ('') is no name a modifier could give.
+    if (name.empty()) reader.reportProblemHere("Regression variable names cannot appear empty.");
     double numbers[3] = {0.0, 0.0, 0.0};
     int count;
     {
@@ -21,6 +23,7 @@ void UserCmd<EOSLab, RegVar_Data>::readArguments(Reader& reader, std::string&) {
         count = reader.readReals(numbers, 3, -DBL_MAX, DBL_MAX);
     }
     if (count < 0) count = ~count;
+    if (name.empty()) return;
     // One number is a constant that modifiers can still name; two give the range from the
     // value to the second; three the range spanned by all of them.
     switch (count) {

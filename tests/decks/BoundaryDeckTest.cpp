@@ -65,8 +65,8 @@ TEST(BoundaryDeck, ReadingErrors) {
     const DeckRun run(oil + "BOUND\nFLASH\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.report.find("######  ERROR: Incomplete \"BOUND\" command  ######\n"
-                              "Problem detected at column 1 of line 9 of the file \"deck.dat\".\n"
-                              "Most recent line: \"FLASH\".\n"
+                              "Problem detected at column 1 of line 8 of the file \"deck.dat\".\n"
+                              "Most recent line: \"BOUND\".\n"
                               "Most recent word: \"FLASH\".\n"
                               "A limit was expected but not found.\n"),
               std::string::npos)

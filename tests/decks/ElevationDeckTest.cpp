@@ -49,7 +49,6 @@ TEST(ElevationDeck, MovesAndTitles) {
                     "ASCEND 200 ft\n"
                     "ELEV TO 8000 ft\n"
                     "ELEV TO TOP\n"
-                    "ELEV\n"
                     "ELEV 100 ft\n"
                     "  DAMP 0.5\n"
                     "END\n");
@@ -61,8 +60,7 @@ TEST(ElevationDeck, MovesAndTitles) {
       "Elevation Change 4 (200 ft, to depth of 7900 ft)",
       "Elevation Change 5 (-100 ft, to depth of 8000 ft)",
       "Elevation Change 6 (1000 ft, to depth of 7000 ft)",
-      "Elevation Change 7 (0 ft, to depth of 7000 ft)",
-      "Elevation Change 8 (100 ft, to depth of 6900 ft, damping 0.5)",
+      "Elevation Change 7 (100 ft, to depth of 6900 ft, damping 0.5)",
   };
   for (const char* title : titles) EXPECT_TRUE(hasLine(run.report, title)) << title;
 }
@@ -122,7 +120,8 @@ TEST(ElevationDeck, DampingLimits) {
 
 // A name after TO or DAMP on their line that names nothing is an undefined variable, as BOUND
 // says of a temperature; it once failed as the next keyword, "not recognized". A keyword, or a
-// word on a later line, is left for the next command.
+// word on a later line, is left for the next command: after DAMP, whose factor may be left out;
+// after TO, with the error that the depth is missing (it once moved the cell by 0).
 TEST(ElevationDeck, UndefinedDepthAndDampingVariables) {
   struct Case {
     std::string command;  // on line 11
@@ -134,12 +133,18 @@ TEST(ElevationDeck, UndefinedDepthAndDampingVariables) {
            "Problem detected at column " + std::to_string(column) +
            " of line 11 of the file \"deck.dat\".\nMost recent line: \"" + line + "\".\n";
   };
+  auto noDepth = [](const std::string& line, const std::string& word) {
+    return bannerLine("ERROR: Incomplete \"ELEV\" command", '#') +
+           "Problem detected at column 6 of line 11 of the file \"deck.dat\".\n"
+           "Most recent line: \"" + line + "\".\nMost recent word: \"" + word + "\".\n" +
+           "A depth was expected but not found.\n";
+  };
   const Case cases[] = {
       {"ELEV TO TOPX", undefined("Depth", "TOPX", 9, "ELEV TO TOPX")},
       {"ELEV 100 ft DAMP XYZ", undefined("Damping", "XYZ", 18, "ELEV 100 ft DAMP XYZ")},
       {"GOC DAMP Q", undefined("Damping", "Q", 10, "GOC DAMP Q")},
-      {"ELEV TO\nFLASH", ""},
-      {"ELEV TO FLASH", ""},
+      {"ELEV TO\nFLASH", noDepth("ELEV TO", "FLASH")},
+      {"ELEV TO FLASH", noDepth("ELEV TO FLASH", "FLASH")},
       {"ELEV 100 ft\n  DAMP\n  STOP\nEND", ""},
       {"GOC DAMP\nTEMP 300 K", ""},
   };

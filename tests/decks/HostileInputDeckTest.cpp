@@ -1,7 +1,8 @@
 // Hostile and mistaken input in whole runs: repeat counts far beyond any list, include loops,
 // definitions that blow a line up, values that overflow their units, a report named like a file
 // the run reads or written to a full device, file names cut short by "/" or holding a NUL, a
-// command alone on its line before a line that starts with one of its options.
+// command alone on its line before a line that starts with one of its options, lines without
+// end, quotes without end and names given as empty.
 // Each of these decks once crashed the program, hung it, took gigabytes or destroyed a file; every
 // run here must end with its message, in a bounded time and memory.
 #include <gtest/gtest.h>
@@ -215,6 +216,104 @@ TEST(HostileInputDeck, DefinitionsCannotBlowALineUp) {
   expectBounded(run.result, "definitions");
 }
 
+// An input line has a bound far above any deck: a line past it is an error at its line that
+// quotes only its start, nothing more of that file is read, and the file that included it goes
+// on. INCL '/dev/zero' once read one endless line until memory ran out, and a 200 MB line took
+// gigabytes and was quoted whole, on the console and in the report.
+TEST(HostileInputDeck, InputLinesHaveABound) {
+  struct Case {
+    std::string name;  // as on the INCL line
+    std::string file;  // as in messages
+    int line;
+    std::string start;  // the line's start as shown
+  };
+  std::string nuls;
+  for (int i = 0; i < 40; ++i) nuls += "\\0";
+  const std::vector<Case> cases{
+      {"'/dev/zero'", "/dev/zero", 1, nuls},
+      {"long.inc", "long.inc", 2, std::string(40, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    dir.write("long.inc", "TEMP 300 K\n" + std::string(3 << 20, 'a') + "\nTEMP 400 K\n");
+    const HostileRun run = runDeck(dir, "INCL fluid.inc\nINCL " + c.name + "\nECHO\n");
+    EXPECT_EQ(run.result.status, 1);
+    const std::string box = bannerLine("ERROR: Input line longer than 1048576 characters", '#') +
+                            "Problem detected at line " + std::to_string(c.line) +
+                            " of the file \"" + c.file + "\".\n" + "The line begins \"" +
+                            c.start + "\".\n" + "The rest of the file \"" + c.file +
+                            "\" was not read.\n";
+    EXPECT_NE(run.result.err.find(box), std::string::npos) << run.result.err.substr(0, 4096);
+    EXPECT_NE(run.report.find(box), std::string::npos);
+    EXPECT_EQ(count(run.result.err, "ERROR"), 1u);
+    // The deck goes on after the include.
+    EXPECT_NE(run.report.find("00003:  ECHO\n"), std::string::npos);
+    EXPECT_LT(run.result.err.size(), 8192u);
+    EXPECT_LT(run.report.size(), 16384u);
+    expectBounded(run.result, c.file);
+  }
+}
+
+// A quote not closed on its line is an error at the quote, before any calculation: MIX 'FEED 0.5
+// 0.2 0.3 once defined a mixture of that name with no amounts, and the run failed later with
+// "The feed stream was empty". A name given as empty ('') is refused where a name is needed:
+// CHAR '' once defined a characterisation named so, SAV '' and VAR '' stored a value under no
+// name, and MIX '' or LUMP '' took the next word for the name.
+TEST(HostileInputDeck, QuotesCloseOnTheirLineAndNamesAreNotEmpty) {
+  auto box = [](const std::string& title, int column, const std::string& line,
+                const std::string& rest) {
+    return bannerLine("ERROR: " + title, '#') + "Problem detected at column " +
+           std::to_string(column) + " of line 2 of the file \"deck.dat\".\n" +
+           "Most recent line: \"" + line + "\".\n" + rest;
+  };
+  struct Case {
+    std::string line;  // line 2
+    std::string box;
+  };
+  const std::vector<Case> cases{
+      {"MIX 'FEED 0.5 0.2 0.3",
+       box("Quote not closed on its line", 5, "MIX 'FEED 0.5 0.2 0.3",
+           "The text after it was taken up to the end of the line.\n")},
+      {"MIX FEED 0.5 0.2 0.3 \"C1",
+       box("Quote not closed on its line", 22, "MIX FEED 0.5 0.2 0.3 \"C1",
+           "The text after it was taken up to the end of the line.\n")},
+      {"ALIAS ''", box("Keyword \"ALIAS\" requires a name", 7, "ALIAS ''",
+                       "Most recent word: \"\".\nCharacterization names cannot appear empty.\n")},
+      {"MIX '' 0.5 0.2 0.3",
+       box("Mixture \"\" cannot be defined", 5, "MIX '' 0.5 0.2 0.3",
+           "Most recent word: \"\".\nMixture names cannot appear empty or numerical.\n")},
+      {"LUMP \"\" C1 C3",
+       box("Lumped fraction \"\" cannot be defined", 6, "LUMP \"\" C1 C3",
+           "Most recent word: \"\".\nLumped fraction names cannot appear empty or numerical.\n")},
+      {"TEMP 300 K SAV ''",
+       box("Stored temperature names cannot appear empty", 16, "TEMP 300 K SAV ''", "")},
+      // Within the characterisation's block, and in the workspace.
+      {"VAR '' 0.5", box("Regression variable names cannot appear empty", 5, "VAR '' 0.5", "")},
+      {"TEMP 300 K VAR '' 0.5",
+       box("Regression variable names cannot appear empty", 16, "TEMP 300 K VAR '' 0.5", "")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    const HostileRun run = runDeck(dir, "INCL fluid.inc\n" + c.line + "\nFLASH 250 F 5000 psia\n");
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_NE(run.result.err.find(c.box), std::string::npos) << run.result.err;
+    EXPECT_EQ(count(run.result.err, "ERROR"), 1u) << run.result.err;
+    EXPECT_EQ(run.report.find("Flash Calculation"), std::string::npos);
+  }
+  // A characterisation named empty: refused, with the table read as always.
+  TempDir dir;
+  const HostileRun run = runDeck(dir, "! the oil\nCHAR ''\n" + threeComponentTable + "END\n");
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_NE(run.result.err.find(box("Keyword \"CHAR\" requires a name", 6, "CHAR ''",
+                                    "Most recent word: \"\".\n"
+                                    "Characterization names cannot appear empty.\n")),
+            std::string::npos)
+      << run.result.err;
+  EXPECT_EQ(count(run.result.err, "ERROR"), 1u) << run.result.err;
+}
+
 // A value that overflows on its conversion to internal units, in a command or a modifier, is an
 // input error pointing at the value; it never reaches a calculation.
 TEST(HostileInputDeck, ValuesBeyondTheInternalRangeAreNeverUsed) {
@@ -359,13 +458,20 @@ TEST(HostileInputDeck, FileNamesCutShortOrHoldingANulAreRefused) {
 // A command that reads options on its own line, alone there, leaves the next line to the next
 // command, also when that line starts with one of its options that is a command as well. BOUND
 // once took "PRES 5 MPA" below it for its limit and ran without a word; it reports that its
-// limit is missing, and the next line runs as the command it is.
+// limit is missing, and the next line runs as the command it is. ELEV, ASCEND and DESCEND
+// without a distance, and ELEV TO without a depth, once moved the cell by 0 and ran clean; they
+// are as incomplete as BOUND. The box names the line of the command, where its column is: it
+// once named the next line with the column of the last word before it.
 TEST(HostileInputDeck, ACommandAloneOnItsLineLeavesTheNextLineAlone) {
-  auto incomplete = [](int column, const std::string& line, const std::string& word) {
-    return bannerLine("ERROR: Incomplete \"BOUND\" command", '#') + "Problem detected at column " +
-           std::to_string(column) + " of line 5 of the file \"deck.dat\".\n" +
-           "Most recent line: \"" + line + "\".\nMost recent word: \"" + word + "\".\n" +
-           "A limit was expected but not found.\n";
+  const std::string limit = "A limit was expected but not found.";
+  const std::string distance = "A distance was expected but not found.";
+  const std::string depth = "A depth was expected but not found.";
+  auto incomplete = [](const std::string& keyword, int column, const std::string& line,
+                       const std::string& word, const std::string& expected) {
+    return bannerLine("ERROR: Incomplete \"" + keyword + "\" command", '#') +
+           "Problem detected at column " + std::to_string(column) +
+           " of line 4 of the file \"deck.dat\".\n" + "Most recent line: \"" + line +
+           "\".\nMost recent word: \"" + word + "\".\n" + expected + "\n";
   };
   struct Case {
     std::string command;  // line 4
@@ -375,13 +481,21 @@ TEST(HostileInputDeck, ACommandAloneOnItsLineLeavesTheNextLineAlone) {
     std::string report;  // a text the report must hold
   };
   const std::vector<Case> cases{
-      {"BOUND", "TEMP 340 K", 1, incomplete(1, "TEMP 340 K", "TEMP"), ""},
-      {"BOUND", "PRES 5 MPA", 1, incomplete(1, "PRES 5 MPA", "PRES"), ""},
-      {"BOUND", "MIX GAS 1 C1", 1, incomplete(1, "MIX GAS 1 C1", "MIX"), ""},
+      {"BOUND", "TEMP 340 K", 1, incomplete("BOUND", 1, "BOUND", "TEMP", limit), ""},
+      {"BOUND", "PRES 5 MPA", 1, incomplete("BOUND", 1, "BOUND", "PRES", limit), ""},
+      {"BOUND", "MIX GAS 1 C1", 1, incomplete("BOUND", 1, "BOUND", "MIX", limit), ""},
       // After AND a limit must follow on the same line too.
-      {"BOUND 250 F AND", "PRES 5 MPA", 1, incomplete(13, "PRES 5 MPA", "PRES"), ""},
+      {"BOUND 250 F AND", "PRES 5 MPA", 1,
+       incomplete("BOUND", 13, "BOUND 250 F AND", "PRES", limit), ""},
+      {"ELEV", "PRES 5 MPA", 1, incomplete("ELEV", 1, "ELEV", "PRES", distance), ""},
+      {"ASCEND", "TEMP 340 K", 1, incomplete("ASCEND", 1, "ASCEND", "TEMP", distance), ""},
+      {"DESCEND", "FLASH", 1, incomplete("DESCEND", 1, "DESCEND", "FLASH", distance), ""},
+      {"DESCEND", "", 1, incomplete("DESCEND", 1, "DESCEND", "DESCEND", distance), ""},
+      {"ELEV TO", "PRES 5 MPA", 1, incomplete("ELEV", 6, "ELEV TO", "PRES", depth), ""},
+      {"ELEV TO", "", 1, incomplete("ELEV", 6, "ELEV TO", "TO", depth), ""},
       // A quantity is no command: it may stand on the next line.
       {"BOUND", "  500 psia", 0, "", "Boundary Calculation 1-B (Far Boundary)"},
+      {"DESCEND", "  100 ft", 0, "", "Elevation Change 1 (-100 ft, to depth of 100 ft)"},
       {"REP", "TEMP 340 K\nFLASH", 0, "", "Phase at Temperature = 340 K, Pressure = 5000 psia:"},
       {"DECR", "PRES 4000 psia\nFLASH", 0, "",
        "Phase at Temperature = 250 F, Pressure = 4000 psia:"},

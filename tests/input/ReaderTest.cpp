@@ -88,6 +88,29 @@ TEST(ReadReals, StopsAtARecordEndAndReportsTheEndOfInput) {
   EXPECT_EQ(values[2], -1);
 }
 
+// A look ahead that went on to a later line and put its word back leaves a message's place on
+// the word before it: the box names that word's line and shows it. It once named the line read
+// last with the column of the word before (column 13 of line 5 for AND on line 4).
+TEST(Reader, ALocationNamesTheLineItsColumnIsOn) {
+  Input input("BOUND 250 F AND\n! a comment\n\nPRES 5 MPA");
+  Reader& reader = *input.reader;
+  for (const char* expected : {"BOUND", "250", "F", "AND"}) EXPECT_EQ(input.nextWord(), expected);
+  double value = 0;
+  EXPECT_EQ(reader.readReal(value, 0, 1), 0);
+  reader.reportProblemHere("A limit was expected.");
+  EXPECT_EQ(input.consoleText.str(),
+            "\n######  ERROR: A limit was expected  ######\n"
+            "Problem detected at column 13 of line 1 of the standard input.\n"
+            "Most recent line: \"BOUND 250 F AND\".\n");
+  input.consoleText.str("");
+  EXPECT_EQ(input.nextWord(), "PRES");
+  reader.reportProblemHere("A limit was expected.");
+  EXPECT_EQ(input.consoleText.str(),
+            "\n######  ERROR: A limit was expected  ######\n"
+            "Problem detected at column 1 of line 4 of the standard input.\n"
+            "Most recent line: \"PRES 5 MPA\".\n");
+}
+
 TEST(Reader, NotesTheStandardInputOnAllStreams) {
   std::stringbuf source("A");
   InFile in(&source);

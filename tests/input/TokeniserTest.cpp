@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -14,13 +17,17 @@ namespace {
 using inputtest::Input;
 
 // Runs reads over a text: w readWord, s readString, r readReal (default 7 each time), k
-// readKeyword. Each read shows as [text] or a number; a read without a value shows its result
-// as <0> or <-1>, and "/" after it when a record end was met.
-std::string reads(const std::string& text, const std::string& kinds) {
-  Input input(text);
+// readKeyword; u puts the last token back and shows nothing. Each read shows as [text] or a
+// number; a read without a value shows its result as <0> or <-1>, and "/" after it when a record
+// end was met.
+std::string readsIn(Input& input, const std::string& kinds) {
   Reader& reader = *input.reader;
   std::string shown;
   for (char kind : kinds) {
+    if (kind == 'u') {
+      reader.unreadToken();
+      continue;
+    }
     std::string value;
     double number = 7;
     int result = 0;
@@ -44,6 +51,11 @@ std::string reads(const std::string& text, const std::string& kinds) {
     }
   }
   return shown;
+}
+
+std::string reads(const std::string& text, const std::string& kinds) {
+  Input input(text);
+  return readsIn(input, kinds);
 }
 
 struct TokenCase {
@@ -245,6 +257,116 @@ TEST(Tokeniser, TabWidthAppliesToLinesReadAfterItChanges) {
   EXPECT_EQ(reader.current().tokenStart, 9u);
   ASSERT_EQ(reader.readWord(word), 1);
   EXPECT_EQ(reader.current().tokenStart, 17u);
+}
+
+// A quote not closed on its line is an error at the quote; the text is still taken up to the end
+// of the line, and a look ahead that meets the same quote again does not repeat the box. It once
+// passed without a word: MIX 'FEED 0.5 0.2 0.3 defined a mixture of that name and no amounts.
+// An empty quoted word is a word, where its quotes once vanished as two separators and the next
+// word took its place.
+TEST(Tokeniser, QuotesNotClosedOnTheirLineAreErrorsAndEmptyQuotesAWord) {
+  struct Case {
+    const char* text;
+    const char* kinds;
+    const char* expected;
+    const char* box;  // the console's text, empty for none
+  };
+  const Case cases[] = {
+      {"MIX 'FEED 0.5 0.2\nX", "ww", "[MIX] [FEED 0.5 0.2]",
+       "\n######  ERROR: Quote not closed on its line  ######\n"
+       "Problem detected at column 5 of line 1 of the standard input.\n"
+       "Most recent line: \"MIX 'FEED 0.5 0.2\".\n"
+       "The text after it was taken up to the end of the line.\n"},
+      {"A\nTITLE \"open x", "rwws", "<0> [A] [TITLE] [open x]",
+       "\n######  ERROR: Quote not closed on its line  ######\n"
+       "Problem detected at column 7 of line 2 of the standard input.\n"
+       "Most recent line: \"TITLE \"open x\".\n"
+       "The text after it was taken up to the end of the line.\n"},
+      {"\t'one two", "s", "[one two]",
+       "\n######  ERROR: Quote not closed on its line  ######\n"
+       "Problem detected at column 101 of line 1 of the standard input.\n"
+       "Most recent line: \"\t'one two\".\n"
+       "The text after it was taken up to the end of the line.\n"},
+      // Read again after a look ahead: one box.
+      {"'open", "wuw", "[open] [open]",
+       "\n######  ERROR: Quote not closed on its line  ######\n"
+       "Problem detected at column 1 of line 1 of the standard input.\n"
+       "Most recent line: \"'open\".\n"
+       "The text after it was taken up to the end of the line.\n"},
+      {"'' x", "ww", "[] [x]", ""},
+      {"a,'',b", "www", "[a] [] [b]", ""},
+      {"MIX \"\"\nFEED", "www", "[MIX] [] [FEED]", ""},
+      {"'a' ''", "www", "[a] [] <-1>", ""},
+      // Numbers still pass over them, and a doubled quote inside a word is no empty word.
+      {"'' 5", "r", "5", ""},
+      {"'it''s' ''''", "ww", "[it's] <-1>", ""},
+  };
+  for (const Case& c : cases) {
+    Input input(c.text);
+    EXPECT_EQ(readsIn(input, c.kinds), c.expected) << c.text;
+    EXPECT_EQ(input.consoleText.str(), c.box) << c.text;
+  }
+}
+
+// A line has a bound far above any deck: a line past it is an error at its line that quotes only
+// its start, and nothing more of that input is read, however much of it there is. A line just
+// at the bound is read whole.
+TEST(Tokeniser, ALineLongerThanTheBoundEndsItsInput) {
+  const std::size_t limit = LineScanner::maximumLineLength;
+  {
+    Input input("A\n" + std::string(limit - 1, 'b') + "c\nD");
+    EXPECT_EQ(input.nextWord(), "A");
+    EXPECT_EQ(input.nextWord(), std::string(limit - 1, 'b') + "c");
+    EXPECT_EQ(input.nextWord(), "D");
+    EXPECT_EQ(input.consoleText.str(), "");
+  }
+  Input input("A\n" + std::string(limit, 'b') + "c\nD");
+  EXPECT_EQ(input.nextWord(), "A");
+  std::string word;
+  EXPECT_EQ(input.reader->readWord(word), -1);
+  EXPECT_EQ(input.consoleText.str(),
+            "\n######  ERROR: Input line longer than 1048576 characters  ######\n"
+            "Problem detected at line 2 of the standard input.\n"
+            "The line begins \"" + std::string(LineScanner::shownStartLength, 'b') + "\".\n"
+            "The rest of the standard input was not read.\n");
+  EXPECT_EQ(input.counts.errors, 1);
+}
+
+// An input that never ends its line (a device such as /dev/zero): it is read no further than the
+// bound, where it was once read until memory ran out.
+TEST(Tokeniser, AnEndlessLineIsReadOnlyUpToTheBound) {
+  // Endless as far as a bounded reader can tell; it does end far beyond the bound, so that a
+  // reader without one fails the test instead of taking all memory.
+  class EndlessLine : public std::streambuf {
+  public:
+    std::size_t handedOut = 0;
+
+  protected:
+    int_type underflow() override {
+      if (handedOut >= 64 * LineScanner::maximumLineLength) return traits_type::eof();
+      std::fill(std::begin(block), std::end(block), '\0');
+      setg(block, block, std::end(block));
+      handedOut += sizeof block;
+      return traits_type::to_int_type(block[0]);
+    }
+
+  private:
+    char block[4096];
+  };
+  mlvtest::Streams streams;
+  EndlessLine source;
+  InFile in(&source);
+  Reader reader(&in, streams.writer);
+  std::string word;
+  EXPECT_EQ(reader.readWord(word), -1);
+  EXPECT_LE(source.handedOut, LineScanner::maximumLineLength + 2 * 4096);
+  std::string nuls;
+  for (std::size_t i = 0; i < LineScanner::shownStartLength; ++i) nuls += "\\0";
+  EXPECT_NE(streams.consoleText.str().find("The line begins \"" + nuls + "\"."),
+            std::string::npos)
+      << streams.consoleText.str();
+  EXPECT_EQ(reader.readWord(word), -1);
+  EXPECT_LE(source.handedOut, LineScanner::maximumLineLength + 2 * 4096);
 }
 
 TEST(Substitution, DefinedNamesAreReplacedPassByPass) {
