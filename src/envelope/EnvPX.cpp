@@ -170,6 +170,12 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   return true;
 }
 
+bool EnvPX::atLastPoint(double f, double i, double P) const {
+  return !pressures.empty() && std::fabs(f - feedFractions.back()) <= closingFraction &&
+         std::fabs(i - injectantFractions.back()) <= closingFraction &&
+         boundary::logDistance(P, pressures.back().value) <= closingDistance;
+}
+
 bool EnvPX::saturation(PVTCell& cell, int kind, SaturationScan scan) {
   ++counts.saturationSearches;
   return cell.saturationPressure(kind, scan) && !endedOnTrivialSolution(cell);
@@ -414,6 +420,15 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
 
       // A continuation that stops short of any change hands back one state as both sides.
       const bool oneState = ua == ub && targetState.pressure.value == Pc;
+      // At an end of the mixing line the other stream's components are gone: the end
+      // member's K-values differ from those of every mixture next to it however close, so
+      // the continuation sees a change it cannot place short of the end and hands back a
+      // mixture part way there, again and again. The end itself is the next point.
+      if (oneState && ua < 1 && (f == 0 || i == 0)) {
+        targetState = targetCopy;
+        outcome = Outcome::endOfDirection;
+        break;
+      }
       bool nearRecorded = false;
       if (ua > 0) {
         if (!(isSinglePhase(cell) && steady) || changed) {
@@ -545,7 +560,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       saturation(cell, 1, needed);
       d = 1;
       if (cell.pressure.value < top) {
-        recordFractionPoint(cell, 0, i, 0.5);
+        // A one-component injectant splits only at its vapour pressure, where both branches
+        // meet: the end is one point.
+        if (!atLastPoint(0, i, cell.pressure.value)) recordFractionPoint(cell, 0, i, 0.5);
         setFlags(isSinglePhase(cell));
         reverseUpward = true;
       } else {

@@ -133,6 +133,8 @@ private:
   void flash(PVTCell& cell);
   void setP(PVTCell& cell, double P);
   bool mix(PVTCell& cell, double f, double i);
+  // The last recorded point is at (f, i) and P within the closing tolerances.
+  bool atLastPoint(double f, double i, double P) const;
 
   void writePlots(OutputSet& out, OutputSet& figures, const Table& table, const Table& bubble,
                   const Table& dew, double localMax, const Units* yUnit, const Quantity& T);
