@@ -39,6 +39,14 @@ constexpr double stepNoise = 1e-9;
 // the same side, between their fractions, lies on that stretch; the two legs of a nose are
 // farther apart, by the reversal's pressure steps at least.
 constexpr double stretchDistance = 1e-3;
+// Neighbouring points of one side at one composition whose pressures differ by more than this
+// (in ln P) are not both on the boundary: a reversal's pressure steps stay within a tenth.
+constexpr double jumpDistance = 0.2;
+
+// A step's gain of injectant, from the smaller fraction, which carries the digits.
+double step(double f0, double i0, double f1, double i1) {
+  return std::min(i0, i1) <= 0.5 ? i1 - i0 : f0 - f1;
+}
 
 }  // namespace
 
@@ -159,7 +167,7 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   // A point already recorded: the last one again is dropped; an earlier one, or a step back
   // along the stretch just recorded, means the trace has come back onto its own points, which
   // it would only follow again.
-  if (!closingLoop) {
+  if (tracing && !closingLoop) {
     const double L = isSinglePhase(cell) ? 1 - x : cell.liquid.fraction;
     const std::size_t n = pressures.size();
     if (n >= 1 && samePoint(n - 1, f, i, P, L)) return false;
@@ -222,6 +230,27 @@ void EnvPX::noteRetrace() {
   cutShort(text);
 }
 
+void EnvPX::noteJumps() {
+  for (std::size_t k = 1; k < pressures.size(); ++k) {
+    const double P0 = pressures[k - 1].value, P1 = pressures[k].value;
+    if ((liquidFractions[k - 1] >= 0.5) != (liquidFractions[k] >= 0.5) ||
+        P0 >= windowHigh.value || P1 >= windowHigh.value ||
+        boundary::logDistance(P0, P1) <= jumpDistance)
+      continue;
+    const double f = feedFractions[k], i = injectantFractions[k];
+    const double scale = std::min({f, i, feedFractions[k - 1], injectantFractions[k - 1]});
+    if (std::fabs(step(feedFractions[k - 1], injectantFractions[k - 1], f, i)) >
+        stepNoise * scale)
+      continue;
+    std::ostringstream text;
+    text << "The phase envelope is uncertain near " << (i <= f ? i : f) << ' '
+         << (moleBasis ? "mole" : "mass") << " fraction " << (i <= f ? "injectant" : "feed")
+         << "\nbecause its pressure jumps there at one composition";
+    cutShortReasons.push_back(text.str());
+    return;
+  }
+}
+
 void EnvPX::reverseRecords(std::size_t from) {
   if (from >= pressures.size()) return;
   auto turn = [from](auto& v) { std::reverse(v.begin() + static_cast<std::ptrdiff_t>(from), v.end()); };
@@ -239,15 +268,6 @@ void EnvPX::reverseRecords(std::size_t from) {
   turn(phaseCodes);
   gapRow = from;
 }
-
-namespace {
-
-// A step's gain of injectant, from the smaller fraction, which carries the digits.
-double step(double f0, double i0, double f1, double i1) {
-  return std::min(i0, i1) <= 0.5 ? i1 - i0 : f0 - f1;
-}
-
-}  // namespace
 
 bool EnvPX::onStretch(std::size_t k, double f, double i, double P, double L) const {
   if ((liquidFractions[k] >= 0.5) != (L >= 0.5) || (liquidFractions[k + 1] >= 0.5) != (L >= 0.5))
@@ -357,7 +377,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   lastPressure = cricondenbar = Quantity();
   branch = -1;
   lastBranch = 0;
-  retraced = closingLoop = false;
+  retraced = closingLoop = tracing = false;
   gapRow = 0;
   if (!prepare(cell, command, writer)) {
     // The streams' preparation may have cleaned FEED before it failed.
@@ -522,6 +542,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
 
   TPzSet startState(cell), targetCopy(cell);
   int cycles = 0, pass = passCount;
+  tracing = true;
   for (;;) {
     if (passCount != pass) {
       pass = passCount;
@@ -788,10 +809,12 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     reversed = false;
     if (secondPassClosed()) break;
   }
-  // Points recorded after the trace have no branch to continue.
+  // Points recorded after the trace have no branch to continue, nor a trace to come back.
   lastBranch = 0;
+  tracing = false;
   if (retraced) noteRetrace();
   if (fromStart) reverseRecords(gapAt);
+  noteJumps();
   settleCriticalPoints(cell);
   restoreState(cell);
 }

@@ -151,8 +151,12 @@ private:
   double retracedInjectantFraction = 0;
   // The closing of the loop records the first point again on purpose.
   bool closingLoop = false;
+  // The trace's loop runs: the points recorded are checked against those before.
+  bool tracing = false;
   // Warns that the trace came back onto its own points, near where it did.
   void noteRetrace();
+  // Warns where neighbouring points of one side at one composition jump in pressure.
+  void noteJumps();
   // Turns the records from index from to the end round; the first of them follows a gap.
   void reverseRecords(std::size_t from);
   // The first record after a gap in the loop (0 without one).
