@@ -239,7 +239,8 @@ void EnvPX::noteJumps() {
       continue;
     const double f = feedFractions[k], i = injectantFractions[k];
     const double scale = std::min({f, i, feedFractions[k - 1], injectantFractions[k - 1]});
-    if (std::fabs(step(feedFractions[k - 1], injectantFractions[k - 1], f, i)) >
+    // The ends of the mixing line have both their saturation points.
+    if (scale == 0 || std::fabs(step(feedFractions[k - 1], injectantFractions[k - 1], f, i)) >
         stepNoise * scale)
       continue;
     std::ostringstream text;

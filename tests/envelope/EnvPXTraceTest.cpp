@@ -316,7 +316,7 @@ TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
   EnvPX& e = t.envelope;
   const std::size_t n = e.pressures.size();
   ASSERT_GT(n, 100u);
-  EXPECT_LT(n, 1000u);
+  ASSERT_LT(n, 1000u);
   for (std::size_t k = 0; k < n; ++k)
     for (std::size_t j = k + 1; j < n; ++j)
       EXPECT_FALSE(e.injectantFractions[k] == e.injectantFractions[j] &&
