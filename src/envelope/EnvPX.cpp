@@ -254,7 +254,9 @@ void EnvPX::noteJumps() {
 
 void EnvPX::reverseRecords(std::size_t from) {
   if (from >= pressures.size()) return;
-  auto turn = [from](auto& v) { std::reverse(v.begin() + static_cast<std::ptrdiff_t>(from), v.end()); };
+  auto turn = [from](auto& v) {
+    std::reverse(v.begin() + static_cast<std::ptrdiff_t>(from), v.end());
+  };
   turn(pressures);
   turn(feedFractions);
   turn(injectantFractions);

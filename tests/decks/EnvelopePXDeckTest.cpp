@@ -100,8 +100,8 @@ TEST(EnvelopePXDeck, OneComponentInjectantBelowItsCriticalTemperature) {
   const std::string head = "One Phase at Temperature = 380 K, Pressure = ";
   const std::size_t at = run.report.find(head, run.report.find("Saturation Pressure Calculation"));
   ASSERT_NE(at, std::string::npos) << run.report;
-  const std::string bubble =
-      run.report.substr(at + head.size(), run.report.find(':', at + head.size()) - at - head.size());
+  const std::size_t from = at + head.size();
+  const std::string bubble = run.report.substr(from, run.report.find(':', from) - from);
   EXPECT_NE(run.report.find("Cricondenbar: " + bubble + "\n"), std::string::npos)
       << bubble << "\n" << run.report;
   EXPECT_EQ(run.report.find("incomplete"), std::string::npos) << run.report;

@@ -114,7 +114,8 @@ inline double saturationMiss(TracedPX& t, double f, double i, double P) {
   for (int kind : {+1, -1}) {
     e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, f, i);
     cell.setPressure(Quantity{P, nullptr});
-    if (cell.saturationPressure(kind)) miss = std::min(miss, std::fabs(P / cell.pressure.value - 1));
+    if (cell.saturationPressure(kind))
+      miss = std::min(miss, std::fabs(P / cell.pressure.value - 1));
   }
   return miss;
 }
