@@ -170,11 +170,20 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   if (tracing && !closingLoop) {
     const double L = isSinglePhase(cell) ? 1 - x : cell.liquid.fraction;
     const std::size_t n = pressures.size();
-    if (n >= 1 && samePoint(n - 1, f, i, P, L)) return false;
-    bool back = n >= 2 && stepsBack(n - 2, n - 1, f, i, P, L);
+    // A one-phase point (the critical point the trace could not split) is never the split one
+    // next to it.
+    const int code = isSinglePhase(cell) ? (x * (1 - x) == 0 ? 1 : 0) : cell.phaseState;
+    if (n >= 1 && phaseCodes.back() == code && samePoint(n - 1, f, i, P, L)) {
+      // Dropped, the point still starts what follows, as one the base does not record does.
+      if (lastPointState) cell.saveState(*lastPointState);
+      return false;
+    }
+    // No stretch joins the points on either side of the gap.
+    bool back = n >= 2 && n - 1 != gapRow && stepsBack(n - 2, n - 1, f, i, P, L);
     for (std::size_t k = 0; k + 1 < n && !back; ++k) back = samePoint(k, f, i, P, L);
     // The stretches before the last two steps, which the new point may still be turning from.
-    for (std::size_t k = 0; k + 3 < n && !back; ++k) back = onStretch(k, f, i, P, L);
+    for (std::size_t k = 0; k + 3 < n && !back; ++k)
+      back = k + 1 != gapRow && onStretch(k, f, i, P, L);
     if (back) {
       if (!retraced) {
         retraced = true;
@@ -518,7 +527,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   std::size_t gapAt = 0;
   auto traceFromStart = [&] {
     fromStart = true;
-    gapAt = pressures.size();
+    gapAt = gapRow = pressures.size();
     cell.restoreState(firstState);
     f = fFirst;
     i = iFirst;
