@@ -303,41 +303,61 @@ TEST(EnvPXTrace, OneComponentEndBelowItsCriticalTemperature) {
   }
 }
 
-// The reference oil with 98 % CO2 and 2 % methane just below CO2's critical temperature: near
-// the CO2 end the boundary encloses what may be a region of three phases, which a two-phase
-// trace cannot follow, and the trace came back onto the same stretch until its step limit
-// (over twenty thousand rows). It ends that direction where it comes back onto its own points,
-// traces the rest of the loop from its other end and says where it could not follow the
-// boundary; no row is listed twice, and the upper branch at 0.5 mole fraction CO2 is the
-// program's own SATP there.
+// Traces that came back onto the same stretch until their step limit. The reference oil with
+// 98 % CO2 and 2 % methane just below CO2's critical temperature: near the CO2 end the boundary
+// encloses what may be a region of three phases, which a two-phase trace cannot follow (over
+// twenty thousand rows). An oil with ethane alone a little below its critical temperature: the
+// branches cross near the ethane end. Each trace ends that direction where it comes back onto
+// its own points, traces the rest of the loop from its other end and says where it could not
+// follow the boundary; no point is recorded twice, and the upper branch at the middle
+// composition is the program's own SATP there.
 TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
-  TracedPX t(referenceOil(), {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0}, 300, true, "bar", Kind::PR77);
-  t.trace();
-  EnvPX& e = t.envelope;
-  const std::size_t n = e.pressures.size();
-  ASSERT_GT(n, 100u);
-  ASSERT_LT(n, 1000u);
-  for (std::size_t k = 0; k < n; ++k)
-    for (std::size_t j = k + 1; j < n; ++j)
-      EXPECT_FALSE(e.injectantFractions[k] == e.injectantFractions[j] &&
-                   std::fabs(e.pressures[k].value / e.pressures[j].value - 1) < 1e-6 &&
-                   (e.liquidFractions[k] >= 0.5) == (e.liquidFractions[j] >= 0.5))
-          << "rows " << k << " and " << j;
-  const std::vector<double> upper = tablePressuresAt(e, 0.5, true);
-  ASSERT_EQ(upper.size(), 1u);
-  PVTCell& cell = t.cell();
-  e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, 0.5, 0.5);
-  cell.setPressure(Quantity{upper[0], nullptr});
-  ASSERT_TRUE(cell.saturationPressure(1));
-  EXPECT_NEAR(upper[0] / cell.pressure.value, 1, 0.01);
-  const std::string report = t.report();
-  EXPECT_EQ(rowsListedTwice(report), std::vector<std::string>{});
-  EXPECT_NE(report.find("The phase envelope is incomplete\n"
-                        "because the boundary could not be followed near "),
-            std::string::npos)
-      << report;
-  EXPECT_NE(report.find(" mole fraction feed,\nwhere it may enclose three phases.\n"),
-            std::string::npos);
+  FluidSpec oil = volatileOil();
+  oil.z = {0.17875955314817205, 0.29332109058197181, 0.12440424338153194,
+           0.58541498268684111, 0.19504714991354033, 0.54837652422285321,
+           0.41101796790890183, 0.0017678206187535231, 0.10616671847221432};
+  struct Case {
+    const char* name;
+    FluidSpec fluidSpec;
+    std::vector<double> injection;
+    double T;  // [K]
+    Kind kind;
+  };
+  const Case cases[] = {{"reference oil with CO2 and methane", referenceOil(),
+                         {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0}, 300, Kind::PR77},
+                        {"oil with ethane", oil, {0, 0, 0, 1, 0, 0, 0, 0, 0}, 289.83499344401292,
+                         Kind::PR79}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedPX t(c.fluidSpec, c.injection, c.T, true, "bar", c.kind);
+    t.trace();
+    EnvPX& e = t.envelope;
+    const std::size_t n = e.pressures.size();
+    ASSERT_GT(n, 100u);
+    ASSERT_LT(n, 1000u);
+    for (std::size_t k = 0; k < n; ++k)
+      for (std::size_t j = k + 1; j < n; ++j)
+        EXPECT_FALSE(e.injectantFractions[k] == e.injectantFractions[j] &&
+                     std::fabs(e.pressures[k].value / e.pressures[j].value - 1) < 1e-6 &&
+                     (e.liquidFractions[k] >= 0.5) == (e.liquidFractions[j] >= 0.5))
+            << "rows " << k << " and " << j;
+    const std::vector<double> upper = tablePressuresAt(e, 0.5, true);
+    ASSERT_FALSE(upper.empty());
+    const double top = *std::max_element(upper.begin(), upper.end());
+    PVTCell& cell = t.cell();
+    e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, 0.5, 0.5);
+    cell.setPressure(Quantity{top, nullptr});
+    ASSERT_TRUE(cell.saturationPressure(1));
+    EXPECT_NEAR(top / cell.pressure.value, 1, 0.01);
+    const std::string report = t.report();
+    EXPECT_EQ(rowsListedTwice(report), std::vector<std::string>{});
+    EXPECT_NE(report.find("The phase envelope is incomplete\n"
+                          "because the boundary could not be followed near "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(" mole fraction feed,\nwhere it may enclose three phases.\n"),
+              std::string::npos);
+  }
 }
 
 // The cell's conditions, policies and FEED are as before the envelope, bit for bit; INJ is only
