@@ -73,7 +73,8 @@ public:
   // Records the cell's point with its fractions when its pressure lies in the window. A
   // saturation point of the branch being followed comes after the boundary points between it
   // and the last point of that branch where the straight line joining the two would stray
-  // from the boundary.
+  // from the boundary. While the trace runs, the last point again is not recorded, and a point
+  // on the trace's own earlier points is not recorded but ends the direction.
   bool recordFractionPoint(PVTCell& cell, double f, double i, double x);
 
   // Steps the pressure (down for d > 0, up otherwise) into the two-phase region, then searches
@@ -145,7 +146,8 @@ private:
   // pressure turn round.
   bool stepsBack(std::size_t a, std::size_t b, double f, double i, double P, double L) const;
 
-  // The trace came back onto a point it had recorded (not the last one), at these fractions.
+  // The trace came back onto its own points (an earlier point, a stretch it has followed, or
+  // back along its last step), first at these fractions.
   bool retraced = false;
   double retracedFeedFraction = 0;
   double retracedInjectantFraction = 0;
