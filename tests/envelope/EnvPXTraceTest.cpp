@@ -333,6 +333,7 @@ TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
     t.trace();
     EnvPX& e = t.envelope;
     const std::size_t n = e.pressures.size();
+    std::printf("[ circling ] %s: %zu rows\n", c.name, n);
     ASSERT_GT(n, 100u);
     ASSERT_LT(n, 1000u);
     for (std::size_t k = 0; k < n; ++k)
