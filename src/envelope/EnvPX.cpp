@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "base/Messages.h"
@@ -28,6 +29,24 @@ constexpr double steadyStep = 0.01;
 // The second pass closes within the solver's tolerance of its start.
 constexpr double closingDistance = 1.4901161193847656e-08;  // 2^-26
 constexpr double closingFraction = 100 * DBL_EPSILON;
+// A point this close to a recorded one, in relative fractions and in ln P, on the same side
+// of the boundary, is that point: the trace's own points differ far more.
+constexpr double retraceFraction = 1e-6;
+constexpr double retracePressure = 1e-6;
+// Steps of the fractions below this share of the smaller fraction are rounding.
+constexpr double stepNoise = 1e-9;
+// A point within this distance in ln P of the straight line between two recorded points of
+// the same side, between their fractions, lies on that stretch; the two legs of a nose are
+// farther apart, by the reversal's pressure steps at least.
+constexpr double stretchDistance = 1e-3;
+// Neighbouring points of one side at one composition whose pressures differ by more than this
+// (in ln P) are not both on the boundary: a reversal's pressure steps stay within a tenth.
+constexpr double jumpDistance = 0.2;
+
+// A step's gain of injectant, from the smaller fraction, which carries the digits.
+double step(double f0, double i0, double f1, double i1) {
+  return std::min(i0, i1) <= 0.5 ? i1 - i0 : f0 - f1;
+}
 
 }  // namespace
 
@@ -145,6 +164,35 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   const double P = cell.pressure.value;
   if (!(P >= windowLow.value && P <= windowHigh.value)) return false;
   if (!std::isfinite(f) || !std::isfinite(i)) return false;
+  // A point already recorded: the last one again is dropped; an earlier one, or a step back
+  // along the stretch just recorded, means the trace has come back onto its own points, which
+  // it would only follow again.
+  if (tracing && !closingLoop) {
+    const double L = isSinglePhase(cell) ? 1 - x : cell.liquid.fraction;
+    const std::size_t n = pressures.size();
+    // A one-phase point (the critical point the trace could not split) is never the split one
+    // next to it.
+    const int code = isSinglePhase(cell) ? (x * (1 - x) == 0 ? 1 : 0) : cell.phaseState;
+    if (n >= 1 && phaseCodes.back() == code && samePoint(n - 1, f, i, P, L)) {
+      // Dropped, the point still starts what follows, as one the base does not record does.
+      if (lastPointState) cell.saveState(*lastPointState);
+      return false;
+    }
+    // No stretch joins the points on either side of the gap.
+    bool back = n >= 2 && n - 1 != gapRow && stepsBack(n - 2, n - 1, f, i, P, L);
+    for (std::size_t k = 0; k + 1 < n && !back; ++k) back = samePoint(k, f, i, P, L);
+    // The stretches before the last two steps, which the new point may still be turning from.
+    for (std::size_t k = 0; k + 3 < n && !back; ++k)
+      back = k + 1 != gapRow && onStretch(k, f, i, P, L);
+    if (back) {
+      if (!retraced) {
+        retraced = true;
+        retracedFeedFraction = f;
+        retracedInjectantFraction = i;
+      }
+      return false;
+    }
+  }
   // The plot joins the points of a branch by straight lines: a saturation point that follows
   // one of the same branch comes after the points that keep the line on the boundary.
   if (!fillingChord && lastBranch == branch && !pressures.empty() && phaseCodes.back() == 2 &&
@@ -168,6 +216,113 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   pressures.push_back(cell.pressure);
   if (!cricondenbar.isSet() || P > cricondenbar.value) cricondenbar = lastPressure;
   return true;
+}
+
+bool EnvPX::samePoint(std::size_t k, double f, double i, double P, double L) const {
+  auto close = [](double a, double b) {
+    return std::fabs(a - b) <= retraceFraction * std::max(std::fabs(a), std::fabs(b));
+  };
+  return close(f, feedFractions[k]) && close(i, injectantFractions[k]) &&
+         boundary::logDistance(P, pressures[k].value) <= retracePressure &&
+         (L >= 0.5) == (liquidFractions[k] >= 0.5);
+}
+
+void EnvPX::noteRetrace() {
+  const double f = retracedFeedFraction, i = retracedInjectantFraction;
+  std::ostringstream reason;
+  reason << "the boundary could not be followed near " << (i <= f ? i : f) << ' '
+         << (moleBasis ? "mole" : "mass") << " fraction " << (i <= f ? "injectant" : "feed")
+         << ",\nwhere it may enclose three phases";
+  const std::string text = reason.str();
+  for (const std::string& known : cutShortReasons)
+    if (known.find(text) != std::string::npos) return;
+  cutShort(text);
+}
+
+void EnvPX::noteJumps() {
+  for (std::size_t k = 1; k < pressures.size(); ++k) {
+    const double P0 = pressures[k - 1].value, P1 = pressures[k].value;
+    if ((liquidFractions[k - 1] >= 0.5) != (liquidFractions[k] >= 0.5) ||
+        P0 >= windowHigh.value || P1 >= windowHigh.value ||
+        boundary::logDistance(P0, P1) <= jumpDistance)
+      continue;
+    const double f = feedFractions[k], i = injectantFractions[k];
+    const double scale = std::min({f, i, feedFractions[k - 1], injectantFractions[k - 1]});
+    // The ends of the mixing line have both their saturation points.
+    if (scale == 0 || std::fabs(step(feedFractions[k - 1], injectantFractions[k - 1], f, i)) >
+        stepNoise * scale)
+      continue;
+    std::ostringstream text;
+    text << "The phase envelope is uncertain near " << (i <= f ? i : f) << ' '
+         << (moleBasis ? "mole" : "mass") << " fraction " << (i <= f ? "injectant" : "feed")
+         << "\nbecause its pressure jumps there at one composition";
+    cutShortReasons.push_back(text.str());
+    return;
+  }
+}
+
+void EnvPX::reverseRecords(std::size_t from) {
+  if (from >= pressures.size()) return;
+  auto turn = [from](auto& v) {
+    std::reverse(v.begin() + static_cast<std::ptrdiff_t>(from), v.end());
+  };
+  turn(pressures);
+  turn(feedFractions);
+  turn(injectantFractions);
+  turn(liquidFractions);
+  turn(vaporFractions);
+  turn(liquidZFactors);
+  turn(gasZFactors);
+  turn(liquidMolecularWeights);
+  turn(gasMolecularWeights);
+  turn(lnKMin);
+  turn(lnKMax);
+  turn(phaseCodes);
+  gapRow = from;
+}
+
+bool EnvPX::onStretch(std::size_t k, double f, double i, double P, double L) const {
+  if ((liquidFractions[k] >= 0.5) != (L >= 0.5) || (liquidFractions[k + 1] >= 0.5) != (L >= 0.5))
+    return false;
+  const double P0 = pressures[k].value, P1 = pressures[k + 1].value;
+  if (!(P0 > 0 && P1 > 0 && P > 0) || P0 >= windowHigh.value || P1 >= windowHigh.value)
+    return false;
+  const double span = step(feedFractions[k], injectantFractions[k], feedFractions[k + 1],
+                           injectantFractions[k + 1]);
+  const double part = step(feedFractions[k], injectantFractions[k], f, i);
+  const double lnP = std::log(P), ln0 = std::log(P0), ln1 = std::log(P1);
+  const double scale = std::min({f, i, feedFractions[k], injectantFractions[k]});
+  if (std::fabs(span) <= stepNoise * scale) {
+    // A stretch at one composition.
+    return std::fabs(part) <= stepNoise * scale && lnP >= std::min(ln0, ln1) &&
+           lnP <= std::max(ln0, ln1);
+  }
+  const double t = part / span;
+  if (!(t >= 0 && t <= 1)) return false;
+  return std::fabs(lnP - (ln0 + t * (ln1 - ln0))) <= stretchDistance;
+}
+
+bool EnvPX::stepsBack(std::size_t a, std::size_t b, double f, double i, double P,
+                      double L) const {
+  if ((liquidFractions[a] >= 0.5) != (L >= 0.5) || (liquidFractions[b] >= 0.5) != (L >= 0.5))
+    return false;
+  const double dx1 = step(feedFractions[a], injectantFractions[a], feedFractions[b],
+                          injectantFractions[b]);
+  const double dx2 = step(feedFractions[b], injectantFractions[b], f, i);
+  const double scale = std::min(std::min(f, i), std::min(feedFractions[b], injectantFractions[b]));
+  const double P0 = pressures[a].value, P1 = pressures[b].value;
+  if (!(P0 > 0 && P1 > 0 && P > 0)) return false;
+  const double dp1 = std::log(P1 / P0), dp2 = std::log(P / P1);
+  auto moved = [&](double dx, double dp) {
+    return std::fabs(dx) > stepNoise * scale && std::fabs(dp) > closingDistance;
+  };
+  return moved(dx1, dp1) && moved(dx2, dp2) && dx1 * dx2 < 0 && dp1 * dp2 < 0;
+}
+
+bool EnvPX::atLastPoint(double f, double i, double P) const {
+  return !pressures.empty() && std::fabs(f - feedFractions.back()) <= closingFraction &&
+         std::fabs(i - injectantFractions.back()) <= closingFraction &&
+         boundary::logDistance(P, pressures.back().value) <= closingDistance;
 }
 
 bool EnvPX::saturation(PVTCell& cell, int kind, SaturationScan scan) {
@@ -234,6 +389,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   lastPressure = cricondenbar = Quantity();
   branch = -1;
   lastBranch = 0;
+  retraced = closingLoop = tracing = false;
+  gapRow = 0;
   if (!prepare(cell, command, writer)) {
     // The streams' preparation may have cleaned FEED before it failed.
     if (preparedState) cell.loadState(*preparedState);
@@ -362,12 +519,53 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     return passCount++ > 2;
   };
 
+  // Where the trace comes back onto its own points it cannot follow the boundary any further
+  // that way: the rest of the loop is traced from its start along the other branch, up to the
+  // same trouble; at the finish that stretch is turned round, so that the points run round the
+  // loop with one gap.
+  bool fromStart = false;
+  std::size_t gapAt = 0;
+  auto traceFromStart = [&] {
+    fromStart = true;
+    gapAt = gapRow = pressures.size();
+    cell.restoreState(firstState);
+    f = fFirst;
+    i = iFirst;
+    lastBranch = 0;
+    const double L = isSinglePhase(cell) ? 0.5 : cell.liquid.fraction;
+    if (pressures.empty() || !samePoint(0, f, i, cell.pressure.value, L)) {
+      recordFractionPoint(cell, f, i, 0.5);
+    } else {
+      lastFeedFraction = f;
+      lastInjectantFraction = i;
+      lastPressure = cell.pressure;
+      if (lastPointState) cell.saveState(*lastPointState);
+    }
+    cell.saveState(anchorState);
+    anchorF = f;
+    anchorI = i;
+    setFlags(isSinglePhase(cell));
+    advanceFractionTo(&f, &i, &counter);
+    startSaturated = true;
+    d = 1;
+    reversed = false;
+    reverseUpward = false;
+  };
+
   TPzSet startState(cell), targetCopy(cell);
   int cycles = 0, pass = passCount;
+  tracing = true;
   for (;;) {
     if (passCount != pass) {
       pass = passCount;
       cycles = 0;
+    }
+    if (retraced) {
+      retraced = false;
+      noteRetrace();
+      if (passCount != 0 || fromStart) break;
+      traceFromStart();
+      continue;
     }
     if (++cycles > cyclesPerPass) {
       cutShort("the trace did not close within its step limit");
@@ -386,7 +584,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     const double Mnew = mixtureMolecularWeight(targetState.feed);
     targetCopy = targetState;
 
-    enum class Outcome { endOfDirection, infinite, reversal, limit };
+    enum class Outcome { endOfDirection, infinite, reversal, retraced, limit };
     Outcome outcome = Outcome::limit;
     double Af = f, Ai = i, Bf = f, Pc = 0;
     for (int rep = 0; rep < continuationLimit; ++rep) {
@@ -414,6 +612,15 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
 
       // A continuation that stops short of any change hands back one state as both sides.
       const bool oneState = ua == ub && targetState.pressure.value == Pc;
+      // At an end of the mixing line the other stream's components are gone: the end
+      // member's K-values differ from those of every mixture next to it however close, so
+      // the continuation sees a change it cannot place short of the end and hands back a
+      // mixture part way there, again and again. The end itself is the next point.
+      if (oneState && ua < 1 && (f == 0 || i == 0)) {
+        targetState = targetCopy;
+        outcome = Outcome::endOfDirection;
+        break;
+      }
       bool nearRecorded = false;
       if (ua > 0) {
         if (!(isSinglePhase(cell) && steady) || changed) {
@@ -458,10 +665,15 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           setFlags(true);
         }
       }
+      if (retraced) {
+        outcome = Outcome::retraced;
+        break;
+      }
       targetState = targetCopy;
       Mprev = mixtureMolecularWeight(*cell.feed);
       startSaturated = targetSaturated;
     }
+    if (outcome == Outcome::retraced) continue;
 
     if (outcome == Outcome::limit) {
       cutShort("a continuation did not end within its step limit");
@@ -492,6 +704,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     }
 
     if (outcome == Outcome::infinite) {
+      if (fromStart) break;
       cell.restoreState(targetState);
       setP(cell, top);
       flash(cell);
@@ -545,7 +758,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       saturation(cell, 1, needed);
       d = 1;
       if (cell.pressure.value < top) {
-        recordFractionPoint(cell, 0, i, 0.5);
+        // A one-component injectant splits only at its vapour pressure, where both branches
+        // meet: the end is one point.
+        if (!atLastPoint(0, i, cell.pressure.value)) recordFractionPoint(cell, 0, i, 0.5);
         setFlags(isSinglePhase(cell));
         reverseUpward = true;
       } else {
@@ -574,6 +789,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       }
     }
 
+    // Traced from the start, the other branch ends at the injectant.
+    if (fromStart && f == 0) break;
+
     // The closing test.
     if (passCount != 0) {
       if (secondPassClosed()) break;
@@ -583,7 +801,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     if (std::fabs(iFirst - lastInjectantFraction) > closingFraction ||
         boundary::logDistance(firstState.pressure.value, lastPressure.value) > closingDistance) {
       cell.restoreState(firstState);
+      closingLoop = true;
       addPointFilled(cell, fFirst, iFirst);
+      closingLoop = false;
     }
     if (!secondRegion) break;
     passCount = 1;
@@ -601,8 +821,12 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     reversed = false;
     if (secondPassClosed()) break;
   }
-  // Points recorded after the trace have no branch to continue.
+  // Points recorded after the trace have no branch to continue, nor a trace to come back.
   lastBranch = 0;
+  tracing = false;
+  if (retraced) noteRetrace();
+  if (fromStart) reverseRecords(gapAt);
+  noteJumps();
   settleCriticalPoints(cell);
   restoreState(cell);
 }

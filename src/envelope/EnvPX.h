@@ -73,7 +73,8 @@ public:
   // Records the cell's point with its fractions when its pressure lies in the window. A
   // saturation point of the branch being followed comes after the boundary points between it
   // and the last point of that branch where the straight line joining the two would stray
-  // from the boundary.
+  // from the boundary. While the trace runs, the last point again is not recorded, and a point
+  // on the trace's own earlier points is not recorded but ends the direction.
   bool recordFractionPoint(PVTCell& cell, double f, double i, double x);
 
   // Steps the pressure (down for d > 0, up otherwise) into the two-phase region, then searches
@@ -133,6 +134,35 @@ private:
   void flash(PVTCell& cell);
   void setP(PVTCell& cell, double P);
   bool mix(PVTCell& cell, double f, double i);
+  // The last recorded point is at (f, i) and P within the closing tolerances.
+  bool atLastPoint(double f, double i, double P) const;
+  // Recorded point k is the point (f, i) at P with liquid fraction L.
+  bool samePoint(std::size_t k, double f, double i, double P, double L) const;
+  // The point (f, i) at P with liquid fraction L lies on the stretch between recorded points
+  // k and k + 1.
+  bool onStretch(std::size_t k, double f, double i, double P, double L) const;
+  // The point (f, i) at P with liquid fraction L goes back along the step from recorded point
+  // a to recorded point b, on the same side of the boundary: both its fraction and its
+  // pressure turn round.
+  bool stepsBack(std::size_t a, std::size_t b, double f, double i, double P, double L) const;
+
+  // The trace came back onto its own points (an earlier point, a stretch it has followed, or
+  // back along its last step), first at these fractions.
+  bool retraced = false;
+  double retracedFeedFraction = 0;
+  double retracedInjectantFraction = 0;
+  // The closing of the loop records the first point again on purpose.
+  bool closingLoop = false;
+  // The trace's loop runs: the points recorded are checked against those before.
+  bool tracing = false;
+  // Warns that the trace came back onto its own points, near where it did.
+  void noteRetrace();
+  // Warns where neighbouring points of one side at one composition jump in pressure.
+  void noteJumps();
+  // Turns the records from index from to the end round; the first of them follows a gap.
+  void reverseRecords(std::size_t from);
+  // The first record after a gap in the loop (0 without one).
+  std::size_t gapRow = 0;
 
   void writePlots(OutputSet& out, OutputSet& figures, const Table& table, const Table& bubble,
                   const Table& dew, double localMax, const Units* yUnit, const Quantity& T);

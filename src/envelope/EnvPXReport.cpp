@@ -207,6 +207,9 @@ void EnvPX::writeReport(OutputSet& text, bool plotting, Writer* writer, OutputSe
       } else {
         dewRun = false;
       }
+      // Nor is the trace's gap drawn: it could not follow the boundary between the rows on
+      // either side.
+      if (i + 1 == gapRow) bubbleRun = dewRun = false;
       if (i >= 1 && ((f == 0 && feedFractions[i - 1] > 0) ||
                      (j == 0 && injectantFractions[i - 1] > 0) ||
                      (P(i) >= windowHigh.value && P(i - 1) < windowHigh.value)))

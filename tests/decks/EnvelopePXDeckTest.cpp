@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Expect.h"
 #include "support/DeckRun.h"
@@ -85,6 +86,26 @@ TEST(EnvelopePXDeck, UnknownChoices) {
               std::string::npos)
         << run.report;
   }
+}
+
+// Butane alone as the injectant, below its critical temperature: the envelope goes through the
+// butane's vapour pressure onto the bubble branch and closes without a warning, and its
+// cricondenbar is the feed's bubble point, which SATP of the same feed prints.
+TEST(EnvelopePXDeck, OneComponentInjectantBelowItsCriticalTemperature) {
+  std::string deck = oil;
+  deck.replace(deck.find("MIX INJ 1 0 0"), 13, "MIX INJ 0 1 0");
+  deck.replace(deck.find("FLASH 400 K"), 11, "FLASH 380 K");
+  const DeckRun run(deck + "SATP 380 K\nP-X\nEND\n");
+  ASSERT_EQ(run.status, 0) << run.report;
+  const std::string head = "One Phase at Temperature = 380 K, Pressure = ";
+  const std::size_t at = run.report.find(head, run.report.find("Saturation Pressure Calculation"));
+  ASSERT_NE(at, std::string::npos) << run.report;
+  const std::size_t from = at + head.size();
+  const std::string bubble = run.report.substr(from, run.report.find(':', from) - from);
+  EXPECT_NE(run.report.find("Cricondenbar: " + bubble + "\n"), std::string::npos)
+      << bubble << "\n" << run.report;
+  EXPECT_EQ(run.report.find("incomplete"), std::string::npos) << run.report;
+  EXPECT_EQ(repeatedTableRows(run.report), std::vector<std::string>{});
 }
 
 // Feed and injectant both far above their cricondentherms: the report is only the warning. An

@@ -2,12 +2,15 @@
 // Fixtures of the pressure-composition envelope tests: an envelope traced on the workspace cell
 // over a test fluid and an injectant of the same components, and the textbook mixtures of its
 // points.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EnvelopeSupport.h"
 #include "envelope/EnvPX.h"
+#include "support/DeckRun.h"
 
 namespace envtest {
 
@@ -100,5 +103,57 @@ struct TracedPX {
     return m;
   }
 };
+
+// The relative distance from P to the nearer of the program's own saturation pressures (SATP,
+// the upper one, and DEWP, the lower one, each searched from P) of the mixture (f, i) of the
+// traced envelope; 1e300 when neither search succeeds.
+inline double saturationMiss(TracedPX& t, double f, double i, double P) {
+  PVTCell& cell = t.cell();
+  EnvPX& e = t.envelope;
+  double miss = 1e300;
+  for (int kind : {+1, -1}) {
+    e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, f, i);
+    cell.setPressure(Quantity{P, nullptr});
+    if (cell.saturationPressure(kind))
+      miss = std::min(miss, std::fabs(P / cell.pressure.value - 1));
+  }
+  return miss;
+}
+
+// The pressures at injectant fraction x of every stretch of the table that crosses it, on the
+// bubble (liquid fraction from one half up) or dew side, joined by straight lines as the plot
+// draws them.
+inline std::vector<double> tablePressuresAt(const EnvPX& e, double x, bool bubble) {
+  std::vector<double> found;
+  for (std::size_t k = 0; k + 1 < e.pressures.size(); ++k) {
+    const double x0 = e.injectantFractions[k], x1 = e.injectantFractions[k + 1];
+    if ((e.liquidFractions[k] >= 0.5) != bubble || (e.liquidFractions[k + 1] >= 0.5) != bubble ||
+        x0 == x1 || (x - x0) * (x - x1) > 0)
+      continue;
+    const double s = (x - x0) / (x1 - x0);
+    found.push_back(e.pressures[k].value + s * (e.pressures[k + 1].value - e.pressures[k].value));
+  }
+  return found;
+}
+
+// Rows of the report's tables that appear more than once in their table, anywhere in it.
+inline std::vector<std::string> rowsListedTwice(const std::string& report) {
+  std::vector<std::string> twice;
+  std::vector<std::string> seen;
+  bool inTable = false;
+  for (const std::string& line : mlvtest::lines(report)) {
+    if (line.find_first_not_of(' ') == std::string::npos) {
+      inTable = false;
+    } else if (!inTable) {
+      inTable = line.find("---") != std::string::npos &&
+                line.find_first_not_of("- ") == std::string::npos;
+      seen.clear();
+    } else {
+      if (std::find(seen.begin(), seen.end(), line) != seen.end()) twice.push_back(line);
+      seen.push_back(line);
+    }
+  }
+  return twice;
+}
 
 }  // namespace envtest

@@ -195,7 +195,6 @@ TEST(EnvPXTrace, NoseFollowedInOrderWithinOnePercent) {
     }
     EXPECT_EQ(turns, 1);
 
-    PVTCell& cell = t.cell();
     int checked = 0, unsearched = 0;
     double worst = 0;
     for (std::size_t k = first; k < last; ++k) {
@@ -204,13 +203,7 @@ TEST(EnvPXTrace, NoseFollowedInOrderWithinOnePercent) {
         const double i = x(k) + s * (x(k + 1) - x(k));
         const double f = e.feedFractions[k] + s * (e.feedFractions[k + 1] - e.feedFractions[k]);
         const double line = P(k) + s * (P(k + 1) - P(k));
-        double miss = 1e300;
-        for (int kind : {+1, -1}) {
-          e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, f, i);
-          cell.setPressure(Quantity{line, nullptr});
-          if (cell.saturationPressure(kind))
-            miss = std::min(miss, std::fabs(line / cell.pressure.value - 1));
-        }
+        const double miss = saturationMiss(t, f, i, line);
         if (miss == 1e300) {
           ++unsearched;
           continue;
@@ -226,6 +219,145 @@ TEST(EnvPXTrace, NoseFollowedInOrderWithinOnePercent) {
                 c.name, checked, last - first + 1, 100 * worst);
     EXPECT_GT(checked, 60);
     EXPECT_LE(unsearched, checked / 10);
+  }
+}
+
+// A one-component end member below its critical temperature splits only at its vapour
+// pressure, where the bubble and dew branches meet. The trace reaches that end, records it
+// once, turns there onto the other branch and closes the loop without a warning: at a pure
+// injectant and at a pure feed, of a light component (propane) and of a heavy one (decane).
+// Between neighbouring rows of one side the straight line the plot draws stays within 1 % of
+// the program's own SATP or DEWP of the mixtures there, and at the middle composition the
+// table holds both branches.
+TEST(EnvPXTrace, OneComponentEndBelowItsCriticalTemperature) {
+  const FluidSpec oil = volatileOil();
+  FluidSpec propaneOnly = oil, decaneOnly = oil;
+  propaneOnly.z = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+  decaneOnly.z = {0, 0, 0, 0, 0, 0, 0, 1, 0};
+  struct Case {
+    const char* name;
+    FluidSpec fluidSpec;
+    std::vector<double> injection;
+    double T;  // [K]
+    bool pureInjectant;
+  };
+  const Case cases[] = {{"propane injectant", oil, propaneOnly.z, 340, true},
+                        {"propane feed", propaneOnly, oil.z, 350, false},
+                        {"decane injectant", oil, decaneOnly.z, 450, true},
+                        {"decane feed", decaneOnly, oil.z, 450, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedPX t(c.fluidSpec, c.injection, c.T);
+    t.trace();
+    EnvPX& e = t.envelope;
+    const std::size_t n = e.pressures.size();
+    ASSERT_GT(n, 100u);
+    EXPECT_FALSE(e.cutShortLastTime());
+    auto P = [&](std::size_t k) { return e.pressures[k].value; };
+
+    // The end member at its vapour pressure: once at the injectant's end; at the feed's, where
+    // the loop starts and closes, as its first and last rows.
+    PVTCell& cell = t.cell();
+    const double endF = c.pureInjectant ? 0 : 1;
+    e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, endF, 1 - endF);
+    cell.setPressure(Quantity{0, nullptr});
+    ASSERT_TRUE(cell.saturationPressure(1));
+    const double vapourPressure = cell.pressure.value;
+    std::vector<std::size_t> endRows;
+    for (std::size_t k = 0; k < n; ++k)
+      if (e.feedFractions[k] == endF) endRows.push_back(k);
+    if (c.pureInjectant)
+      EXPECT_EQ(endRows.size(), 1u);
+    else
+      EXPECT_EQ(endRows, (std::vector<std::size_t>{0, n - 1}));
+    for (std::size_t k : endRows) EXPECT_NEAR(P(k) / vapourPressure, 1, 1e-6) << "row " << k;
+
+    int checked = 0, unsearched = 0;
+    double worst = 0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      const double x0 = e.injectantFractions[k], x1 = e.injectantFractions[k + 1];
+      if (x0 == x1 || (e.liquidFractions[k] >= 0.5) != (e.liquidFractions[k + 1] >= 0.5) ||
+          P(k) >= e.windowHigh.value || P(k + 1) >= e.windowHigh.value)
+        continue;
+      const double miss = saturationMiss(t, (e.feedFractions[k] + e.feedFractions[k + 1]) / 2,
+                                         (x0 + x1) / 2, (P(k) + P(k + 1)) / 2);
+      if (miss == 1e300) {
+        ++unsearched;
+        continue;
+      }
+      EXPECT_LT(miss, 0.01) << "between rows " << k << " and " << k + 1 << " at " << x0;
+      worst = std::max(worst, miss);
+      ++checked;
+    }
+    std::printf("[ pure end ] %s: %zu rows, the lines miss by %.2f %% at most\n", c.name, n,
+                100 * worst);
+    EXPECT_GT(checked, 100);
+    EXPECT_LE(unsearched, checked / 10);
+    for (bool bubble : {true, false}) {
+      const std::vector<double> at = tablePressuresAt(e, 0.5, bubble);
+      ASSERT_EQ(at.size(), 1u) << (bubble ? "bubble" : "dew");
+      EXPECT_LT(saturationMiss(t, 0.5, 0.5, at[0]), 0.01);
+    }
+    const std::string report = t.report();
+    EXPECT_EQ(rowsListedTwice(report), std::vector<std::string>{});
+  }
+}
+
+// Traces that came back onto the same stretch until their step limit. The reference oil with
+// 98 % CO2 and 2 % methane just below CO2's critical temperature: near the CO2 end the boundary
+// encloses what may be a region of three phases, which a two-phase trace cannot follow (over
+// twenty thousand rows). An oil with ethane alone a little below its critical temperature: the
+// branches cross near the ethane end. Each trace ends that direction where it comes back onto
+// its own points, traces the rest of the loop from its other end and says where it could not
+// follow the boundary; no point is recorded twice, and the upper branch at the middle
+// composition is the program's own SATP there.
+TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
+  FluidSpec oil = volatileOil();
+  oil.z = {0.17875955314817205, 0.29332109058197181, 0.12440424338153194,
+           0.58541498268684111, 0.19504714991354033, 0.54837652422285321,
+           0.41101796790890183, 0.0017678206187535231, 0.10616671847221432};
+  struct Case {
+    const char* name;
+    FluidSpec fluidSpec;
+    std::vector<double> injection;
+    double T;  // [K]
+    Kind kind;
+  };
+  const Case cases[] = {{"reference oil with CO2 and methane", referenceOil(),
+                         {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0}, 300, Kind::PR77},
+                        {"oil with ethane", oil, {0, 0, 0, 1, 0, 0, 0, 0, 0}, 289.83499344401292,
+                         Kind::PR79}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedPX t(c.fluidSpec, c.injection, c.T, true, "bar", c.kind);
+    t.trace();
+    EnvPX& e = t.envelope;
+    const std::size_t n = e.pressures.size();
+    std::printf("[ circling ] %s: %zu rows\n", c.name, n);
+    ASSERT_GT(n, 100u);
+    ASSERT_LT(n, 1000u);
+    for (std::size_t k = 0; k < n; ++k)
+      for (std::size_t j = k + 1; j < n; ++j)
+        EXPECT_FALSE(e.injectantFractions[k] == e.injectantFractions[j] &&
+                     std::fabs(e.pressures[k].value / e.pressures[j].value - 1) < 1e-6 &&
+                     (e.liquidFractions[k] >= 0.5) == (e.liquidFractions[j] >= 0.5))
+            << "rows " << k << " and " << j;
+    const std::vector<double> upper = tablePressuresAt(e, 0.5, true);
+    ASSERT_FALSE(upper.empty());
+    const double top = *std::max_element(upper.begin(), upper.end());
+    PVTCell& cell = t.cell();
+    e.mixAtFraction(*cell.feed, *e.feed, *e.injectant, 0.5, 0.5);
+    cell.setPressure(Quantity{top, nullptr});
+    ASSERT_TRUE(cell.saturationPressure(1));
+    EXPECT_NEAR(top / cell.pressure.value, 1, 0.01);
+    const std::string report = t.report();
+    EXPECT_EQ(rowsListedTwice(report), std::vector<std::string>{});
+    EXPECT_NE(report.find("The phase envelope is incomplete\n"
+                          "because the boundary could not be followed near "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(" mole fraction feed,\nwhere it may enclose three phases.\n"),
+              std::string::npos);
   }
 }
 
