@@ -218,9 +218,11 @@ bool Program::registerReportSibling(const ReportSibling& sibling) {
 const Program::ReportSibling* Program::siblingNamedLike(const std::string& outputName) {
   const File report(outputName, File(std::string(), std::string()));
   report.enterWorkingDirectory();
-  // A device or a pipe lends the run's other outputs no name (reportNamingOutputs).
+  // A device or a pipe lends the run's other outputs no name (reportNamingOutputs); a folder
+  // may be the report folder of an earlier run.
   struct stat info {};
-  if (report.name.empty() || (::stat(report.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)))
+  if (report.name.empty() || (::stat(report.path.c_str(), &info) == 0 &&
+                              !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)))
     return nullptr;
   for (const ReportSibling& sibling : reportSiblings())
     if (report.derivedName(sibling.suffix, sibling.joint) == report.name) return &sibling;

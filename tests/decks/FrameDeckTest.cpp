@@ -93,6 +93,7 @@ TEST(FrameDeck, AReportNamedLikeItsOwnSideFileOrFolderIsRefused) {
   struct Case {
     const char* report;
     const char* what;  // null: no clash, the run goes on
+    bool folder = false;  // a folder stands under the name, not an earlier file
   };
   const Case cases[] = {
       {"x.bot", "black oil table file"},
@@ -100,6 +101,8 @@ TEST(FrameDeck, AReportNamedLikeItsOwnSideFileOrFolderIsRefused) {
       {"X.SSR", "Sensor file"},
       {"final report", "report folder"},
       {"CASE REPORT", "report folder"},
+      // The report folder of an earlier run.
+      {"old report", "report folder", true},
       // Other names on a file system that tells case apart.
       {"x.Bot", nullptr},
       {"Run_Report", nullptr},
@@ -108,7 +111,10 @@ TEST(FrameDeck, AReportNamedLikeItsOwnSideFileOrFolderIsRefused) {
     SCOPED_TRACE(c.report);
     TempDir dir;
     dir.write("deck.dat", "ECHO\n");
-    dir.write(c.report, "an earlier table\n");
+    if (c.folder)
+      std::filesystem::create_directory(dir.path() / c.report);
+    else
+      dir.write(c.report, "an earlier table\n");
     const RunResult run = runMarlovent(dir.path(), {"deck.dat", c.report});
     if (!c.what) {
       EXPECT_EQ(run.status, 0) << run.err;
@@ -123,7 +129,10 @@ TEST(FrameDeck, AReportNamedLikeItsOwnSideFileOrFolderIsRefused) {
                   "A report may not take the name of the run's " + c.what + ".\n" +
                   abnormalEnd("Execution terminating due to a fatal error",
                               "Total abnormalities: 0 warnings, 1 error."));
-    EXPECT_EQ(dir.read(c.report), "an earlier table\n");
+    if (c.folder)
+      EXPECT_TRUE(std::filesystem::is_directory(dir.path() / c.report));
+    else
+      EXPECT_EQ(dir.read(c.report), "an earlier table\n");
     // Refused before its temporary file was made.
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
