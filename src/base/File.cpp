@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -41,6 +43,27 @@ bool identityOf(const struct stat& info, FileIdentity& identity) {
 std::vector<FileIdentity>& filesRead() {
   static std::vector<FileIdentity> files;
   return files;
+}
+
+constexpr std::string_view temporarySuffix = ".part-XXXXXX";
+
+// The template of the temporary file beside a file: "<name>.part-XXXXXX" in its folder. The
+// suffix must stay whole for mkstemp, so a name that leaves it no room within the folder's limit
+// on a name gives up the end of its stem instead, cut at a character boundary.
+std::string temporaryTemplate(const std::filesystem::path& file) {
+  const std::string folder = file.parent_path().string();
+  std::string name = file.filename().string();
+  long limit = ::pathconf(folder.empty() ? "/" : folder.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = NAME_MAX;
+  const auto room = static_cast<std::size_t>(limit) > temporarySuffix.size()
+                        ? static_cast<std::size_t>(limit) - temporarySuffix.size()
+                        : 0;
+  if (name.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return (file.parent_path() / (name + std::string(temporarySuffix))).string();
 }
 }  // namespace
 
@@ -132,10 +155,10 @@ void File::changeDirectory(const std::string& newDirectory) {
   }
 }
 
-std::string File::derivedName(const std::string& suffix) const {
-  const std::size_t joint = name.find_last_of(". _");
-  const std::string stem = joint == std::string::npos ? name : name.substr(0, joint);
-  const char jointChar = joint == std::string::npos ? '.' : name[joint];
+std::string File::derivedName(const std::string& suffix, char joint) const {
+  const std::size_t ownJoint = name.find_last_of(". _");
+  const std::string stem = ownJoint == std::string::npos ? name : name.substr(0, ownJoint);
+  const char jointChar = joint != 0 ? joint : ownJoint == std::string::npos ? '.' : name[ownJoint];
 
   const auto hasUpper = std::any_of(stem.begin(), stem.end(), [](char c) {
     return std::isupper(static_cast<unsigned char>(c)) != 0;
@@ -364,6 +387,7 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
   static_cast<File&>(*this) = File(fileName, base);
   temporaryPath.clear();
   replacedPath.clear();
+  notOpenedReason.clear();
   enterWorkingDirectory();
   if (name.empty() || holdsNul(path)) {
     setstate(std::ios::failbit);
@@ -385,9 +409,14 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
     setstate(std::ios::failbit);
     return false;
   }
-  std::string temporary = replaced.string() + ".part-XXXXXX";
+  std::string temporary = temporaryTemplate(replaced);
   const int descriptor = ::mkstemp(temporary.data());
   if (descriptor < 0) {
+    const int cause = errno;
+    // The file may well be writable where its folder is not: the message must say which failed.
+    if (cause == EACCES || cause == EPERM || cause == EROFS)
+      notOpenedReason = "A temporary file to write it in could not be made in folder \"" +
+                        replaced.parent_path().string() + "\" (" + std::strerror(cause) + ").";
     setstate(std::ios::failbit);
     return false;
   }

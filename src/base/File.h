@@ -38,7 +38,9 @@ public:
   // The path with the working directory in front of a relative one, for messages.
   std::string fullPath() const;
   // A sibling name with another extension, cased like the stem ("TEST.DAT", "bot" -> "TEST.BOT").
-  std::string derivedName(const std::string& suffix) const;
+  // A joint other than 0 stands between stem and suffix in place of the name's own ("Case1.out",
+  // "Report", ' ' -> "Case1 Report").
+  std::string derivedName(const std::string& suffix, char joint = 0) const;
   // The file's own folder becomes its working directory; path becomes the bare name.
   void rebaseOnOwnDirectory();
   // Enters the working directory; a non-empty dir (relative to it) becomes the new one.
@@ -161,8 +163,12 @@ public:
   // regular file (a device, a pipe) is opened as it is, and an existing file that could not be
   // overwritten is refused. The File part takes the name either way. Written in blocks
   // (writeInBlocks) unless the name is a device such as a terminal. False, with the fail state,
-  // when nothing was opened.
+  // when nothing was opened. A name too long to take the suffix within the folder's limit on a
+  // name lends the temporary file only as much of its start as leaves room for the suffix.
   bool openBeside(const std::string& fileName, const File& base);
+  // Why the last openBeside opened nothing, as a sentence for the message that names the file;
+  // empty when the file itself could not be opened or the reason is not known.
+  const std::string& whyNotOpened() const { return notOpenedReason; }
   // Writes into the given buffer from now on; refused while the own file is open.
   bool attachBuffer(std::streambuf* other);
   // From now on through a BlockBuffer in front of the file or the buffer written into; close
@@ -210,6 +216,7 @@ private:
   std::unique_ptr<BlockBuffer> blocks;
   std::string temporaryPath;  // written beside its name: the temporary file
   std::string replacedPath;   // and the file it replaces (links resolved); empty: kept beside
+  std::string notOpenedReason;
 };
 
 // One line ending in LF, CR, CR LF or LF CR. lineEnd is the terminator met last; the other

@@ -107,9 +107,17 @@ void placeRunFile(OutFile& file, const std::string& what, bool failureShown) {
          "The " + what + " is kept in file \"" + temporary + "\"."});
 }
 
-[[noreturn]] void refuseFile(const std::string& fileName) {
+// reason: a sentence that says why, or empty.
+[[noreturn]] void refuseFile(const std::string& fileName, const std::string& reason = {}) {
   Writer consoleWriter(&Program::errorCounts, Program::console, nullptr);
-  consoleWriter.writeFatalError({"Could not open file \"" + fileName + "\"."});
+  std::vector<std::string> lines{"Could not open file \"" + fileName + "\"."};
+  if (!reason.empty()) lines.push_back(reason);
+  consoleWriter.writeFatalError(lines);
+}
+
+std::vector<Program::ReportSibling>& reportSiblings() {
+  static std::vector<Program::ReportSibling> siblings;
+  return siblings;
 }
 
 // The frame's own banner: two blank lines before and after the box of '*'.
@@ -202,6 +210,34 @@ bool Program::namesPrimaryInput(const std::string& outputName) {
   return input.st_dev == output.st_dev && input.st_ino == output.st_ino;
 }
 
+bool Program::registerReportSibling(const ReportSibling& sibling) {
+  reportSiblings().push_back(sibling);
+  return true;
+}
+
+const Program::ReportSibling* Program::siblingNamedLike(const std::string& outputName) {
+  const File report(outputName, File(std::string(), std::string()));
+  report.enterWorkingDirectory();
+  // A device or a pipe lends the run's other outputs no name (reportNamingOutputs); a folder
+  // may be the report folder of an earlier run.
+  struct stat info {};
+  if (report.name.empty() || (::stat(report.path.c_str(), &info) == 0 &&
+                              !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)))
+    return nullptr;
+  for (const ReportSibling& sibling : reportSiblings())
+    if (report.derivedName(sibling.suffix, sibling.joint) == report.name) return &sibling;
+  return nullptr;
+}
+
+const OutFile* Program::reportNamingOutputs() {
+  if (!standardOutput || !standardOutput->writesOwnBuffer()) return nullptr;
+  // Written beside its name, the report need not be there yet; written directly, its name
+  // reaches a regular file (identify), not a device or a pipe.
+  FileIdentity identity;
+  if (standardOutput->writesBeside() || standardOutput->identify(identity)) return standardOutput;
+  return nullptr;
+}
+
 void Program::startUp(int argc, char** argv) {
   if (primaryInput != standardInput) delete primaryInput;
   delete standardInput;
@@ -236,8 +272,12 @@ void Program::startUp(int argc, char** argv) {
     standardInput->prompt = 1;
   }
 
+  // The folder part of the input deck as named, which a relative report name is taken in: the
+  // report's messages name it as the user could have typed it.
+  std::string deckFolder;
   if (argc > 1) {
     primaryInput = new InFile(argv[1], std::string());
+    deckFolder = primaryInput->directory;
     struct stat info {};
     // A folder opens for reading here, but holds no lines: it is no input file.
     bool isFolder = !primaryInput->fail() && ::stat(primaryInput->path.c_str(), &info) == 0 &&
@@ -257,9 +297,21 @@ void Program::startUp(int argc, char** argv) {
   }
 
   if (argc > 2) {
-    if (namesPrimaryInput(argv[2])) refuseFile(argv[2]);
-    standardOutput = openReport(argv[2]);
-    if (!standardOutput) refuseFile(argv[2]);
+    const std::string tried = File(argv[2], deckFolder).path;
+    if (namesPrimaryInput(argv[2])) refuseFile(tried);
+    // Refused before its temporary file is made: at the end of the run the report would
+    // replace the file or folder of that name, or could not be moved onto it.
+    if (const ReportSibling* sibling = siblingNamedLike(argv[2]))
+      refuseFile(tried, "A report may not take the name of the run's " + sibling->what + ".");
+    // Beside its name, so that no file the run reads (an included file only known when it is
+    // read) is truncated.
+    auto* report = new OutFile();
+    if (!report->openBeside(argv[2], File(std::string(), std::string()))) {
+      const std::string reason = report->whyNotOpened();
+      delete report;
+      refuseFile(tried, reason);
+    }
+    standardOutput = report;
   } else if (!outputIsTerminal) {
     standardOutput = new OutFile(std::cout.rdbuf());
     standardOutput->writeInBlocks();
@@ -292,13 +344,6 @@ void Program::shutDown() {
   if (console) console->flush();
   finishReport();
   if (console) console->flush();
-}
-
-OutFile* Program::openReport(const std::string& fileName) {
-  auto* file = new OutFile();
-  if (file->openBeside(fileName, File(std::string(), std::string()))) return file;
-  delete file;
-  return nullptr;
 }
 
 void Program::finishRunFile(OutFile& file, const std::string& what) {

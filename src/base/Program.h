@@ -83,6 +83,21 @@ public:
   using LayerFileCloser = void (*)();
   static LayerFileCloser closeLayerFiles;
 
+  // A file or folder that a run names after its report, as File::derivedName(suffix, joint) of
+  // the report's name ("<stem>.bot", "<stem> Report"); what names it in messages ("black oil
+  // table file"). The layers that write them register them (registerReportSibling), so that the
+  // start-up can refuse a report that takes the name of one of them: the report would replace it.
+  struct ReportSibling {
+    std::string suffix;
+    char joint;
+    std::string what;
+  };
+  static bool registerReportSibling(const ReportSibling& sibling);
+  // The report when it is a file of its own, after which the run's other outputs (the black-oil
+  // side files, the report folder) are named and beside which they go. Null when the report goes
+  // to the standard output, a device or a pipe, or there is none: they follow the primary input.
+  static const OutFile* reportNamingOutputs();
+
   // The report folder's build script is written by the report layer, which sits above this
   // one; it installs its writer here. The shut-down calls it once, when a plot script or a LaTeX
   // document was opened during the run; nothing happens while it is null.
@@ -109,18 +124,18 @@ public:
   static Writer* writer;
   static Reader* reader;
   static char* memoryReserve;
-  // 1 when the shut-down could not finish the report or a report-folder file: main then ends
-  // the process with it even after a run that itself went well.
+  // 1 when an output the run was asked for could not be made (Writer::writeOutputWarning), or
+  // when the shut-down could not finish the report or a report-folder file: main then ends the
+  // process with it even after a run that itself went well.
   static int shutDownStatus;
 
 private:
   // Refuses a standard output file that is the primary input itself: opening it would truncate
   // the input before it is read.
   static bool namesPrimaryInput(const std::string& outputName);
-  // The report file of the command line, written beside its name (OutFile::openBeside), so that
-  // no file the run reads (an included file only known when it is read) is truncated. Null when
-  // it cannot be opened.
-  static OutFile* openReport(const std::string& fileName);
+  // The registered sibling whose name the report file (a regular file, or none yet) would take;
+  // null when it takes none.
+  static const ReportSibling* siblingNamedLike(const std::string& outputName);
   // Before the end-of-run summary, so that it counts them: a report or report-folder file that
   // could not be written so far, and a report that may not replace its file.
   static void checkReportFiles();

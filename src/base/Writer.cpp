@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Program.h"
+
 namespace {
 // Straight into the member's buffer: a report line needs none of a stream's formatting.
 void put(OutFile& member, std::string_view text) {
@@ -231,6 +233,19 @@ void Writer::writeWarning(const std::string* lines, int count, int width) {
 
 void Writer::writeWarning(const std::vector<std::string>& lines, int width) {
   writeWarning(lines.data(), static_cast<int>(lines.size()), width);
+}
+
+void Writer::writeOutputWarning(const std::vector<std::string>& lines, int width) {
+  Program::shutDownStatus = 1;
+  const int level = messageLevel;
+  messageLevel = 0;
+  try {
+    writeWarning(lines, width);
+  } catch (...) {
+    messageLevel = level;
+    throw;
+  }
+  messageLevel = level;
 }
 
 void Writer::reportTermination() {

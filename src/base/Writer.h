@@ -77,6 +77,11 @@ public:
   void writeWarning(const std::string* lines, int count, int width);
   void writeWarning(const std::vector<std::string>& lines, int width = boxWidth);
 
+  // A WARNING box whatever the message level, for an output the run was asked for that could
+  // not be made (a side file, a report-folder file): a calculation that silences its warnings
+  // must not hide it. The run then ends with exit status 1 (Program::shutDownStatus).
+  void writeOutputWarning(const std::vector<std::string>& lines, int width = boxWidth);
+
   // The end-of-run summary; lifts both limits first so that it cannot throw.
   void reportTermination();
 

@@ -18,6 +18,7 @@ namespace {
 
 // A copy that cannot be made after this many other names is given up: the script must end.
 constexpr int copyAttempts = 99;
+constexpr const char* folderWord = "Report";
 
 // The plot file layout is fixed when the script opens; a later GROUP cannot change where the
 // plots already written went.
@@ -25,7 +26,7 @@ int openedGroupMode = -1;
 bool figuresFolderMade = false;
 
 const File* namingFile() {
-  if (Program::standardOutput) return Program::standardOutput;
+  if (const File* report = Program::reportNamingOutputs()) return report;
   return Program::primaryInput;
 }
 
@@ -239,6 +240,12 @@ std::string openLines(const std::string& target, const std::string& message) {
          "fi\n";
 }
 
+constexpr char folderJoint = ' ';
+
+// A report named like its folder would be moved onto the folder at the end of the run.
+const bool folderNameTaken =
+    Program::registerReportSibling({folderWord, folderJoint, "report folder"});
+
 void installScriptWriter() { Program::writeMakeReportScript = &::writeMakeReportScript; }
 
 const bool scriptWriterInstalled = (installScriptWriter(), true);
@@ -247,13 +254,10 @@ const bool scriptWriterInstalled = (installScriptWriter(), true);
 
 std::string reportBaseName(const std::string& word) {
   const File base = baseNameFile();
-  std::string derived = base.derivedName(word);
-  const std::size_t joint = base.name.find_last_of(". _");
-  derived[joint == std::string::npos ? base.name.size() : joint] = ' ';
-  return derived;
+  return base.derivedName(word, folderJoint);
 }
 
-std::string reportFolderName() { return reportBaseName("Report"); }
+std::string reportFolderName() { return reportBaseName(folderWord); }
 
 void openReportFile(OutFile*& slot, const std::string& fileName, const std::string& kind,
                     Writer& writer) {
@@ -270,7 +274,7 @@ void openReportFile(OutFile*& slot, const std::string& fileName, const std::stri
   if (!file->isOpen()) {
     const std::string path = file->path;
     file.reset();
-    writer.writeWarning({"Could not open " + kind + " file \"" + path + "\"."});
+    writer.writeOutputWarning({"Could not open " + kind + " file \"" + path + "\"."});
     return;
   }
   // Folders made through the file later (the figures) land inside the report folder.

@@ -1,5 +1,6 @@
 #pragma once
-// The report folder beside the standard output file: its name and place, the lazy opening of
+// The report folder beside the report (beside the primary input when the report is no file of its
+// own, Program::reportNamingOutputs): its name and place, the lazy opening of
 // the gnuplot script and the LaTeX files with the fixed text they start with, the build script
 // written at the end of the run, and the text functions every plot and LaTeX writer uses.
 //
@@ -17,7 +18,8 @@ class OutFile;
 class Writer;
 
 // Opens "<folder>/<fileName>" beside the naming file, making the folder when needed; on failure
-// a WARNING 'Could not open <kind> file "<path>".' and a null slot.
+// a WARNING 'Could not open <kind> file "<path>".' that fails the run
+// (Writer::writeOutputWarning) and a null slot.
 void openReportFile(OutFile*& slot, const std::string& fileName, const std::string& kind,
                     Writer& writer);
 // Once, while plotting is on: the script "gnuplot_file.plt" with its preamble.

@@ -237,9 +237,10 @@ extern BlackOilTableWriters blackOilTableWriters;
 // on every way out.
 void generateBlackOilTables(BlackOil_Data& data, ProblemScope& scope, OutputSet& botFile);
 
-// The file named after the standard output file (else the primary input, else "marlovent")
-// with the extension, in the standard output file's folder; opened once into the slot, beside
-// its name until the run ends (OutFile::openBeside), with a NOTE, or a WARNING and an empty slot
-// so that the next table tries again.
+// The file named after the report when that is a file of its own (Program::reportNamingOutputs;
+// else the primary input, else "marlovent") with the extension, in that file's folder; opened
+// once into the slot, beside its name until the run ends (OutFile::openBeside), with a NOTE, or
+// a WARNING that fails the run (Writer::writeOutputWarning) and an empty slot so that the next
+// table tries again.
 void openBlackOilFile(Writer& writer, OutFile*& slot, const std::string& kind,
                       const std::string& extension);

@@ -16,6 +16,11 @@
 
 namespace {
 
+constexpr const char* reportExtension = "bot";
+// A report named like the table file would be moved onto it at the end of the run.
+const bool reportNameTaken =
+    Program::registerReportSibling({reportExtension, 0, "black oil table file"});
+
 int blackOilTableCount = 0;
 // Opened by the first table of the run that executes; every later table of the run goes there.
 std::unique_ptr<OutFile> reportFile;
@@ -69,7 +74,7 @@ void UserCmd<EOSLab, BlackOil_Data>::execute(Writer& writer) {
   if (owner->mode() != Fitter::finalEvaluation) return;
   if (!reportFile) {
     OutFile* opened = nullptr;
-    openBlackOilFile(writer, opened, "black oil table", "bot");
+    openBlackOilFile(writer, opened, "black oil table", reportExtension);
     reportFile.reset(opened);
     // A desktop creator code for the spreadsheet.
     if (reportFile) reportFile->setCreatorAndType(0x5843454C);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/File.h"
 #include "base/Messages.h"
@@ -320,8 +322,8 @@ void addBlackOilCheckMessages(const BlackOilChecks& c, const std::string& collec
 void openBlackOilFile(Writer& writer, OutFile*& slot, const std::string& kind,
                       const std::string& extension) {
   if (slot) return;
-  const File* base = Program::standardOutput ? static_cast<const File*>(Program::standardOutput)
-                                             : static_cast<const File*>(Program::primaryInput);
+  const File* base = Program::reportNamingOutputs();
+  if (!base) base = Program::primaryInput;
   File home;
   if (base) home = *base;
   home.enterWorkingDirectory();
@@ -334,7 +336,9 @@ void openBlackOilFile(Writer& writer, OutFile*& slot, const std::string& kind,
   file->openBeside(named.derivedName(extension), home);
   const std::string path = file->path;
   if (!file->isOpen()) {
-    writer.writeWarning({"Could not open " + kind + " file \"" + path + "\"."});
+    std::vector<std::string> lines{"Could not open " + kind + " file \"" + path + "\"."};
+    if (!file->whyNotOpened().empty()) lines.push_back(file->whyNotOpened());
+    writer.writeOutputWarning(lines);
     return;
   }
   writer.all.writeNote({"Now opening " + kind + " file \"" + path + "\"."}, Writer::boxWidth);

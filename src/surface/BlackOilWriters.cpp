@@ -11,6 +11,13 @@
 
 namespace {
 
+constexpr const char* eclipseExtension = "ecl";
+constexpr const char* sensorExtension = "ssr";
+// A report named like a side file would be moved onto it at the end of the run.
+const bool sideFileNamesTaken =
+    Program::registerReportSibling({eclipseExtension, 0, "Eclipse file"}) &&
+    Program::registerReportSibling({sensorExtension, 0, "Sensor file"});
+
 // A side file that failed to open is tried again by the next table, and that table's set goes
 // into it once it opens.
 std::unique_ptr<OutFile> eclipseFile;
@@ -33,14 +40,14 @@ void writeTableSet(BlackOilTable& table) {
   writeBlackOilPlots(data, scope, *table.entries, table.oilOk, table.gasOk);
   const std::string origin = scope.command->originText("Problem for ", ".");
   if (data.eclipse) {
-    OutputSet eclipse(sideFile(writer, eclipseFile, "Eclipse", "ecl"));
+    OutputSet eclipse(sideFile(writer, eclipseFile, "Eclipse", eclipseExtension));
     ErrorList problems;
     writeEclipseTables(data, eclipse, *table.entries, problems, table.oilSurfaceDensity,
                        table.gasSurfaceDensity);
     problems.flush(writer, "Eclipse black oil tables", origin);
   }
   if (data.sensor) {
-    OutputSet sensor(sideFile(writer, sensorFile, "Sensor", "ssr"));
+    OutputSet sensor(sideFile(writer, sensorFile, "Sensor", sensorExtension));
     ErrorList problems;
     writeSensorTables(data, sensor, *table.entries, *table.pressureList, problems,
                       table.oilSurfaceDensity, table.gasSurfaceDensity);

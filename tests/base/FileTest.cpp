@@ -77,6 +77,19 @@ TEST(File, DerivedNameKeepsTheStemAndCasesTheSuffix) {
   EXPECT_EQ(nested.derivedName("Out"), "CASE.OUT");  // only the name counts, not the folders
 }
 
+TEST(File, DerivedNameWithAJointOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* derived;
+  };
+  for (const Case& c : {Case{"Case1.out", "Case1 Report"}, Case{"case", "case report"},
+                        Case{"final report", "final report"}, Case{"RUN_A", "RUN REPORT"}}) {
+    File file;
+    file.parsePath(c.name, "");
+    EXPECT_EQ(file.derivedName("Report", ' '), c.derived) << c.name;
+  }
+}
+
 TEST(File, ChangeDirectoryMovesWhereLaterNamesResolve) {
   File input;
   input.parsePath("deck.dat", "/work/runs/");
@@ -325,6 +338,35 @@ TEST_F(WorkingDirectory, AFileWrittenBesideItsNameReplacesItWhenPlaced) {
   if (::access("out.txt", W_OK) != 0) {  // root may write anything
     OutFile locked;
     EXPECT_FALSE(locked.openBeside("out.txt", File(std::string(), std::string())));
+  }
+}
+
+// The suffix of the temporary file took a name of 244 to 255 bytes past the limit on a name, and
+// the file was refused. The stem gives way instead, never in the middle of a character.
+TEST_F(WorkingDirectory, ALongNameLendsItsTemporaryFileTheStartOfItsStem) {
+  fs::current_path(temp.path());
+  std::string twoByte;
+  for (int i = 0; i < 125; ++i) twoByte += "\u00e9";
+  struct Case {
+    std::string name;
+    std::size_t stem;  // bytes of the name the temporary file keeps
+  };
+  const Case cases[] = {{std::string(200, 's'), 200},
+                        {std::string(243, 't'), 243},
+                        {std::string(255, 'u'), 243},
+                        {twoByte + "a.out", 242}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    OutFile out;
+    ASSERT_TRUE(out.openBeside(c.name, File(std::string(), std::string())));
+    const std::string temporary = fs::path(out.temporaryName()).filename().string();
+    ASSERT_EQ(temporary.size(), c.stem + 12) << temporary;
+    EXPECT_EQ(temporary.substr(0, c.stem), c.name.substr(0, c.stem));
+    EXPECT_EQ(temporary.substr(c.stem, 6), ".part-");
+    out << "whole\n";
+    ASSERT_TRUE(out.finish());
+    EXPECT_TRUE(out.placeOnName());
+    EXPECT_EQ(temp.read(c.name), "whole\n");
   }
 }
 

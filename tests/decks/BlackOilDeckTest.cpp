@@ -186,14 +186,33 @@ TEST(BlackOilDeck, AnOilProductOfTwoStagesIsQuestioned) {
       << run.report;
 }
 
+// The table asked for was not written: the run fails, though it goes on to its end.
 TEST(BlackOilDeck, AReportFileThatCannotBeOpenedIsRetriedByTheNextTable) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "case.bot");
   const DeckRun run(dir, deck("") + "BLACK\n  COLL C\n  PROC P\nEND\n", "case.out");
-  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_EQ(run.status, 1) << run.report;
   EXPECT_EQ(count(run.report, "WARNING: Could not open black oil table file \"case.bot\""), 2)
       << run.report;
   EXPECT_NE(run.report.find("Black Oil Table 2\n"), std::string::npos);
+}
+
+// A report that is no file of its own lends the run's other outputs no name: they go beside
+// the deck, named after it, as they do when the report goes to the standard output. They went
+// beside the device before ("/dev/null.bot"), or failed there.
+TEST(BlackOilDeck, ADeviceAsTheReportLeavesTheSideFilesBesideTheDeck) {
+  TempDir dir;
+  dir.write("deck.dat", "PLOT\nEND\n" + deck("  ECLIPSE\n  SENSOR\n  PLOT\n"));
+  std::filesystem::create_symlink("/dev/null", dir.path() / "out.txt");
+  const RunResult run = runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* made : {"deck.bot", "deck.ecl", "deck.ssr", "deck report/gnuplot_file.plt"})
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / made)) << made;
+  for (const char* notMade : {"out.bot", "out.ecl", "out.ssr", "out report"})
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / notMade)) << notMade;
+  EXPECT_NE(run.err.find(noteLine("Now opening black oil table file \"deck.bot\".")),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -416,7 +416,7 @@ TEST(EclipseDeck, FilesThatCannotBeOpened) {
     TempDir dir;
     fs::create_directory(dir.path() / "case.bot");
     const DeckRun run(dir, volatileOilDeck(block), "case.out");
-    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_EQ(run.status, 1) << run.report;
     const std::vector<std::string> ecl = lines(dir.read("case.ecl"));
     ASSERT_GE(ecl.size(), 4u);
     EXPECT_EQ(ecl[3], "-- BOT File  : none (the black oil table file could not be opened)");
@@ -430,7 +430,7 @@ TEST(EclipseDeck, FilesThatCannotBeOpened) {
     std::string deck = volatileOilDeck(block);
     deck += deck.substr(deck.rfind("BLACK\n"));
     const DeckRun run(dir, deck, "case.out");
-    EXPECT_EQ(run.status, 0) << run.report;
+    EXPECT_EQ(run.status, 1) << run.report;
     EXPECT_EQ(count(run.report, "WARNING: Could not open Eclipse file \"case.ecl\""), 2)
         << run.report;
     EXPECT_EQ(count(run.report, noteLine("Now opening Sensor file \"case.ssr\".")), 1);

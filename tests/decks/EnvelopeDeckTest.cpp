@@ -126,6 +126,36 @@ TEST(EnvelopeDeck, PlotChoicesAndTheirNames) {
   EXPECT_EQ(scripts[0].find("_P_vs_T_"), std::string::npos);
 }
 
+// The envelope report silences warnings below errors, and took with them the warning that its
+// report folder could not be made: the run ended with exit status 0 and no plot, without a word.
+TEST(EnvelopeDeck, AReportFolderThatCannotBeMadeIsAWarningAndFailsTheRun) {
+  struct Case {
+    const char* settings;
+    const char* kind;
+    const char* file;
+  } cases[] = {{"PLOT\nEND\n", "plotting", "gnuplot_file.plt"},
+               {"PLOT\nEND\nLATEX\n", "LaTeX", "tables.tex"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TempDir dir;
+    dir.write("Case1 Report", "a file in the folder's place\n");
+    const DeckRun run(dir, c.settings + oil + "P-T\nEND\n", "Case1.out");
+    EXPECT_EQ(run.status, 1) << run.report;
+    // A warning box, its first line in the banner where that fits.
+    const std::string warning = std::string("Could not open ") + c.kind +
+                                " file \"Case1 Report/" + c.file + "\"";
+    for (const std::string* text : {&run.report, &run.console}) {
+      const std::size_t at = text->find(warning);
+      ASSERT_NE(at, std::string::npos) << *text;
+      const std::string before = text->substr(0, at);
+      EXPECT_TRUE(before.ends_with("######  WARNING  ######\n") ||
+                  before.ends_with("######  WARNING: "))
+          << *text;
+    }
+    EXPECT_EQ(dir.read("Case1 Report"), "a file in the folder's place\n");
+  }
+}
+
 // A free variable runs a regression first: the envelope is traced once, in the final
 // evaluation, as number 1.
 TEST(EnvelopeDeck, TracedOnlyInTheFinalEvaluation) {

@@ -1,5 +1,6 @@
 // Start-up, streams, files and exit status of whole runs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -41,10 +42,14 @@ TEST(FrameDeck, FilesThatCannotBeOpenedAreFatal) {
       {{"sub", "out.txt"}, "sub"},
       {{"deck.dat", "nowhere/out.txt"}, "nowhere/out.txt"},
       {{"deck.dat", "sub"}, "sub"},
+      // The report is looked for beside the deck: the message names the path tried.
+      {{"inner/deck.dat", "nowhere/out.txt"}, "inner/nowhere/out.txt"},
+      {{"inner/deck.dat", "../nowhere/out.txt"}, "nowhere/out.txt"},
   };
   for (const auto& c : cases) {
     TempDir dir;
     dir.write("deck.dat", "ECHO\n");
+    dir.write("inner/deck.dat", "ECHO\n");
     std::filesystem::create_directory(dir.path() / "sub");
     RunResult run = runMarlovent(dir.path(), c.args);
     EXPECT_EQ(run.status, 1) << c.named;
@@ -64,7 +69,7 @@ TEST(FrameDeck, ReportNamingTheInputIsRefusedAndTheInputKept) {
       {{"deck.dat", "deck.dat"}, "deck.dat"},
       {{"deck.dat", "./deck.dat"}, "./deck.dat"},
       // The second name is taken relative to the input's folder.
-      {{"sub/deck.dat", "deck.dat"}, "deck.dat"},
+      {{"sub/deck.dat", "deck.dat"}, "sub/deck.dat"},
       {{"deck.dat", "link.dat"}, "link.dat"},
   };
   const std::string deck = "ECHO\nTABS 4\n";
@@ -79,6 +84,116 @@ TEST(FrameDeck, ReportNamingTheInputIsRefusedAndTheInputKept) {
     EXPECT_EQ(dir.read("deck.dat"), deck);
     EXPECT_EQ(dir.read("sub/deck.dat"), deck);
   }
+}
+
+// The run writes its side files and makes its report folder under names derived from the
+// report's, and at its end moves the report onto its name: a report named like one of them took
+// the table's place, or could not be moved onto the folder and stayed under its temporary name.
+TEST(FrameDeck, AReportNamedLikeItsOwnSideFileOrFolderIsRefused) {
+  struct Case {
+    const char* report;
+    const char* what;  // null: no clash, the run goes on
+    bool folder = false;  // a folder stands under the name, not an earlier file
+  };
+  const Case cases[] = {
+      {"x.bot", "black oil table file"},
+      {"x.ecl", "Eclipse file"},
+      {"X.SSR", "Sensor file"},
+      {"final report", "report folder"},
+      {"CASE REPORT", "report folder"},
+      // The report folder of an earlier run.
+      {"old report", "report folder", true},
+      // Other names on a file system that tells case apart.
+      {"x.Bot", nullptr},
+      {"Run_Report", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    TempDir dir;
+    dir.write("deck.dat", "ECHO\n");
+    if (c.folder)
+      std::filesystem::create_directory(dir.path() / c.report);
+    else
+      dir.write(c.report, "an earlier table\n");
+    const RunResult run = runMarlovent(dir.path(), {"deck.dat", c.report});
+    if (!c.what) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_NE(dir.read(c.report).find("Execution terminating normally"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(maskSeconds(run.err),
+              startOfRun() +
+                  bannerLine(std::string("FATAL ERROR: Could not open file \"") + c.report + "\"",
+                             '#') +
+                  "A report may not take the name of the run's " + c.what + ".\n" +
+                  abnormalEnd("Execution terminating due to a fatal error",
+                              "Total abnormalities: 0 warnings, 1 error."));
+    if (c.folder)
+      EXPECT_TRUE(std::filesystem::is_directory(dir.path() / c.report));
+    else
+      EXPECT_EQ(dir.read(c.report), "an earlier table\n");
+    // Refused before its temporary file was made.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      ++files;
+    EXPECT_EQ(files, 2);
+  }
+}
+
+// The temporary file's suffix took a name of 244 to 255 bytes past the file system's limit,
+// and the report was refused.
+TEST(FrameDeck, AReportNameUpToTheLimitOfTheFileSystemIsWritten) {
+  std::string twoByte;
+  for (int i = 0; i < 125; ++i) twoByte += "\u00e9";
+  const std::string names[] = {
+      std::string(240, 'a') + ".out",
+      std::string(251, 'b') + ".out",
+      // Two-byte characters: the temporary name is cut between them.
+      twoByte + "c.out",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    TempDir dir;
+    dir.write("deck.dat", "ECHO\n");
+    const RunResult run = runMarlovent(dir.path(), {"deck.dat", name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(dir.read(name).find("Execution terminating normally"), std::string::npos);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      ++files;
+    EXPECT_EQ(files, 2);
+  }
+}
+
+// A report that may be written in a folder where no new file can be made: the temporary file
+// cannot be made beside it, and the message says so. Root may make files in any folder that
+// is not marked immutable, which only it can do.
+TEST(FrameDeck, AReportInAFolderThatTakesNoNewFileNamesTheFolder) {
+  TempDir dir;
+  dir.write("deck.dat", "ECHO\n");
+  dir.write("locked/r.out", "kept\n");
+  const std::string folder = (dir.path() / "locked").string();
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(runTool(dir.path(), {"chattr", "+i", folder}).status, 0) << "chattr +i is needed";
+  } else {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec);
+  }
+  const RunResult run = runMarlovent(dir.path(), {"deck.dat", "locked/r.out"});
+  if (root)
+    runTool(dir.path(), {"chattr", "-i", folder});
+  else
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  EXPECT_EQ(run.status, 1);
+  const std::string reason =
+      "A temporary file to write it in could not be made in folder \"" + folder + "\" (";
+  EXPECT_NE(maskSeconds(run.err).find(
+                bannerLine("FATAL ERROR: Could not open file \"locked/r.out\"", '#') + reason),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.read("locked/r.out"), "kept\n");
 }
 
 TEST(FrameDeck, RelativeReportNameLandsBesideTheInput) {

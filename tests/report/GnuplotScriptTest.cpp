@@ -61,12 +61,19 @@ TEST(ReportFolder, AFileThatCannotBeOpenedIsWarnedAboutEachTime) {
   std::ofstream(run.root / "Case1 Report") << "a file where the folder should be";
   plotSettings.plotting = true;
   openGnuplotFile(run.writer);
+  // Also while a calculation silences its warnings (a phase envelope does).
+  run.writer.messageLevel = 3;
   openGnuplotFile(run.writer);
+  EXPECT_EQ(run.writer.messageLevel, 3);
   EXPECT_EQ(Program::plotScript, nullptr);
   const std::string warning = "######  WARNING  ######\nCould not open plotting file \"" +
                               (run.root / "Case1 Report" / "gnuplot_file.plt").string() + "\".\n";
   EXPECT_EQ(countOf(run.messages(), warning), 2) << run.messages();
+  // A plot asked for and not made fails the run.
+  EXPECT_EQ(Program::shutDownStatus, 1);
+  Program::shutDownStatus = 0;
 }
+
 
 TEST(GnuplotScript, DefaultPreambleThenTheTableBlock) {
   ReportRun run;
