@@ -139,20 +139,11 @@ inline std::vector<double> tablePressuresAt(const EnvPX& e, double x, bool bubbl
 // Rows of the report's tables that appear more than once in their table, anywhere in it.
 inline std::vector<std::string> rowsListedTwice(const std::string& report) {
   std::vector<std::string> twice;
-  std::vector<std::string> seen;
-  bool inTable = false;
-  for (const std::string& line : mlvtest::lines(report)) {
-    if (line.find_first_not_of(' ') == std::string::npos) {
-      inTable = false;
-    } else if (!inTable) {
-      inTable = line.find("---") != std::string::npos &&
-                line.find_first_not_of("- ") == std::string::npos;
-      seen.clear();
-    } else {
-      if (std::find(seen.begin(), seen.end(), line) != seen.end()) twice.push_back(line);
-      seen.push_back(line);
-    }
-  }
+  for (const std::vector<std::string>& rows : mlvtest::tableRows(report))
+    for (std::size_t k = 1; k < rows.size(); ++k)
+      if (std::find(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(k), rows[k]) !=
+          rows.begin() + static_cast<std::ptrdiff_t>(k))
+        twice.push_back(rows[k]);
   return twice;
 }
 

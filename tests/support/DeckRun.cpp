@@ -192,10 +192,9 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-std::vector<std::string> repeatedTableRows(const std::string& report) {
-  std::vector<std::string> repeated;
+std::vector<std::vector<std::string>> tableRows(const std::string& report) {
+  std::vector<std::vector<std::string>> tables;
   bool inTable = false;
-  std::string previous;
   for (const std::string& line : lines(report)) {
     if (line.find_first_not_of(' ') == std::string::npos) {
       inTable = false;
@@ -203,12 +202,19 @@ std::vector<std::string> repeatedTableRows(const std::string& report) {
       // A rule of dashes, with blanks between the columns' parts, starts the rows.
       inTable = line.find("---") != std::string::npos &&
                 line.find_first_not_of("- ") == std::string::npos;
-      previous.clear();
+      if (inTable) tables.emplace_back();
     } else {
-      if (line == previous) repeated.push_back(line);
-      previous = line;
+      tables.back().push_back(line);
     }
   }
+  return tables;
+}
+
+std::vector<std::string> repeatedTableRows(const std::string& report) {
+  std::vector<std::string> repeated;
+  for (const std::vector<std::string>& rows : tableRows(report))
+    for (std::size_t k = 1; k < rows.size(); ++k)
+      if (rows[k] == rows[k - 1]) repeated.push_back(rows[k]);
   return repeated;
 }
 

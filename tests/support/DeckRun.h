@@ -75,8 +75,10 @@ std::string maskTimes(const std::string& text);
 // The lines of a text, without their line ends.
 std::vector<std::string> lines(const std::string& text);
 
-// The rows of the report's text tables (the lines from the rule under a heading to the next
-// blank line) that repeat the row before them.
+// The rows of each of the report's text tables: the lines from the rule under a heading to the
+// next blank line.
+std::vector<std::vector<std::string>> tableRows(const std::string& report);
+// The rows of the report's text tables that repeat the row before them.
 std::vector<std::string> repeatedTableRows(const std::string& report);
 
 // The tab-separated fields of a row; a tab at its end leaves an empty last field.
