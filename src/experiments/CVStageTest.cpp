@@ -270,15 +270,13 @@ double MiscExpt::cvStageTest(Writer& writer, int* mechanism) {
   }
   if (!rows.empty()) out.writeLines(rows, 0, 0);
 
-  if (*mechanism == firstContact && isSubcriticalInjectant()) {
+  if (*mechanism == firstContact) {
     // Both single tests met two-phase mixtures of the two fluids, so they are not miscible at
     // first contact. Stages that never split only show the resident and moving phases
-    // dissolving in each other while the phases they split from are left behind, as a liquid
-    // injectant dissolves in the oil's liquid: the single tests' closer approach stands.
+    // dissolving in each other while the phases they split from are left behind: the single
+    // tests' closer approach stands.
     result = std::min(dV, dC);
     *mechanism = dV <= dC ? vaporizing : condensing;
-  } else if (*mechanism == firstContact) {
-    result = -1;
   } else {
     double r0 = std::min(last, Gcv);
     *mechanism = combined;

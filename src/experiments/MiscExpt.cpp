@@ -86,18 +86,6 @@ bool MiscExpt::withinTrialLimit(int trial, const std::string& search) const {
   return false;
 }
 
-bool MiscExpt::isSubcriticalInjectant() const {
-  const PVTCell& c = cell();
-  if (!c.characterization) return false;
-  double total = 0, weightedTc = 0;
-  for (int i = 0; i < std::min(c.n, injection->count); ++i) {
-    if (!(injection->moles[i] > 0)) continue;
-    total += injection->moles[i];
-    weightedTc += injection->moles[i] * c.characterization->components[i].tc;
-  }
-  return total > 0 && c.temperature.value * total < weightedTc;
-}
-
 double MiscExpt::immiscibility(const PVTCell& c) {
   double sum = 0;
   const int n = std::min({c.n, c.nfl->count, c.nfv->count});
@@ -260,14 +248,6 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   M = amountsOn(c, *chosen);
   std::vector<double> lnKbest = c.lnK, Mprev, lnKprev;
   const ErrorList& problems = *c.errorList;
-  // A contact that stays one phase on the moving phase's side has dissolved the fresh fluid in
-  // the moving phase alone; it reads as miscibility because the phase the moving one split
-  // from is left out of the contact. With an injectant of one component (or nearly) below its
-  // critical temperature that phase stays: above the vapour pressure the injectant is a
-  // liquid that dissolves in the equilibrium liquid while the cell keeps its gas, and below it
-  // the injectant splits with any heavier fluid. Such a contact is absorbed: immiscible, as
-  // far from one phase as the cell was before it.
-  const bool absorbing = isSubcriticalInjectant();
 
   // One contact of fresh fluid with base at fraction f. A failed flash leaves a trivial result
   // that would read as miscibility: it counts as no progress (failedValue, the reference
@@ -288,8 +268,11 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
     if (!isShiftToward(base.data(), F.data(), chosen, other)) std::swap(chosen, other);
     failed = splitFailureCount(problems) != failuresBefore;
     if (failed) return failedValue;
-    const bool otherPresent = chosen == c.nfv.get() ? c.liquid.fraction > 0 : c.vapour.fraction > 0;
-    return otherPresent ? immiscibility(c) : 0.0;
+    // A mixture that is one phase beyond the moving phase's end of its tie line has dissolved
+    // the fresh fluid in the moving phase alone: the phase the moving one split from is still
+    // there, at the other end of that tie line, as far from the moving phase as before. Only a
+    // mixture with no other phase at all (the flash's trivial solution) is miscible.
+    return immiscibility(c);
   };
 
   int p = 0, b = 0, k = 1, rows = 0;
@@ -319,12 +302,9 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
         addKeyComponentToTwoPhase(&keptFeed, injection);
       D = splitFailureCount(problems) != failuresBefore ? I[p] : immiscibility(c);
     }
-    const bool absorbed = absorbing && D == 0;
-    if (absorbed) D = I[p];
     I[k] = D;
     minimum = std::min(minimum, D);
-    // Further contacts would only dissolve more fresh fluid in the same phase.
-    if (D == 0 || absorbed || b >= n - 1) {
+    if (D == 0 || b >= n - 1) {
       b = k;
       break;
     }
@@ -351,8 +331,7 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
         std::vector<std::pair<double, double>> points{{0.0, I[b]}, {fLast, I[target]}};
         double t = fLast / 2;
         for (int trial = 0; trial < refinementTrials; ++trial) {
-          double d = contact(t, Mprev, lnKprev, false, I[p]);
-          if (absorbing && d == 0) d = I[p];
+          const double d = contact(t, Mprev, lnKprev, false, I[p]);
           if (d < I[p] && d < I[target]) {
             M = amountsOn(c, *chosen);
             lnKbest = c.lnK;

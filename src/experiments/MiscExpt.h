@@ -92,9 +92,4 @@ class MiscExpt {
   void writeSearchLine(const std::string& text, int blanksBefore) const;
   // False, with a warning naming the search, once trial exceeds the searches' bound.
   bool withinTrialLimit(int trial, const std::string& search) const;
-  // Whether the injection mixture lies below its pseudo-critical temperature (the mole-fraction
-  // average of its components' critical temperatures) at the cell's, as one component (or
-  // nearly) below its critical temperature does: a liquid above its vapour pressure, and
-  // below it a gas that splits with any trace of a heavier fluid.
-  bool isSubcriticalInjectant() const;
 };
