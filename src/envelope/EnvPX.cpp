@@ -39,6 +39,9 @@ constexpr double stepNoise = 1e-9;
 // the same side, between their fractions, lies on that stretch; the two legs of a nose are
 // farther apart, by the reversal's pressure steps at least.
 constexpr double stretchDistance = 1e-3;
+// Golden sections of the search for the highest saturation pressure between two mixtures of
+// the scan: the bracket narrows to a millionth of its width.
+constexpr int cricondenbarSections = 30;
 // Neighbouring points of one side at one composition whose pressures differ by more than this
 // (in ln P) are not both on the boundary: a reversal's pressure steps stay within a tenth.
 constexpr double jumpDistance = 0.2;
@@ -195,10 +198,10 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   }
   // The plot joins the points of a branch by straight lines: a saturation point that follows
   // one of the same branch comes after the points that keep the line on the boundary.
-  if (!fillingChord && lastBranch == branch && !pressures.empty() && phaseCodes.back() == 2 &&
-      cell.phaseState == 2 && (liquidFractions.back() < 0.5) == (cell.liquid.fraction < 0.5) &&
-      P < windowHigh.value && pressures.back().value < windowHigh.value &&
-      injectantFractions.back() != i) {
+  if (!fillingChord && !steepStretch && lastBranch == branch && !pressures.empty() &&
+      phaseCodes.back() == 2 && cell.phaseState == 2 &&
+      (liquidFractions.back() < 0.5) == (cell.liquid.fraction < 0.5) && P < windowHigh.value &&
+      pressures.back().value < windowHigh.value && injectantFractions.back() != i) {
     const TPzSet point(cell);
     fillingChord = true;
     fillChord(cell, feedFractions.back(), injectantFractions.back(), pressures.back().value, f,
@@ -216,6 +219,12 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   pressures.push_back(cell.pressure);
   if (!cricondenbar.isSet() || P > cricondenbar.value) cricondenbar = lastPressure;
   return true;
+}
+
+bool EnvPX::bridgesSteepStretch(const TPzSet& from, const TPzSet& target, bool saturated) const {
+  const int side = boundarySide(from);
+  return saturated && side != 0 && boundarySide(target) == side &&
+         target.pressure.value < windowHigh.value && target.pressure.value > windowLow.value;
 }
 
 bool EnvPX::samePoint(std::size_t k, double f, double i, double P, double L) const {
@@ -430,7 +439,12 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   Quantity Pfirst = none;
   double highest = 0, iTop = 0, iTie = -1, iStart2 = 2;
   bool inInfinite = false, twoPhaseAtTop = false, secondRegion = false;
+  // The schedule's neighbours of the mixture with the highest saturation pressure.
+  double iBelowTop = 0, iAboveTop = 1, iLast = 0;
+  bool topJustFound = false;
   for (int k = 0; k <= scheduleLength; ++k) {
+    if (topJustFound) iAboveTop = i;
+    topJustFound = false;
     mix(cell, f, i);
     setP(cell, 0);
     // A mixture whose window the search steps over would start the trace too late.
@@ -447,6 +461,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       } else if (P > highest) {
         highest = P;
         iTop = i;
+        iBelowTop = iLast;
+        iAboveTop = 1;
+        topJustFound = true;
       }
       if (P >= SolverLimits::maxPressure) {
         if (twoPhaseAtTop) secondRegion = true;
@@ -471,6 +488,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       }
     }
     if (f == 0) break;
+    iLast = i;
     nextFraction(&f, &i, &counter);
   }
 
@@ -584,7 +602,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     const double Mnew = mixtureMolecularWeight(targetState.feed);
     targetCopy = targetState;
 
-    enum class Outcome { endOfDirection, infinite, reversal, retraced, limit };
+    enum class Outcome { endOfDirection, infinite, reversal, steepStretch, retraced, limit };
     Outcome outcome = Outcome::limit;
     double Af = f, Ai = i, Bf = f, Pc = 0;
     for (int rep = 0; rep < continuationLimit; ++rep) {
@@ -642,7 +660,12 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           break;
         }
         if (Pc < top) {
-          outcome = Outcome::reversal;
+          // A stop whose near point lies on the trace already (refused by the recording) is no
+          // turn of the boundary: the branch goes on to the target beyond a steep stretch.
+          outcome = retraced && lastPointState &&
+                            bridgesSteepStretch(*lastPointState, targetCopy, targetSaturated)
+                        ? Outcome::steepStretch
+                        : Outcome::reversal;
           break;
         }
       }
@@ -678,6 +701,20 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     if (outcome == Outcome::limit) {
       cutShort("a continuation did not end within its step limit");
       break;
+    }
+
+    if (outcome == Outcome::steepStretch) {
+      retraced = false;
+      cell.restoreState(targetCopy);
+      steepStretch = true;
+      addPointFilled(cell, f, i);
+      steepStretch = false;
+      cell.saveState(anchorState);
+      anchorF = f;
+      anchorI = i;
+      setFlags(false);
+      startSaturated = targetSaturated;
+      continue;
     }
 
     if (outcome == Outcome::reversal) {
@@ -828,5 +865,39 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   if (fromStart) reverseRecords(gapAt);
   noteJumps();
   settleCriticalPoints(cell);
+  completeCricondenbar(cell, highest, iBelowTop, iAboveTop);
   restoreState(cell);
+}
+
+void EnvPX::completeCricondenbar(PVTCell& cell, double highest, double iBelow, double iAbove) {
+  const double top = windowHigh.value;
+  // Only a trace that missed the highest saturation pressure of the scan searches for it: the
+  // highest between the scan's neighbours of its highest mixture.
+  if (!(cricondenbar.value < highest * (1 - closingDistance)) || !(iAbove > iBelow)) return;
+  auto saturationAt = [&](double i) {
+    mix(cell, 1 - i, i);
+    setP(cell, 0);
+    return saturation(cell, 1, SaturationScan::whenMissed) ? cell.pressure.value : 0.0;
+  };
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double a = iBelow, b = iAbove, c = b - g * (b - a), d = a + g * (b - a);
+  double Pc = saturationAt(c), Pd = saturationAt(d), best = std::max({highest, Pc, Pd});
+  for (int k = 0; k < cricondenbarSections; ++k) {
+    if (Pc > Pd) {
+      b = d;
+      d = c;
+      Pd = Pc;
+      c = b - g * (b - a);
+      Pc = saturationAt(c);
+      best = std::max(best, Pc);
+    } else {
+      a = c;
+      c = d;
+      Pc = Pd;
+      d = a + g * (b - a);
+      Pd = saturationAt(d);
+      best = std::max(best, Pd);
+    }
+  }
+  if (best > cricondenbar.value) cricondenbar.value = std::min(best, top);
 }

@@ -87,6 +87,14 @@ public:
   // Records (f, i), first filling a large pressure gap from the last point with boundary
   // points at evenly spaced log-pressures.
   void addPointFilled(PVTCell& cell, double f, double i);
+  // The side of the boundary a saturated state lies on: +1 bubble (mostly liquid), -1 dew,
+  // 0 for a state that is not split.
+  static int boundarySide(const TPzSet& state);
+  static int boundarySide(const PVTCell& cell);
+  // From the cell toward far, the first boundary of the side given (any for 0): as
+  // PVTCell::bracketBoundary, passing boundaries of the other side; t receives the position of
+  // its near side.
+  bool bracketSide(PVTCell& cell, TPzSet& far, int side, double* t);
   // A point at the middle composition on the single-phase side of the boundary.
   bool refineBoundary(PVTCell& cell, const TPzSet& other, double f1, double i1, double f2,
                       double i2);
@@ -134,6 +142,10 @@ private:
   void flash(PVTCell& cell);
   void setP(PVTCell& cell, double P);
   bool mix(PVTCell& cell, double f, double i);
+  // Whether the target, saturated on the same side of the boundary as from, within the
+  // window, can be reached from it along a steep stretch of the branch, which the pressure
+  // steps of the gap filling follow.
+  bool bridgesSteepStretch(const TPzSet& from, const TPzSet& target, bool saturated) const;
   // The last recorded point is at (f, i) and P within the closing tolerances.
   bool atLastPoint(double f, double i, double P) const;
   // Recorded point k is the point (f, i) at P with liquid fraction L.
@@ -159,6 +171,10 @@ private:
   void noteRetrace();
   // Warns where neighbouring points of one side at one composition jump in pressure.
   void noteJumps();
+  // The cricondenbar is the highest saturation pressure on the mixing line, also where the
+  // trace missed it: below the scan's highest saturation pressure, the highest between that
+  // mixture's neighbours iBelow and iAbove on the schedule.
+  void completeCricondenbar(PVTCell& cell, double highest, double iBelow, double iAbove);
   // Turns the records from index from to the end round; the first of them follows a gap.
   void reverseRecords(std::size_t from);
   // The first record after a gap in the loop (0 without one).
@@ -181,6 +197,9 @@ private:
   void fillChord(PVTCell& cell, double f1, double i1, double P1, double f2, double i2,
                  double P2, int depth);
   bool fillingChord = false;
+  // The gap filling follows a steep stretch of a branch (bridgesSteepStretch) by its pressure
+  // steps alone.
+  bool steepStretch = false;
 };
 
 // The injectant fraction within which a step of the report counts as short (2^-25).

@@ -50,7 +50,42 @@ Fractions along(const Fractions& E0, const Fractions& E1, double u) {
   return {E0.f + u * (E1.f - E0.f), E0.i + u * (E1.i - E0.i)};
 }
 
+// Bounds the boundaries of the other side that one search for a boundary of a side passes.
+constexpr int sideBoundaryLimit = 8;
+
+int sideOf(int phaseState, double liquidFraction) {
+  if (phaseState < 2) return 0;
+  return liquidFraction >= 0.5 ? 1 : -1;
+}
+
 }  // namespace
+
+int EnvPX::boundarySide(const TPzSet& state) {
+  return sideOf(state.phaseState, state.liquid.fraction);
+}
+
+int EnvPX::boundarySide(const PVTCell& cell) {
+  return sideOf(cell.phaseState, cell.liquid.fraction);
+}
+
+bool EnvPX::bracketSide(PVTCell& cell, TPzSet& far, int side, double* t) {
+  const TPzSet farEnd(far);
+  double walked = 0;
+  for (int k = 0; k < sideBoundaryLimit; ++k) {
+    double near = 0, beyond = 1;
+    const int found = cell.bracketBoundary(far, &near, &beyond);
+    if (found == 0) return false;
+    *t = walked + (1 - walked) * near;
+    // The saturated state of the boundary: the two-phase one of its two sides.
+    const int at = found == 2 ? boundarySide(cell) : boundarySide(far);
+    if (side == 0 || found < 0 || at == 0 || at == side) return true;
+    // The far side of a two-phase region entered from a one-phase end: on past it.
+    walked += (1 - walked) * beyond;
+    cell.restoreState(far);
+    far = farEnd;
+  }
+  return false;
+}
 
 bool EnvPX::stepPressureToTwoPhase(PVTCell& cell, int d) {
   const double factor = d > 0 ? 1 / pressureStep : pressureStep;
@@ -212,6 +247,9 @@ void EnvPX::addPointFilled(PVTCell& cell, double f, double i) {
   cell.restoreState(*lastPointState);
   singlePhaseSinceAnchor = isSinglePhase(cell);
   lastRecordSinglePhase = !phaseCodes.empty() && phaseCodes.back() == 0;
+  // Two saturation points of one side (bubble or dew) are joined through boundary points of
+  // that side.
+  const int side = boundarySide(*lastPointState) == boundarySide(Snew) ? boundarySide(Snew) : 0;
   TPzSet SA(*lastPointState), SB(*lastPointState), SC(Snew);
   Tank T1(*cell.feed), T0(*cell.feed);
   mixAtFraction(T1, *feed, *injectant, E1.f, E1.i);
@@ -249,7 +287,7 @@ void EnvPX::addPointFilled(PVTCell& cell, double f, double i) {
       SC.pressure.value = Pk;
       flash(cell);
       double t = 0;
-      const bool bracketed = cell.bracketBoundary(SC, &t, nullptr) != 0;
+      const bool bracketed = bracketSide(cell, SC, side, &t);
       if (bracketed) {
         moleToMassFraction(&t, M0, M1);
         cell.saveState(SC);
@@ -266,7 +304,9 @@ void EnvPX::addPointFilled(PVTCell& cell, double f, double i) {
     double uCur = position(current), uTgt = position(target);
     const TPzSet SD(SC);
     bool searched = false;
-    for (int rep = 0; rep < gapRepeatLimit; ++rep) {
+    // On a steep stretch the boundary between two steps' pressures is no function of the
+    // composition, which this search follows: the steps alone trace it.
+    for (int rep = 0; rep < gapRepeatLimit && !steepStretch; ++rep) {
       if (!cell.saturatedComposition(SC, T0, T1, &uCur, &uTgt)) {
         searched = true;
         break;
