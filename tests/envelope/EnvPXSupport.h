@@ -147,4 +147,96 @@ inline std::vector<std::string> rowsListedTwice(const std::string& report) {
   return twice;
 }
 
+// The highest over the mixing line of each mixture's textbook saturation pressure, the top of
+// the two-phase region met first going up from low pressure (a two-phase region at higher
+// pressures, apart from it, is another region): steps of 10 % up to the region and through it,
+// its top bisected by the textbook stability test. ceiling [Pa] when a region reaches it.
+inline double highestSaturationOnTheLine(const FluidSpec& fluidSpec,
+                                         const std::vector<double>& injection, double T,
+                                         double ceiling) {
+  std::vector<double> shares;
+  for (int j = 0; j <= 20; ++j) shares.push_back(j / 20.0);
+  for (int k = 5; k <= 24; ++k) {
+    shares.push_back(std::ldexp(1.0, -k));
+    shares.push_back(1 - std::ldexp(1.0, -k));
+  }
+  auto unstable = [&](const std::vector<double>& z, double P) {
+    return flashtest::textbookMinimumTpd(fluidSpec, z, T, P) < -1e-9;
+  };
+  double best = 0;
+  for (double share : shares) {
+    std::vector<double> z(fluidSpec.z.size());
+    for (std::size_t i = 0; i < z.size(); ++i)
+      z[i] = share * fluidSpec.z[i] + (1 - share) * injection[i];
+    double P = 100;  // [Pa]
+    while (P < ceiling && !unstable(z, P)) P *= 1.1;
+    if (P >= ceiling) continue;
+    double lo = P;
+    while (P < ceiling && unstable(z, P)) {
+      lo = P;
+      P *= 1.1;
+    }
+    if (P >= ceiling) return ceiling;
+    double hi = P;
+    while (hi > lo * (1 + 1e-6)) {
+      const double mid = std::sqrt(lo * hi);
+      (unstable(z, mid) ? lo : hi) = mid;
+    }
+    best = std::max(best, std::sqrt(lo * hi));
+  }
+  return best;
+}
+
+// Oils from lean to rich and acid-gas injectants on one list of components (interaction
+// parameters 0), for the cricondenbar sweeps.
+struct SweepInjection {
+  const char* name;
+  std::vector<double> oil, injectant;
+};
+
+inline FluidSpec acidGasFluid() {
+  const PureData list[] = {{"N2", 28.014, 126.2, 33.98 * bar, 0.0377},
+                           {"CO2", 44.01, 304.13, 73.77 * bar, 0.2236},
+                           {"H2S", 34.08, 373.5, 89.63 * bar, 0.0942},
+                           {"C1", 16.043, 190.56, 45.99 * bar, 0.0115},
+                           {"C2", 30.07, 305.32, 48.72 * bar, 0.0995},
+                           {"C3", 44.097, 369.83, 42.48 * bar, 0.1523},
+                           {"NC4", 58.123, 425.12, 37.96 * bar, 0.2002},
+                           {"NC6", 86.177, 507.6, 30.25 * bar, 0.3013},
+                           {"NC10", 142.285, 617.7, 21.1 * bar, 0.4923},
+                           {"C20", 282.55, 768.0, 11.6 * bar, 0.9069}};
+  FluidSpec f;
+  for (const PureData& d : list) f.components.push_back(makeComponent(d));
+  return f;
+}
+
+inline std::vector<SweepInjection> acidGasInjections() {
+  const std::vector<double> dead{0, 0, 0, 0.06, 0, 0, 0.24, 0, 0.70, 0};
+  const std::vector<double> black{0, 0.01, 0, 0.25, 0.05, 0.05, 0.05, 0.10, 0.30, 0.19};
+  const std::vector<double> volatileOil{0.005, 0.02, 0, 0.45, 0.08, 0.06, 0.05, 0.06, 0.15, 0.125};
+  const std::vector<double> co2{0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<double> h2s{0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  return {{"dead oil + CO2", dead, co2},          {"dead oil + H2S", dead, h2s},
+          {"black oil + CO2", black, co2},        {"black oil + H2S", black, h2s},
+          {"volatile oil + CO2", volatileOil, co2}, {"volatile oil + H2S", volatileOil, h2s}};
+}
+
+// The traced cricondenbar against the textbook's highest saturation pressure on the line.
+struct CricondenbarCheck {
+  double traced, textbook;  // [Pa]
+  std::size_t rows;
+  bool warned;
+};
+
+inline CricondenbarCheck checkCricondenbar(const SweepInjection& c, double T) {
+  FluidSpec fluidSpec = acidGasFluid();
+  fluidSpec.z = c.oil;
+  TracedPX t(fluidSpec, c.injectant, T);
+  t.trace();
+  const EnvPX& e = t.envelope;
+  return {e.cricondenbar.value,
+          highestSaturationOnTheLine(fluidSpec, c.injectant, T, e.windowHigh.value),
+          e.pressures.size(), e.cutShortLastTime()};
+}
+
 }  // namespace envtest

@@ -303,14 +303,11 @@ TEST(EnvPXTrace, OneComponentEndBelowItsCriticalTemperature) {
   }
 }
 
-// Traces that came back onto the same stretch until their step limit. The reference oil with
-// 98 % CO2 and 2 % methane just below CO2's critical temperature: near the CO2 end the boundary
-// encloses what may be a region of three phases, which a two-phase trace cannot follow (over
-// twenty thousand rows). An oil with ethane alone a little below its critical temperature: the
-// branches cross near the ethane end. Each trace ends that direction where it comes back onto
-// its own points, traces the rest of the loop from its other end and says where it could not
-// follow the boundary; no point is recorded twice, and the upper branch at the middle
-// composition is the program's own SATP there.
+// A trace that came back onto the same stretch until its step limit: an oil with ethane alone
+// a little below its critical temperature, whose branches cross near the ethane end. The trace
+// ends that direction where it comes back onto its own points, traces the rest of the loop from
+// its other end and says where it could not follow the boundary; no point is recorded twice,
+// and the upper branch at the middle composition is the program's own SATP there.
 TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
   FluidSpec oil = volatileOil();
   oil.z = {0.17875955314817205, 0.29332109058197181, 0.12440424338153194,
@@ -323,9 +320,7 @@ TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
     double T;  // [K]
     Kind kind;
   };
-  const Case cases[] = {{"reference oil with CO2 and methane", referenceOil(),
-                         {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0}, 300, Kind::PR77},
-                        {"oil with ethane", oil, {0, 0, 0, 1, 0, 0, 0, 0, 0}, 289.83499344401292,
+  const Case cases[] = {{"oil with ethane", oil, {0, 0, 0, 1, 0, 0, 0, 0, 0}, 289.83499344401292,
                          Kind::PR79}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -358,6 +353,105 @@ TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
         << report;
     EXPECT_NE(report.find(" mole fraction feed,\nwhere it may enclose three phases.\n"),
               std::string::npos);
+  }
+}
+
+// Beside a pure end the dew branch may be nearly vertical and wind: CO2 into a dead oil of
+// methane, n-butane and n-decane at 295 K, whose dew points between 2.3e-4 and 2.7e-4 of oil
+// run from 25 to 55 bar, back and forth in composition; the reference oil with 98 % CO2 and 2 %
+// methane at 300 K winds likewise near the injectant's end. Neither encloses three phases.
+// Such a stretch is neither a return nor a turn of the boundary: the whole loop is traced
+// without a warning, every row on the textbook boundary of its mixture, no row twice, and no
+// row jumps at one pressure from one branch to the other far away. The CO2 end is reached by
+// both branches, at CO2's vapour pressure, which is the cricondenbar.
+TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
+  FluidSpec deadOil;
+  const PureData list[] = {{"C1", 16.043, 190.56, 45.99 * bar, 0.011},
+                           {"CO2", 44.010, 304.12, 73.74 * bar, 0.225},
+                           {"NC4", 58.123, 425.12, 37.96 * bar, 0.200},
+                           {"NC10", 142.290, 617.70, 21.10 * bar, 0.490}};
+  for (const PureData& d : list) deadOil.components.push_back(makeComponent(d));
+  deadOil.z = {0.06, 0, 0.24, 0.70};
+  struct Case {
+    const char* name;
+    FluidSpec fluidSpec;
+    std::vector<double> injection;
+    double T;  // [K]
+    Kind kind;
+    bool pureEnd;
+  };
+  const Case cases[] = {{"dead oil with CO2", deadOil, {0, 1, 0, 0}, 295, Kind::PR79, true},
+                        {"reference oil with CO2 and methane", referenceOil(),
+                         {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0}, 300, Kind::PR77, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedPX t(c.fluidSpec, c.injection, c.T, true, "bar", c.kind);
+    t.trace();
+    const EnvPX& e = t.envelope;
+    const std::size_t n = e.pressures.size();
+    std::printf("[ steep branch ] %s: %zu rows, cricondenbar %.4f bar\n", c.name, n,
+                e.cricondenbar.value / bar);
+    ASSERT_GT(n, 100u);
+    ASSERT_LT(n, 1000u);
+    EXPECT_FALSE(e.cutShortLastTime());
+    int checked = 0, skipped = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double P = e.pressures[k].value;
+      if (P >= e.windowHigh.value || P < textbookLowestPressure) continue;
+      if (std::fabs(std::log(e.gasZFactors[k] / e.liquidZFactors[k])) < 0.05) {
+        ++skipped;
+        continue;
+      }
+      const FluidSpec m = t.mixture(e.feedFractions[k], e.injectantFractions[k]);
+      std::vector<double> K = wilson(m, c.T, P);
+      // The textbook cubic here is Peng-Robinson (1979): the reference oil's rows are checked
+      // against the program's own SATP and DEWP instead.
+      if (c.kind == Kind::PR79)
+        EXPECT_TRUE(bracketsSaturation(m, c.T, P, 1e-5, K, e.liquidFractions[k] >= 0.5, 20000))
+            << "row " << k << " injectant " << e.injectantFractions[k] << " P " << P;
+      else
+        EXPECT_LT(saturationMiss(t, e.feedFractions[k], e.injectantFractions[k], P), 1e-4)
+            << "row " << k << " injectant " << e.injectantFractions[k] << " P " << P;
+      ++checked;
+    }
+    EXPECT_LE(skipped, checked / 20);
+    // Rows of the two sides meet only near each other in composition: at a critical point, a
+    // turn or an end, never across the envelope at one pressure.
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      if ((e.liquidFractions[k] >= 0.5) == (e.liquidFractions[k + 1] >= 0.5)) continue;
+      EXPECT_LT(std::fabs(e.injectantFractions[k] - e.injectantFractions[k + 1]), 0.01)
+          << "rows " << k << " and " << k + 1;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+      for (std::size_t j = k + 1; j < n; ++j)
+        EXPECT_FALSE(e.injectantFractions[k] == e.injectantFractions[j] &&
+                     std::fabs(e.pressures[k].value / e.pressures[j].value - 1) < 1e-6 &&
+                     (e.liquidFractions[k] >= 0.5) == (e.liquidFractions[j] >= 0.5))
+            << "rows " << k << " and " << j;
+    for (bool bubble : {true, false})
+      EXPECT_FALSE(tablePressuresAt(e, 0.5, bubble).empty()) << (bubble ? "bubble" : "dew");
+    if (c.pureEnd) {
+      // From the corresponding-states estimate, where the cubic has its two roots.
+      const Compnent& co2 = c.fluidSpec.components[1];
+      const double vapour = textbook::vaporPressure(
+          textbook::model(Kind::PR79), co2, c.T,
+          co2.pc * std::pow(10.0, 7.0 / 3.0 * (1 + co2.acentric) * (1 - co2.tc / c.T)));
+      std::vector<std::size_t> endRows;
+      for (std::size_t k = 0; k < n; ++k)
+        if (e.feedFractions[k] == 0) endRows.push_back(k);
+      ASSERT_EQ(endRows.size(), 1u);
+      EXPECT_NEAR(e.pressures[endRows[0]].value / vapour, 1, 1e-5);
+      // Each branch reaches the end: the rows next to it are one dew and one bubble point.
+      ASSERT_GT(endRows[0], 0u);
+      ASSERT_LT(endRows[0] + 1, n);
+      EXPECT_NE(e.liquidFractions[endRows[0] - 1] >= 0.5,
+                e.liquidFractions[endRows[0] + 1] >= 0.5);
+      EXPECT_NEAR(e.cricondenbar.value / vapour, 1, 1e-5);
+    }
+    EXPECT_NEAR(e.cricondenbar.value /
+                    highestSaturationOnTheLine(c.fluidSpec, c.injection, c.T, e.windowHigh.value),
+                1, 0.01);
+    EXPECT_EQ(rowsListedTwice(t.report()), std::vector<std::string>{});
   }
 }
 

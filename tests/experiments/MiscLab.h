@@ -2,6 +2,7 @@
 // A workspace holding a characterisation built in the test, its FEED and INJ set and the cell at
 // a temperature and pressure, with a problem scope open over it: what a miscibility test needs
 // to run without reading a deck.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,59 @@ double vanishingPoint(double lo, double hi, bool geometric, Length&& length) {
   if (!(l2 > l1 && l1 > 0)) return lo;
   const double end = s1 + (s1 - s2) * l1 * l1 / (l2 * l2 - l1 * l1);
   return std::min(end, 2 * s1 - s2);
+}
+
+// Whether the textbook stability test splits z at T [K] and P [Pa].
+inline bool unstable(const FluidSpec& fluidSpec, const std::vector<double>& z, double T,
+                     double P) {
+  return flashtest::textbookMinimumTpd(fluidSpec, z, T, P) < -1e-9;
+}
+
+// The dilution line from the oil to the injectant: a uniform grid, and shares of the oil
+// halving toward the injectant's end.
+inline std::vector<std::vector<double>> dilutionLine(const std::vector<double>& oil,
+                                                     const std::vector<double>& injectant) {
+  std::vector<double> oilShares;
+  for (int j = 0; j <= 40; ++j) oilShares.push_back(j / 40.0);
+  for (int k = 6; k <= 30; ++k) oilShares.push_back(std::ldexp(1.0, -k));
+  std::vector<std::vector<double>> line;
+  for (double s : oilShares) {
+    std::vector<double> z(oil.size());
+    for (std::size_t i = 0; i < z.size(); ++i) z[i] = s * oil[i] + (1 - s) * injectant[i];
+    line.push_back(z);
+  }
+  return line;
+}
+
+// The first-contact pressure [Pa] of the oil (the fluid's z) and the injectant at T: the
+// lowest pressure at which the textbook stability test splits no mixture of the dilution line,
+// by geometric bisection from a bracket [lo, hi] widened until it holds it.
+inline double firstContactPressure(const FluidSpec& fluidSpec,
+                                   const std::vector<double>& injectant, double T, double lo,
+                                   double hi) {
+  const std::vector<std::vector<double>> line = dilutionLine(fluidSpec.z, injectant);
+  auto splits = [&](double P) {
+    for (const std::vector<double>& z : line)
+      if (unstable(fluidSpec, z, T, P)) return true;
+    return false;
+  };
+  for (int k = 0; k < 40 && !splits(lo); ++k) lo /= 1.5;
+  for (int k = 0; k < 40 && splits(hi); ++k) hi *= 1.5;
+  while (hi > lo * (1 + 1e-5)) {
+    const double mid = std::sqrt(lo * hi);
+    (splits(mid) ? lo : hi) = mid;
+  }
+  return std::sqrt(lo * hi);
+}
+
+// The pressure [Pa] below start at which the textbook tie line through z closes, searched down
+// from start until the tie line is open.
+inline double tieLineClosingPressure(const FluidSpec& fluidSpec, const std::vector<double>& z,
+                                     double T, double start) {
+  double lo = start;
+  for (int k = 0; k < 100 && !(tieLineLength(fluidSpec, z, T, lo) > 0); ++k) lo *= 0.98;
+  return vanishingPoint(lo, 2 * start, true,
+                        [&](double P) { return tieLineLength(fluidSpec, z, T, P); });
 }
 
 // Mole fractions of a blend on the methane/n-butane edge moved the least step inside, so that

@@ -38,10 +38,6 @@ FluidSpec carbonDioxideTernary() {
           {}};
 }
 
-bool unstable(const FluidSpec& fluidSpec, const std::vector<double>& z, double T, double P) {
-  return flashtest::textbookMinimumTpd(fluidSpec, z, T, P) < -1e-9;
-}
-
 // The fluid's bubble point [Pa] by geometric bisection on the textbook stability test, in a
 // bracket [lo, hi] with the fluid unstable at lo and stable at hi.
 double textbookBubblePoint(const FluidSpec& fluidSpec, double T, double lo, double hi) {
@@ -50,22 +46,6 @@ double textbookBubblePoint(const FluidSpec& fluidSpec, double T, double lo, doub
     (unstable(fluidSpec, fluidSpec.z, T, mid) ? lo : hi) = mid;
   }
   return std::sqrt(lo * hi);
-}
-
-// The dilution line from the oil to the injectant: a uniform grid, and shares of the oil
-// halving toward the injectant's end.
-std::vector<std::vector<double>> dilutionLine(const std::vector<double>& oil,
-                                              const std::vector<double>& injectant) {
-  std::vector<double> oilShares;
-  for (int j = 0; j <= 40; ++j) oilShares.push_back(j / 40.0);
-  for (int k = 6; k <= 30; ++k) oilShares.push_back(std::ldexp(1.0, -k));
-  std::vector<std::vector<double>> line;
-  for (double s : oilShares) {
-    std::vector<double> z(oil.size());
-    for (std::size_t i = 0; i < z.size(); ++i) z[i] = s * oil[i] + (1 - s) * injectant[i];
-    line.push_back(z);
-  }
-  return line;
 }
 
 struct Outcome {
@@ -121,7 +101,7 @@ TEST(MiscPureInjectant, LiquidPropaneIsFirstContactAtTheOilsBubblePoint) {
 
 // No MMP of a one-component injectant lies below its vapour pressure: liquid propane (pure, or
 // nearly) with the ternary and with the nine-component oil (where the combined search used to
-// stop below it), and CO2 at 295 K with an oil whose bubble point lies far below CO2's vapour
+// stop below it), ethane with that oil, and CO2 at 295 K with an oil whose bubble point lies far below CO2's vapour
 // pressure, whose first-contact pressure is then CO2's vapour pressure at any cell count.
 TEST(MiscPureInjectant, NoMMPBelowTheInjectantsVapourPressure) {
   struct Case {
@@ -141,6 +121,10 @@ TEST(MiscPureInjectant, NoMMPBelowTheInjectantsVapourPressure) {
        350, 50, 2},
       {"propane, nine components", flashtest::volatileOil(), {0, 0, 0, 0, 1, 0, 0, 0, 0},
        eostest::propane, 350, 20, 0},
+      // Just below its vapour pressure ethane splits with traces of the oil into a liquid and
+      // a gas of nearly its own composition, tie lines short but far from any critical point.
+      {"ethane, nine components", flashtest::volatileOil(), {0, 0, 0, 1, 0, 0, 0, 0, 0},
+       flashtest::ethane, 300, 20, 0},
       {"CO2, 20 cells", carbonDioxideTernary(), {1, 0, 0}, eostest::carbonDioxide, 295, 20, 1},
       {"CO2, 200 cells", carbonDioxideTernary(), {1, 0, 0}, eostest::carbonDioxide, 295, 200, 1},
   };

@@ -58,12 +58,15 @@ TEST(MiscReference, VaporizingDriveOfMethane) {
   EXPECT_EQ(report.find("C/V Miscibility Test"), std::string::npos);
 }
 
+// Above its own saturation pressure the rich gas is a liquid whose contacts dissolve it in the
+// oil's liquid before the tie line through it has closed: the MMP is where it closes, not where
+// the contacts first stay one phase.
 TEST(MiscReference, CondensingDriveOfRichGas) {
   const double expected = gasTieLineMMP();
   std::string report;
   const double found = mmp(richGas, 50, &report);
   std::printf("CGD MMP: tie line %.1f psia, 50 cells %.1f psia\n", expected / psi, found / psi);
-  EXPECT_NEAR(found, expected, 0.02 * expected);
+  EXPECT_NEAR(found, expected, 0.005 * expected);
   EXPECT_NE(report.find("Predicted Mechanism = Condensing Gas Drive Miscibility"),
             std::string::npos)
       << report;
