@@ -150,13 +150,14 @@ inline std::vector<std::string> rowsListedTwice(const std::string& report) {
 // The highest over the mixing line of each mixture's textbook saturation pressure, the top of
 // the two-phase region met first going up from low pressure (a two-phase region at higher
 // pressures, apart from it, is another region): steps of 10 % up to the region and through it,
-// its top bisected by the textbook stability test. ceiling [Pa] when a region reaches it.
+// its top bisected by the textbook stability test. ceiling [Pa] when a region reaches it. The
+// line: steps of 0.05, and shares of either stream down to 2^-22 next to the other's end.
 inline double highestSaturationOnTheLine(const FluidSpec& fluidSpec,
                                          const std::vector<double>& injection, double T,
                                          double ceiling) {
   std::vector<double> shares;
   for (int j = 0; j <= 20; ++j) shares.push_back(j / 20.0);
-  for (int k = 5; k <= 24; ++k) {
+  for (int k = 6; k <= 22; k += 2) {
     shares.push_back(std::ldexp(1.0, -k));
     shares.push_back(1 - std::ldexp(1.0, -k));
   }

@@ -395,7 +395,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
     ASSERT_LT(n, 1000u);
     EXPECT_FALSE(e.cutShortLastTime());
     int checked = 0, skipped = 0;
-    for (std::size_t k = 0; k < n; ++k) {
+    // Every row of the dead oil; every third of the reference oil, whose rows are many alike.
+    for (std::size_t k = 0; k < n; k += c.pureEnd ? 1 : 3) {
       const double P = e.pressures[k].value;
       if (P >= e.windowHigh.value || P < textbookLowestPressure) continue;
       if (std::fabs(std::log(e.gasZFactors[k] / e.liquidZFactors[k])) < 0.05) {

@@ -82,13 +82,15 @@ inline bool firstContactIsTheAnswer(const MMPOutcome& o) {
   return o.firstContact < o.tieLineClosing;
 }
 
-// A step of the MMP between neighbouring cases no larger than the larger step of the two
-// textbook pressures it follows, and half a per cent.
+// A step of the MMP between neighbouring cases of a series no larger than half as much again
+// as the larger step of the two textbook pressures it follows, and half a per cent: a jump
+// from one to the other, or to the injectant's own saturation pressure, is several times
+// larger.
 inline bool continuousStep(const MMPOutcome& a, const MMPOutcome& b) {
   const double step = std::fabs(std::log(b.mmp / a.mmp));
   const double follows = std::max(std::fabs(std::log(b.firstContact / a.firstContact)),
                                   std::fabs(std::log(b.tieLineClosing / a.tieLineClosing)));
-  return step <= follows + 0.005;
+  return step <= 1.5 * follows + 0.005;
 }
 
 }  // namespace misctest

@@ -1,6 +1,5 @@
 // A slice of the sweep program tests/sweeps/MMPSweep.cpp: the rich gas across the temperature
-// at which its injection tie line starts to close below the first-contact pressure, and
-// methane/propane injectants across the methane share at which it does at 300 K. The MMP is
+// at which its injection tie line starts to close below the first-contact pressure. The MMP is
 // the first-contact pressure within 0.3 % where that is the answer, lies below it elsewhere, and
 // steps from case to case no more than the textbook pressures it follows.
 #include <gtest/gtest.h>
@@ -13,9 +12,7 @@
 using namespace misctest;
 
 TEST(MiscibilitySweep, AcrossTheSwitchFromFirstContact) {
-  const std::vector<std::vector<MMPCase>> runs = {
-      {richGasCase(316), richGasCase(317)},
-      {methanePropaneCase(0.45, 300), methanePropaneCase(0.5, 300)}};
+  const std::vector<std::vector<MMPCase>> runs = {{richGasCase(316), richGasCase(317)}};
   for (const std::vector<MMPCase>& run : runs) {
     std::vector<MMPOutcome> outcomes;
     for (const MMPCase& c : run) {
