@@ -365,13 +365,11 @@ TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
 // row jumps at one pressure from one branch to the other far away. The CO2 end is reached by
 // both branches, at CO2's vapour pressure, which is the cricondenbar.
 TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
-  FluidSpec deadOil;
-  const PureData list[] = {{"C1", 16.043, 190.56, 45.99 * bar, 0.011},
-                           {"CO2", 44.010, 304.12, 73.74 * bar, 0.225},
-                           {"NC4", 58.123, 425.12, 37.96 * bar, 0.200},
-                           {"NC10", 142.290, 617.70, 21.10 * bar, 0.490}};
-  for (const PureData& d : list) deadOil.components.push_back(makeComponent(d));
-  deadOil.z = {0.06, 0, 0.24, 0.70};
+  const FluidSpec deadOil = fluidOf({{"C1", 16.043, 190.56, 45.99 * bar, 0.011},
+                                     {"CO2", 44.010, 304.12, 73.74 * bar, 0.225},
+                                     {"NC4", 58.123, 425.12, 37.96 * bar, 0.200},
+                                     {"NC10", 142.290, 617.70, 21.10 * bar, 0.490}},
+                                    {0.06, 0, 0.24, 0.70});
   struct Case {
     const char* name;
     FluidSpec fluidSpec;

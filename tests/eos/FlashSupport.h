@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EosTestSupport.h"
@@ -30,6 +32,14 @@ struct FluidSpec {
   std::vector<double> z;
   std::vector<std::vector<double>> kij;  // empty: none
 };
+
+// A fluid of the components listed, with mole fractions z (none given: to be set).
+inline FluidSpec fluidOf(std::initializer_list<PureData> list, std::vector<double> z = {}) {
+  FluidSpec f;
+  for (const PureData& d : list) f.components.push_back(makeComponent(d));
+  f.z = std::move(z);
+  return f;
+}
 
 inline FluidSpec binary() {
   return {{makeComponent(methane), makeComponent(decane)}, {0.6, 0.4}, {}};

@@ -16,15 +16,12 @@ namespace misctest {
 
 // Methane, ethane, propane, n-butane and n-decane (interaction parameters 0).
 inline FluidSpec richGasFluid() {
-  using namespace eostest;
-  const PureData list[] = {{"C1", 16.043, 190.56, 45.99 * bar, 0.011},
-                           {"C2", 30.07, 305.32, 48.72 * bar, 0.099},
-                           {"C3", 44.097, 369.83, 42.48 * bar, 0.152},
-                           {"NC4", 58.123, 425.12, 37.96 * bar, 0.200},
-                           {"NC10", 142.290, 617.70, 21.10 * bar, 0.490}};
-  FluidSpec f;
-  for (const PureData& d : list) f.components.push_back(makeComponent(d));
-  return f;
+  using eostest::bar;
+  return flashtest::fluidOf({{"C1", 16.043, 190.56, 45.99 * bar, 0.011},
+                             {"C2", 30.07, 305.32, 48.72 * bar, 0.099},
+                             {"C3", 44.097, 369.83, 42.48 * bar, 0.152},
+                             {"NC4", 58.123, 425.12, 37.96 * bar, 0.200},
+                             {"NC10", 142.290, 617.70, 21.10 * bar, 0.490}});
 }
 
 struct MMPCase {
