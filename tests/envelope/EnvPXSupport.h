@@ -148,30 +148,24 @@ inline std::vector<std::string> rowsListedTwice(const std::string& report) {
 // The highest over the mixing line of each mixture's textbook saturation pressure, the top of
 // the two-phase region met first going up from low pressure (a two-phase region at higher
 // pressures, apart from it, is another region): steps of 10 % up to the region and through it,
-// its top bisected by the textbook stability test. ceiling [Pa] when a region reaches it. The
-// line: steps of 0.05, and shares of either stream down to 2^-22 next to the other's end.
+// its top bisected by the textbook stability test; ceiling [Pa] when a region reaches it. Over
+// the line: steps of 0.05 and shares of either stream down to 2^-22 next to the other's end,
+// then golden sections between the neighbours of the highest.
 inline double highestSaturationOnTheLine(const FluidSpec& fluidSpec,
                                          const std::vector<double>& injection, double T,
                                          double ceiling) {
-  std::vector<double> shares;
-  for (int j = 0; j <= 20; ++j) shares.push_back(j / 20.0);
-  for (int k = 6; k <= 22; k += 2) {
-    shares.push_back(std::ldexp(1.0, -k));
-    shares.push_back(1 - std::ldexp(1.0, -k));
-  }
-  auto unstable = [&](const std::vector<double>& z, double P) {
-    return flashtest::textbookMinimumTpd(fluidSpec, z, T, P) < -1e-9;
-  };
-  double best = 0;
-  for (double share : shares) {
+  auto top = [&](double share) {
     std::vector<double> z(fluidSpec.z.size());
     for (std::size_t i = 0; i < z.size(); ++i)
       z[i] = share * fluidSpec.z[i] + (1 - share) * injection[i];
+    auto unstable = [&](double P) {
+      return flashtest::textbookMinimumTpd(fluidSpec, z, T, P) < -1e-9;
+    };
     double P = 100;  // [Pa]
-    while (P < ceiling && !unstable(z, P)) P *= 1.1;
-    if (P >= ceiling) continue;
+    while (P < ceiling && !unstable(P)) P *= 1.1;
+    if (P >= ceiling) return 0.0;
     double lo = P;
-    while (P < ceiling && unstable(z, P)) {
+    while (P < ceiling && unstable(P)) {
       lo = P;
       P *= 1.1;
     }
@@ -179,11 +173,26 @@ inline double highestSaturationOnTheLine(const FluidSpec& fluidSpec,
     double hi = P;
     while (hi > lo * (1 + 1e-6)) {
       const double mid = std::sqrt(lo * hi);
-      (unstable(z, mid) ? lo : hi) = mid;
+      (unstable(mid) ? lo : hi) = mid;
     }
-    best = std::max(best, std::sqrt(lo * hi));
+    return std::sqrt(lo * hi);
+  };
+  std::vector<double> shares;
+  for (int j = 0; j <= 20; ++j) shares.push_back(j / 20.0);
+  for (int k = 6; k <= 22; k += 2) {
+    shares.push_back(std::ldexp(1.0, -k));
+    shares.push_back(1 - std::ldexp(1.0, -k));
   }
-  return best;
+  std::sort(shares.begin(), shares.end());
+  std::size_t at = 0;
+  std::vector<double> tops;
+  for (double share : shares) {
+    tops.push_back(top(share));
+    if (tops.back() >= ceiling) return ceiling;
+    if (tops.back() > tops[at]) at = tops.size() - 1;
+  }
+  const double lo = shares[at == 0 ? 0 : at - 1], hi = shares[std::min(at + 1, shares.size() - 1)];
+  return std::max(tops[at], goldenMaximum(top, lo, hi, 20));
 }
 
 // Oils from lean to rich and acid-gas injectants on one list of components (interaction
