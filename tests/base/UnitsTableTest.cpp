@@ -3,12 +3,16 @@
 // different literal. Spellings and list contents are checked word for word.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/Units.h"
+#include "support/DeckRun.h"
 
 namespace {
 
@@ -353,6 +357,119 @@ TEST(UnitTable, SpellingsMatchAsKeywords) {
     else
       EXPECT_EQ(found, nullptr) << c.word;
   }
+}
+
+// Every unit's display name is one of its own spellings, so that a message naming the units of
+// a column names words the input takes.
+TEST(UnitTable, EveryDisplayNameIsAnInputWord) {
+  for (Units* const* u = allUnits; *u; ++u) {
+    Units* unit = *u;
+    bool listed = false;
+    for (const UnitList* list : {&fractionUnits, &timeUnits, &distanceUnits, &areaUnits,
+                                 &volumeUnits, &massUnits, &moleUnits, &temperatureUnits,
+                                 &pressureUnits, &pressureGradientUnits, &densityUnits,
+                                 &specificVolumeUnits, &molarDensityUnits, &molarVolumeUnits,
+                                 &viscosityUnits, &tensionUnits, &gasOilRatioUnits,
+                                 &oilVolumeFactorUnits, &inverseOilVolumeFactorUnits,
+                                 &oilGasRatioUnits, &gasVolumeFactorUnits,
+                                 &inverseGasVolumeFactorUnits}) {
+      if (list->find(unit->name()) == unit) listed = true;
+    }
+    EXPECT_TRUE(listed) << unit->name();
+  }
+}
+
+// The units the input takes for each quantity, as the README lists them: each unit by its
+// display name, then its other spellings in parentheses ("..." where a word may go on, as in
+// min... for MINUTES); a list that takes a plain number ends in "(or none)". Units are packed
+// into lines of at most 98 columns, continued with an indent of two.
+std::string readmeUnitLine(const std::string& title, const UnitList& list) {
+  auto sameWord = [](const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(a[i])) !=
+          std::toupper(static_cast<unsigned char>(b[i])))
+        return false;
+    return true;
+  };
+  std::vector<std::string> items;
+  bool plain = false;
+  for (const Units* unit : list.members()) {
+    std::string name = unit->name();
+    if (name.empty()) {
+      plain = true;
+      continue;
+    }
+    std::vector<std::string> others;
+    for (const char* const* w = unit->keywords(); *w; ++w) {
+      std::string word = *w;
+      const bool goesOn = !word.empty() && word.back() == '&';
+      if (goesOn) word.pop_back();
+      if (sameWord(word, name)) {
+        if (goesOn) name += "...";
+        continue;
+      }
+      others.push_back(goesOn ? word + "..." : word);
+    }
+    std::string item = name;
+    for (std::size_t i = 0; i < others.size(); ++i)
+      item += (i ? ", " : " (") + others[i] + (i + 1 == others.size() ? ")" : "");
+    items.push_back(item);
+  }
+  if (plain) items.back() += " (or none)";
+  std::string text, line = title + ":";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+    if (line.size() + 1 + item.size() > 98) {
+      text += line + "\n";
+      line = " ";
+    }
+    line += " " + item;
+  }
+  return text + line + "\n";
+}
+
+// The README's list of units is made from the unit table: a unit added, dropped or spelled
+// anew fails this test, whose message holds the list to put in the README.
+TEST(UnitTable, TheReadmeListsTheUnitsOfEveryQuantity) {
+  // One line per set of units; the lists of one line hold the same units (their default units
+  // differ).
+  struct Line {
+    const char* title;
+    std::vector<const UnitList*> lists;
+  };
+  const Line table[] = {{"Temperature", {&temperatureUnits}},
+                        {"Pressure", {&pressureUnits}},
+                        {"Absolute pressure", {&absolutePressureUnits}},
+                        {"Depth and distance", {&distanceUnits}},
+                        {"Volume", {&volumeUnits}},
+                        {"Mass", {&massUnits}},
+                        {"Amount", {&moleUnits}},
+                        {"Density", {&densityUnits}},
+                        {"Specific volume", {&specificVolumeUnits}},
+                        {"Molar density and gas-oil ratio", {&molarDensityUnits, &gasMolarDensityUnits}},
+                        {"Molar volume and oil-gas ratio", {&molarVolumeUnits, &gasMolarVolumeUnits}},
+                        {"Viscosity", {&viscosityUnits}},
+                        {"Interfacial tension", {&tensionUnits}},
+                        {"Fraction", {&fractionUnits}}};
+  std::string expected;
+  for (const Line& line : table) {
+    for (const UnitList* list : line.lists)
+      EXPECT_EQ(list->members(), line.lists.front()->members()) << line.title;
+    expected += readmeUnitLine(line.title, *line.lists.front());
+  }
+
+  std::ifstream file(mlvtest::testSourceDir() / ".." / "README.md");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string readme = text.str();
+  const std::size_t section = readme.find("\n## Units of measure\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t open = readme.find("```\n", section);
+  ASSERT_NE(open, std::string::npos);
+  const std::size_t close = readme.find("```", open + 4);
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_EQ(readme.substr(open + 4, close - open - 4), expected) << expected;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Expect.h"
 #include "support/DeckRun.h"
 
 using namespace mlvtest;
@@ -160,6 +161,86 @@ TEST(ExampleDecks, TheReadmeGasCondensateRunsAsPrinted) {
   // Stage 1 has its measured RV and Z and no LVF: RV expt, RV calc, Z expt, Z calc, LVF calc.
   ASSERT_EQ(stages[400].size(), 5u) << run.report;
   EXPECT_NEAR(std::stod(stages[400][3]), zTextbook, 0.6e-4) << run.report;
+}
+
+// The README's interaction parameters run as printed: the report's matrix holds each pair given
+// once, on both sides of the diagonal, and 0 for the pairs no row gives.
+TEST(ExampleDecks, TheReadmeInteractionParametersRunAsPrinted) {
+  const std::string deck = readmeDeckWith("  BIPS   N2      CO2     C1\n");
+  ASSERT_FALSE(deck.empty());
+  DeckRun run(deck, "bips.out");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.report.find("#####"), std::string::npos) << run.report;
+  // The rows as typed: N2, CO2, C1 columns of the rows C1, C3, N-C10.
+  const char* names[] = {"N2", "CO2", "C1", "C3", "N-C10"};
+  double k[5][5] = {};
+  auto set = [&](int i, int j, double v) { k[i][j] = k[j][i] = v; };
+  set(2, 0, 0.025), set(2, 1, 0.105);
+  set(3, 0, 0.08), set(3, 1, 0.13);
+  set(4, 0, 0.11), set(4, 1, 0.11), set(4, 2, 0.04);
+  const std::vector<std::string> table = block(run.report, "Binary Interaction Parameters:", 9);
+  ASSERT_EQ(table.size(), 9u) << run.report;
+  for (int i = 0; i < 5; ++i) {
+    std::istringstream row(table[static_cast<std::size_t>(4 + i)]);
+    std::string name;
+    row >> name;
+    EXPECT_EQ(name, names[i]);
+    for (int j = 0; j < 5; ++j) {
+      double value = -1;
+      row >> value;
+      EXPECT_EQ(value, k[i][j]) << names[i] << " with " << names[j];
+    }
+  }
+}
+
+// The README's way from a DL to black-oil tables runs as printed: the DL's stage oils and
+// gases reach the table, each at its saturation pressure, which is the pressure of the stage
+// that left it saturated; the oil collected at the bubble point keeps the report's bubble
+// point; Rs and Bo rise with the saturation pressure.
+TEST(ExampleDecks, TheReadmeDifferentialLiberationFeedsBlackOilTables) {
+  const std::string deck = readmeDeckWith("  COLL FLUIDS\n  PROC STOCK\n");
+  ASSERT_FALSE(deck.empty());
+  TempDir dir;
+  DeckRun run(dir, deck, "dl.out");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.report.find("#####"), std::string::npos) << run.report;
+  // The cell's pressures are in psia since the PRES before the separator.
+  const std::string satp = "One Phase at Temperature = 250 F, Pressure = ";
+  const std::size_t at = run.report.find(satp);
+  ASSERT_NE(at, std::string::npos) << run.report;
+  const double bubblePsia = std::stod(run.report.substr(at + satp.size()));
+
+  // Saturated rows: mixture, type, ... pressure [psia] in the sixth field, Rs and Bo in the
+  // eleventh and twelfth.
+  std::map<std::string, std::vector<double>> oils, gases;
+  for (const std::string& line : lines(dir.read("dl.bot"))) {
+    const std::vector<std::string> f = tabFields(line);
+    if (f.size() < 12 || f[0].empty()) continue;
+    if (f[1] == "BP") oils[f[0]] = {std::stod(f[5]), std::stod(f[10]), std::stod(f[11])};
+    if (f[1] == "DP") gases[f[0]] = {std::stod(f[5])};
+  }
+  const double stagePsia[] = {2000, 1500, 1000, 500};
+  for (int s = 1; s <= 4; ++s) {
+    const std::string stage = "_Expt_001_Stg_00" + std::to_string(s);
+    ASSERT_EQ(oils.count("EQL" + stage), 1u) << stage;
+    ASSERT_EQ(gases.count("EQV" + stage), 1u) << stage;
+    EXPECT_NEAR(oils["EQL" + stage][0], stagePsia[s - 1], 1e-4 * stagePsia[s - 1]);
+    EXPECT_NEAR(gases["EQV" + stage][0], stagePsia[s - 1], 1e-4 * stagePsia[s - 1]);
+  }
+  ASSERT_EQ(oils.size(), 5u);
+  const auto collected = std::find_if(oils.begin(), oils.end(), [](const auto& oil) {
+    return oil.first.rfind("EQL_Line_", 0) == 0;
+  });
+  ASSERT_NE(collected, oils.end());
+  // The report prints six digits, the table five.
+  EXPECT_NEAR(collected->second[0], bubblePsia, 1e-5 * bubblePsia);
+  std::vector<std::vector<double>> byPressure;
+  for (const auto& [name, values] : oils) byPressure.push_back(values);
+  std::sort(byPressure.begin(), byPressure.end());
+  for (std::size_t i = 1; i < byPressure.size(); ++i) {
+    EXPECT_GT(byPressure[i][1], byPressure[i - 1][1]);  // Rs
+    EXPECT_GT(byPressure[i][2], byPressure[i - 1][2]);  // Bo
+  }
 }
 
 // The volatile-oil example is consistent with itself: its bubble point lies between the
