@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -294,6 +295,50 @@ TEST(ExampleDecks, GammaFitBuildsFiguresAndTablesIntoTheReportFolder) {
   EXPECT_EQ(build.status, 0) << build.out << build.err;
   EXPECT_TRUE(std::filesystem::exists(folder / "Figures" / "Gamma_001_Moles_1.pdf"));
   EXPECT_TRUE(std::filesystem::exists(folder / "gamma_fit report.pdf"));
+}
+
+// scripts/example.sh installs what the step it prints runs: after a run that wrote a report
+// folder, the report packages of scripts/deps.sh, before the step is printed; after a run
+// without one, nothing more. It runs in a copy of the tree whose deps.sh and cmake only say
+// that they were called, with the built program in place of the build.
+TEST(ExampleDecks, ExampleScriptInstallsWhatTheReportFolderBuildRuns) {
+  TempDir dir;
+  const std::filesystem::path root = dir.path() / "root";
+  for (const char* sub : {"scripts", "build/release", "examples", "stubs"})
+    std::filesystem::create_directories(root / sub);
+  std::filesystem::copy_file(testSourceDir() / ".." / "scripts" / "example.sh",
+                             root / "scripts" / "example.sh");
+  dir.write("root/scripts/deps.sh", "echo \"deps.sh $*\"\n");
+  dir.write("root/stubs/cmake", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(root / "stubs" / "cmake", std::filesystem::perms::owner_all);
+  std::filesystem::create_symlink(binaryPath(), root / "build" / "release" / "marlovent");
+  const char* path = std::getenv("PATH");
+  const std::string searchPath = "PATH=" + (root / "stubs").string() + ":" + (path ? path : "");
+  struct Case {
+    const char* deck;
+    bool folder;  // the run writes a report folder
+  };
+  for (const Case& c : {Case{"gamma_fit.dat", true}, Case{"first.dat", false}}) {
+    SCOPED_TRACE(c.deck);
+    std::filesystem::copy_file(testSourceDir() / ".." / "examples" / c.deck,
+                               root / "examples" / c.deck);
+    const RunResult run =
+        runProgram("/usr/bin/env", root,
+                   {searchPath, "bash", "scripts/example.sh", std::string("examples/") + c.deck});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::size_t build = run.out.find("deps.sh \n");
+    const std::size_t report = run.out.find("deps.sh report\n");
+    const std::size_t step = run.out.find("zsh \"");
+    EXPECT_NE(build, std::string::npos) << run.out;
+    if (c.folder) {
+      ASSERT_NE(report, std::string::npos) << run.out;
+      ASSERT_NE(step, std::string::npos) << run.out;
+      EXPECT_LT(report, step) << run.out;
+    } else {
+      EXPECT_EQ(report, std::string::npos) << run.out;
+      EXPECT_EQ(step, std::string::npos) << run.out;
+    }
+  }
 }
 
 // The black-oil example reads like the volatile oil it is: its stock-tank oil weighs what the
