@@ -58,10 +58,15 @@ void AnyColumn::reportForeignUnit(Reader& reader, const std::string& word) const
   std::string location[3];
   const int count = reader.describeLocation(location, 2, true, "Problem detected");
   lines.insert(lines.end(), location, location + count);
+  if (!heading->unitList) {
+    lines.push_back("It takes no unit.");
+    reader.writeError(lines, 80);
+    return;
+  }
   // The names, broken after a comma so that each line stays inside the box.
   constexpr std::size_t lineWidth = 76;
   std::string line = "Its units:";
-  const std::string names = heading->unitList ? unitNames(*heading->unitList) : std::string();
+  const std::string names = unitNames(*heading->unitList);
   for (std::size_t at = 0; at < names.size();) {
     const std::size_t comma = names.find(", ", at);
     const std::size_t end = comma == std::string::npos ? names.size() : comma + 1;

@@ -3,16 +3,14 @@
 // different literal. Spellings and list contents are checked word for word.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/StringUtils.h"
 #include "base/Units.h"
-#include "support/DeckRun.h"
+#include "support/Readme.h"
 
 namespace {
 
@@ -384,14 +382,6 @@ TEST(UnitTable, EveryDisplayNameIsAnInputWord) {
 // min... for MINUTES); a list that takes a plain number ends in "(or none)". Units are packed
 // into lines of at most 98 columns, continued with an indent of two.
 std::string readmeUnitLine(const std::string& title, const UnitList& list) {
-  auto sameWord = [](const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(a[i])) !=
-          std::toupper(static_cast<unsigned char>(b[i])))
-        return false;
-    return true;
-  };
   std::vector<std::string> items;
   bool plain = false;
   for (const Units* unit : list.members()) {
@@ -405,7 +395,7 @@ std::string readmeUnitLine(const std::string& title, const UnitList& list) {
       std::string word = *w;
       const bool goesOn = !word.empty() && word.back() == '&';
       if (goesOn) word.pop_back();
-      if (sameWord(word, name)) {
+      if (compareNoCase(word.c_str(), name.c_str()) == 0) {
         if (goesOn) name += "...";
         continue;
       }
@@ -447,8 +437,10 @@ TEST(UnitTable, TheReadmeListsTheUnitsOfEveryQuantity) {
                         {"Amount", {&moleUnits}},
                         {"Density", {&densityUnits}},
                         {"Specific volume", {&specificVolumeUnits}},
-                        {"Molar density and gas-oil ratio", {&molarDensityUnits, &gasMolarDensityUnits}},
-                        {"Molar volume and oil-gas ratio", {&molarVolumeUnits, &gasMolarVolumeUnits}},
+                        {"Molar density and gas-oil ratio",
+                         {&molarDensityUnits, &gasMolarDensityUnits}},
+                        {"Molar volume and oil-gas ratio",
+                         {&molarVolumeUnits, &gasMolarVolumeUnits}},
                         {"Viscosity", {&viscosityUnits}},
                         {"Interfacial tension", {&tensionUnits}},
                         {"Fraction", {&fractionUnits}}};
@@ -459,17 +451,7 @@ TEST(UnitTable, TheReadmeListsTheUnitsOfEveryQuantity) {
     expected += readmeUnitLine(line.title, *line.lists.front());
   }
 
-  std::ifstream file(mlvtest::testSourceDir() / ".." / "README.md");
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string readme = text.str();
-  const std::size_t section = readme.find("\n## Units of measure\n");
-  ASSERT_NE(section, std::string::npos);
-  const std::size_t open = readme.find("```\n", section);
-  ASSERT_NE(open, std::string::npos);
-  const std::size_t close = readme.find("```", open + 4);
-  ASSERT_NE(close, std::string::npos);
-  EXPECT_EQ(readme.substr(open + 4, close - open - 4), expected) << expected;
+  EXPECT_EQ(mlvtest::readmeBlockUnder("Units of measure"), expected) << expected;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "Expect.h"
 #include "support/DeckRun.h"
+#include "support/Readme.h"
 
 using namespace mlvtest;
 
@@ -62,13 +63,9 @@ TEST(ExampleDecks, EveryExampleRunsCleanly) {
 // run with the comparison it describes.
 TEST(ExampleDecks, TheReadmeExperimentRunsAsPrinted) {
   TempDir dir;
-  const std::string readme = dir.read((testSourceDir() / ".." / "README.md").string());
-  const std::size_t cce = readme.find("\nCCE\n");
-  ASSERT_NE(cce, std::string::npos);
-  const std::size_t open = readme.rfind("```\n", cce), close = readme.find("```", cce);
-  ASSERT_NE(open, std::string::npos);
-  ASSERT_NE(close, std::string::npos);
-  dir.write("cce.dat", readme.substr(open + 4, close - open - 4));
+  const std::string deck = readmeBlockWith("\nCCE\n");
+  ASSERT_FALSE(deck.empty());
+  dir.write("cce.dat", deck);
   RunResult run = runMarlovent(dir.path(), {"cce.dat", "cce.out"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string report = dir.read("cce.out");
@@ -77,17 +74,6 @@ TEST(ExampleDecks, TheReadmeExperimentRunsAsPrinted) {
   EXPECT_NE(report.find("\nExpt. Bubble Point Pressure =  2550.00 psia"), std::string::npos);
   EXPECT_NE(report.find("\nCalc. Bubble Point Pressure = "), std::string::npos);
   EXPECT_NE(report.find("\n  5      1000.0     2.6100  "), std::string::npos) << report;
-}
-
-// The fenced deck of the README that holds the given text.
-std::string readmeDeckWith(const std::string& text) {
-  TempDir dir;
-  const std::string readme = dir.read((testSourceDir() / ".." / "README.md").string());
-  const std::size_t at = readme.find(text);
-  if (at == std::string::npos) return {};
-  const std::size_t open = readme.rfind("```\n", at), close = readme.find("```", at);
-  if (open == std::string::npos || close == std::string::npos) return {};
-  return readme.substr(open + 4, close - open - 4);
 }
 
 // The single-phase Z-factor of the Peng-Robinson equation with zero interaction parameters,
@@ -124,7 +110,7 @@ double textbookPengRobinsonZ(const std::vector<std::array<double, 4>>& tcPcBarOm
 // between the last stage without liquid and the first with, and its Z-factor at the first stage
 // is the textbook Peng-Robinson value of the library's properties (to its four printed decimals).
 TEST(ExampleDecks, TheReadmeGasCondensateRunsAsPrinted) {
-  const std::string deck = readmeDeckWith("ID 'Gas condensate CCE at 100 C'");
+  const std::string deck = readmeBlockWith("ID 'Gas condensate CCE at 100 C'");
   ASSERT_FALSE(deck.empty());
   DeckRun run(deck, "gc.out");
   EXPECT_EQ(run.status, 0) << run.console;
@@ -167,7 +153,7 @@ TEST(ExampleDecks, TheReadmeGasCondensateRunsAsPrinted) {
 // The README's interaction parameters run as printed: the report's matrix holds each pair given
 // once, on both sides of the diagonal, and 0 for the pairs no row gives.
 TEST(ExampleDecks, TheReadmeInteractionParametersRunAsPrinted) {
-  const std::string deck = readmeDeckWith("  BIPS   N2      CO2     C1\n");
+  const std::string deck = readmeBlockWith("  BIPS   N2      CO2     C1\n");
   ASSERT_FALSE(deck.empty());
   DeckRun run(deck, "bips.out");
   EXPECT_EQ(run.status, 0) << run.console;
@@ -199,7 +185,7 @@ TEST(ExampleDecks, TheReadmeInteractionParametersRunAsPrinted) {
 // that left it saturated; the oil collected at the bubble point keeps the report's bubble
 // point; Rs and Bo rise with the saturation pressure.
 TEST(ExampleDecks, TheReadmeDifferentialLiberationFeedsBlackOilTables) {
-  const std::string deck = readmeDeckWith("  COLL FLUIDS\n  PROC STOCK\n");
+  const std::string deck = readmeBlockWith("  COLL FLUIDS\n  PROC STOCK\n");
   ASSERT_FALSE(deck.empty());
   TempDir dir;
   DeckRun run(dir, deck, "dl.out");

@@ -99,11 +99,12 @@ TEST(UnitsDeck, MissingUnitStopsTheRunBeforeCalculating) {
   EXPECT_EQ(run.console, expected);
 }
 
-// A word on a table's units line under a column that takes none of it is refused as such, with
-// the units the column takes, whatever unit it may be of another quantity.
+// A word of a table's units line that is no unit of the column it stands under is refused as
+// such, with the units the column takes (or that it takes none), even when it is a unit of
+// another quantity.
 TEST(UnitsDeck, AWordThatIsNoUnitOfItsColumnNamesTheColumnsUnits) {
   struct Case {
-    const char* units;  // the units line under "  P      GOR      RV"
+    const char* units;  // the units line under "  P      GOR      RV       Z"
     std::vector<std::string> box;
   };
   const Case cases[] = {
@@ -118,10 +119,15 @@ TEST(UnitsDeck, AWordThatIsNoUnitOfItsColumnNamesTheColumnsUnits) {
        {"\"cm3\" is not a unit of the \"Relative Volume\" column  ######",
         "Problem detected at column 19 of line 7 of the file \"deck.dat\".",
         "Most recent line: \"  psia   scf/bbl  cm3\".", "Its units: %, ppm (or none)."}},
+      {"  psia   scf/bbl           bar",
+       {"\"bar\" is not a unit of the \"Overall Z-Factor\" column  ######",
+        "Problem detected at column 28 of line 7 of the file \"deck.dat\".",
+        "Most recent line: \"  psia   scf/bbl           bar\".", "It takes no unit."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.units);
-    const DeckRun run("CHAR OIL\n  COMP  MW\n  C1    16.043\nEND\nCCE\n  P      GOR      RV\n" +
+    const DeckRun run("CHAR OIL\n  COMP  MW\n  C1    16.043\nEND\n"
+                      "CCE\n  P      GOR      RV       Z\n" +
                       std::string(c.units) + "\n  1000   500      1.2\nEND\n");
     EXPECT_EQ(run.status, 1);
     std::vector<std::string> box = c.box;
