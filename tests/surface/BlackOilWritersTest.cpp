@@ -363,22 +363,44 @@ TEST_F(Writers, LinesThePrintedDigitsCannotTellApartAreNotBothWritten) {
 // The first gas of a PVTG record is what a simulator takes for the gas saturated at the record's
 // pressure. Gases collected at 100 and 200 bar and a pressure of 150 bar listed between them:
 // the 150 bar record starts with the 100 bar gas, and a warning names it. Above the highest dew
-// point (250 bar) the richest gas is what the table can hold, and nothing is said.
+// point (250 bar) the richest gas is what the table can hold, and nothing is said. Nor when a gas
+// collected at 150 bar is level in Rv with the leanest gas's state there: the state, taken into
+// the record first, stands for it (many close pressures near the leanest gas do this).
 TEST_F(Writers, AWarningNamesEachPvtgRecordWithoutAGasSaturatedAtItsPressure) {
-  add({0, 100, 50, 1.3, {150, 200, 250}});
-  add({0, 200, 80, 1.4, {250}});
-  add({2, 100, 1e-4, 0.01, {150, 200, 250}});
-  add({2, 200, 2e-4, 0.005, {250}});
-  entries.items[2]->conflictMark = 1;
-  const std::vector<std::string> pvtg = table(eclipse(), "PVTG");
-  ASSERT_GE(pvtg.size(), 8u);
-  EXPECT_EQ(pvtg[7].substr(0, 29), "     1.5000e+02    1.0000e-04");
-  std::vector<std::string> records;
-  for (const std::string& t : texts(problems))
-    if (t.find("PVTG record") != std::string::npos) records.push_back(t);
-  EXPECT_EQ(records, (std::vector<std::string>{
-                         "The PVTG record at 150 bar has no gas saturated at its pressure:\n"
-                         "its first gas, saturated at 100 bar, stands in for it in a simulator"}));
+  struct Case {
+    std::vector<Fluid> gases;
+    std::string first150;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{{2, 100, 1e-4, 0.01, {150, 200, 250}}, {2, 200, 2e-4, 0.005, {250}}},
+       "     1.5000e+02    1.0000e-04",
+       {"The PVTG record at 150 bar has no gas saturated at its pressure:\n"
+        "its first gas, saturated at 100 bar, stands in for it in a simulator"}},
+      {{{2, 100, 2e-4, 0.01, {}}, {2, 150, 1.00001e-4, 0.007, {}}, {2, 200, 1e-4, 0.005, {150}}},
+       "     1.5000e+02    1.0000e-04",
+       {}},
+  };
+  for (const Case& c : cases) {
+    entries = BO_EntrySet();
+    problems.clear();
+    add({0, 100, 50, 1.3, {150, 200, 250}});
+    add({0, 200, 80, 1.4, {250}});
+    for (const Fluid& g : c.gases) add(g);
+    // The leanest gas gives all its states.
+    for (const DynPtr<BO_Entry>& e : entries.items)
+      if (e->satType == 2 && e->ratio < 1.00001e-4) e->conflictMark = 1;
+    const std::vector<std::string> pvtg = table(eclipse(), "PVTG");
+    const auto at = std::find_if(pvtg.begin(), pvtg.end(), [](const std::string& line) {
+      return line.rfind("     1.5000e+02", 0) == 0;
+    });
+    ASSERT_NE(at, pvtg.end());
+    EXPECT_EQ(at->substr(0, 29), c.first150);
+    std::vector<std::string> records;
+    for (const std::string& t : texts(problems))
+      if (t.find("PVTG record") != std::string::npos) records.push_back(t);
+    EXPECT_EQ(records, c.expected);
+  }
 }
 
 // Above its last saturated oil a simulator extrapolates Rs along the last two (OPM Flow does,
