@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/DeckRun.h"
+#include "support/SampleFluids.h"
 
 using namespace mlvtest;
 
@@ -36,15 +37,7 @@ constexpr int reachLimitMs = 60000;
 // A characterisation with a plot and LaTeX tables, and enough echoed lines for a report several
 // times larger than a pipe holds.
 std::string plottedDeck(const std::string& name) {
-  std::string deck = "ECHO\nPLOT\nEND\nLATEX\nCHAR " + name +
-                     "\n"
-                     "  COMP  MW      Tc K     Pc bar   AF\n"
-                     "        Y       X\n"
-                     "  C1    16.043  190.56   45.99    0.011\n"
-                     "  C3    44.097  369.83   42.48    0.152\n"
-                     "  NC10  142.29  617.7    21.1     0.49\n"
-                     "  LATEX\n"
-                     "END\n";
+  std::string deck = "ECHO\n" + plottedOil(name);
   for (int i = 0; i < 2000; ++i) deck += "! " + std::string(90, 'x') + "\n";
   return deck;
 }

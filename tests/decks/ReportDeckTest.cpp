@@ -10,6 +10,7 @@
 
 #include "Expect.h"
 #include "support/DeckRun.h"
+#include "support/SampleFluids.h"
 
 using namespace mlvtest;
 
@@ -75,18 +76,6 @@ TEST(ReportDeck, FontScaleAboveTwoIsTwoWithAWarning) {
   EXPECT_NE(run.report.find("        Factor:   2\n"), std::string::npos) << run.report;
 }
 
-// A characterisation with a plot and LaTeX tables: every file of the report folder is written.
-const std::string plottedOil =
-    "PLOT\nEND\nLATEX\n"
-    "CHAR OIL\n"
-    "  COMP  MW      Tc K     Pc bar   AF\n"
-    "        Y       X\n"
-    "  C1    16.043  190.56   45.99    0.011\n"
-    "  C3    44.097  369.83   42.48    0.152\n"
-    "  NC10  142.29  617.7    21.1     0.49\n"
-    "  LATEX\n"
-    "END\n";
-
 std::vector<fs::path> filesStarting(const fs::path& folder, const std::string& start) {
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(folder))
@@ -116,16 +105,16 @@ TEST(ReportDeck, AReportFolderFileNeverReplacesAFileTheRunRead) {
     RunResult run;
     if (c.isTheDeck) {
       // The deck itself, its report one folder up: the folder is the deck's own.
-      dir.write("deck report/gnuplot_file.plt", plottedOil);
+      dir.write("deck report/gnuplot_file.plt", plottedOil());
       run = runMarlovent(dir.path(), {"deck report/gnuplot_file.plt", "../deck.out"});
     } else {
-      dir.write("deck.dat", "INCL 'deck report/" + std::string(c.file) + "'\n" + plottedOil);
+      dir.write("deck.dat", "INCL 'deck report/" + std::string(c.file) + "'\n" + plottedOil());
       dir.write(read.lexically_relative(dir.path()).string(), readText);
       run = runMarlovent(dir.path(), {"deck.dat", "deck.out"});
     }
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(dir.read(read.lexically_relative(dir.path()).string()),
-              c.isTheDeck ? plottedOil : readText);
+              c.isTheDeck ? plottedOil() : readText);
     const std::vector<fs::path> kept = filesStarting(folder, std::string(c.file) + ".part-");
     ASSERT_EQ(kept.size(), 1u);
     const std::string shown = (fs::canonical(folder) / c.file).string();
