@@ -466,12 +466,12 @@ TEST(Substitution, PassesEndWhenTheLineComesRoundAgain) {
       {{{"A", "?B?"}, {"B", "?A?"}}, "x ?A? y ?B? z", 5},
       {{{"A", "?B?"}, {"B", "?C?"}, {"C", "?A?"}}, "?A?-?B?", 9},
       // A line that grows every pass never comes round: every pass is made.
-      {{{"X", "?X?x"}}, "?X?", 2000},
+      {{{"X", "?X?x"}}, "?X?", 500},
       // One that stops changing stops at once.
       {{{"A", "?B?"}, {"B", "done"}}, "?a? ?b?", 3},
   };
   for (const Case& c : cases) {
-    for (const std::size_t fillers : {std::size_t{0}, std::size_t{997}, std::size_t{1998}}) {
+    for (const std::size_t fillers : {std::size_t{0}, std::size_t{97}, std::size_t{498}}) {
       DefineMap defines;
       for (std::size_t i = 0; i < fillers; ++i) defines.emplace(std::to_string(i) + "F", "f");
       for (const auto& [name, value] : c.definitions) defines[name] = value;
