@@ -106,19 +106,20 @@ void expectOldFiles(const TempDir& dir) {
 
 // A run held at the end: its report goes into the pipe "report.pipe", and once the report's
 // first bytes arrive the test stops reading, so the run waits in that write with every file of
-// the report folder written beside its name. Returns the test's end of the pipe, or -1.
+// the report folder written beside its name. Returns the test's end of the pipe, or -1 with the
+// run ended.
 int holdAtTheEnd(const TempDir& dir, pid_t& pid) {
   const fs::path pipe = dir.path() / "report.pipe";
   if (mkfifo(pipe.c_str(), 0644) != 0) return -1;
   pid = startRun(dir.path(), {"deck.dat", "report.pipe"});
   // Opened before the run opens it for writing, which waits for a reader.
   const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-  if (reader < 0) return -1;
   // The smallest pipe: the run's last write cannot fit in it.
-  fcntl(reader, F_SETPIPE_SZ, 4096);
+  if (reader >= 0) fcntl(reader, F_SETPIPE_SZ, 4096);
   char first = 0;
-  if (!reach(pid, [&] { return read(reader, &first, 1) == 1; })) {
-    close(reader);
+  if (reader < 0 || !reach(pid, [&] { return read(reader, &first, 1) == 1; })) {
+    kill(pid, SIGKILL);
+    if (reader >= 0) close(reader);
     return -1;
   }
   return reader;
@@ -140,7 +141,7 @@ TEST(InterruptedRun, WhileReadingLeavesTheOldReportAndNoTemporaryFile) {
       writer = open((dir.path() / "wait.pipe").c_str(), O_WRONLY | O_NONBLOCK);
       return writer >= 0;
     });
-    if (reading) kill(pid, signalNumber);
+    kill(pid, reading ? signalNumber : SIGKILL);
     const int status = waitForRun(pid);
     if (writer >= 0) close(writer);
     ASSERT_TRUE(reading) << dir.read("console.txt");
