@@ -143,8 +143,9 @@ TEST(ElevationDeck, UndefinedDepthAndDampingVariables) {
       {"ELEV TO TOPX", undefined("Depth", "TOPX", 9, "ELEV TO TOPX")},
       {"ELEV 100 ft DAMP XYZ", undefined("Damping", "XYZ", 18, "ELEV 100 ft DAMP XYZ")},
       {"GOC DAMP Q", undefined("Damping", "Q", 10, "GOC DAMP Q")},
-      {"ELEV TO\nFLASH", noDepth("ELEV TO", "FLASH")},
-      {"ELEV TO FLASH", noDepth("ELEV TO FLASH", "FLASH")},
+      // The word shown is the one at the column shown, not the keyword left for the next read.
+      {"ELEV TO\nFLASH", noDepth("ELEV TO", "TO")},
+      {"ELEV TO FLASH", noDepth("ELEV TO FLASH", "TO")},
       {"ELEV 100 ft\n  DAMP\n  STOP\nEND", ""},
       {"GOC DAMP\nTEMP 300 K", ""},
   };
