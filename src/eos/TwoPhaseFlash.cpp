@@ -197,6 +197,10 @@ void TwoPhaseFlash::splitPhases() {
       break;
     }
     if (!split) {
+      // K-values that another state left say nothing of this one: a split from them that
+      // collapses to the feed leaves a second phase suspected (a start from the components'
+      // properties alone is tested only under the higher policies).
+      if (s.initMode >= 3 && s.TEST1 > 0) s.effectiveTest1 = 3;
       if (s.effectiveTest1 < 2) break;
     } else if (LV >= 0) {
       break;
