@@ -41,13 +41,6 @@ inline FluidSpec sourGas() {
   return f;
 }
 
-// The carbon dioxide system with less carbon dioxide: no second liquid.
-inline FluidSpec leanCarbonDioxideOil() {
-  FluidSpec f = carbonDioxideOil();
-  f.z = {0.55, 0.1, 0.05, 0.12, 0.18};
-  return f;
-}
-
 struct SweepFluid {
   const char* name;
   FluidSpec (*make)();

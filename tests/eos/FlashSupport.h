@@ -100,6 +100,13 @@ inline FluidSpec carbonDioxideOil() {
   return f;
 }
 
+// The same system with less carbon dioxide, whose liquid-liquid-vapour region is a sliver.
+inline FluidSpec leanCarbonDioxideOil() {
+  FluidSpec f = carbonDioxideOil();
+  f.z = {0.55, 0.1, 0.05, 0.12, 0.18};
+  return f;
+}
+
 inline std::unique_ptr<Charzation> makeCharacterization(const FluidSpec& fluidSpec,
                                                         Kind kind = Kind::PR79) {
   auto fluid = std::make_unique<Charzation>(static_cast<int>(fluidSpec.components.size()));

@@ -144,8 +144,9 @@ TEST(TwoPhaseFlash, AOnePhaseResultAfterASplitForgetsTheKValueExtremes) {
 // Under the default policies a flash starts from whatever K-values the state before it left,
 // and a fresh one from the feed's stability test; either way it must reach the Gibbs minimum
 // that the textbook stability test and flash find: a split from a distant state's K-values
-// that collapses to the feed is no proof of one phase, and a stationary point of the feed test
-// with a non-negative distance, or a vapour found first, must not hide two liquids.
+// that collapses to the feed or ends in a negative flash is no proof of one phase, and a
+// stationary point of the feed test with a non-negative distance, or a vapour found first,
+// must not hide two liquids.
 TEST(TwoPhaseFlash, DefaultPoliciesReachTheGibbsMinimumAfterAnyStateBefore) {
   struct Case {
     const char* name;
@@ -156,6 +157,8 @@ TEST(TwoPhaseFlash, DefaultPoliciesReachTheGibbsMinimumAfterAnyStateBefore) {
   const Case cases[] = {
       {"black oil after a two-phase flash at 500 K, 1 bar", blackOil, 500, 1e5, 337.5, 10e5},
       {"volatile oil after a negative flash", volatileOil, 300, 150e5, 450, 10e5},
+      {"carbon dioxide and oil that a distant state's K-values take to a negative flash",
+       leanCarbonDioxideOil, 250, 100e5, 280, 57.5e5},
       {"two liquids where a negative flash was found", carbonDioxideOil, 0, 0, 275, 50e5},
       {"two liquids where a vapour of a local minimum was found", carbonDioxideOil, 0, 0, 275,
        48e5},
