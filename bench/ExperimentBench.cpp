@@ -1,8 +1,9 @@
 // The simulated experiments as a regression replays them: a ten-stage constant volume depletion
-// of the nine-component gas condensate in one silent evaluation of its deck (the characterisation
-// completed again, the mixture made, the experiment run and compared), and a whole tuning run of
-// eight free variables against a constant composition expansion, a constant volume depletion
-// and a differential liberation of ten stages each.
+// of the nine-component gas condensate and a twelve-stage constant composition expansion of the
+// volatile oil of the same components, through its bubble point, each in one silent evaluation
+// of its deck (the characterisation completed again, the mixture made, the experiment run and
+// compared), and a whole tuning run of eight free variables against a constant composition
+// expansion, a constant volume depletion and a differential liberation of ten stages each.
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,44 @@ void BM_CondensateCvdTenStagesSilentEvaluation(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CondensateCvdTenStagesSilentEvaluation)->Unit(benchmark::kMicrosecond);
+
+const char* const oil = "MIX FEED 0.005 0.02 0.45 0.08 0.06 0.05 0.06 0.15 0.125\n";
+
+// Five stages above the bubble point (2546 psia at 380 K), seven below; relative volumes
+// on the first stage.
+const char* const expansion =
+    "CCE\n"
+    "  P      RV\n"
+    "  psia\n"
+    "  5000   1.0000\n"
+    "  4500   1.0097\n"
+    "  4000   1.0207\n"
+    "  3500   1.0332\n"
+    "  3000   1.0476\n"
+    "  2400   1.0977\n"
+    "  2000   1.2263\n"
+    "  1600   1.4343\n"
+    "  1200   1.8078\n"
+    "  900    2.3371\n"
+    "  600    3.4542\n"
+    "  400    5.2075\n"
+    "END\n";
+
+void BM_OilCceTwelveStagesSilentEvaluation(benchmark::State& state) {
+  DeckLab deck(characterization + "END\n" + oil + "TEMP 380 K\nPRES 5000 psia\n" + expansion,
+               true);
+  ErrorList messages;
+  deck.lab.runEvaluation(deck.writer, messages, Fitter::jacobianEvaluation);
+  if (deck.lab.residualCount() != 12 || deck.counts.errors)
+    throw std::runtime_error("the expansion did not compare its 12 measurements");
+  for (auto _ : state) {
+    deck.lab.runEvaluation(deck.writer, messages, Fitter::jacobianEvaluation);
+    benchmark::DoNotOptimize(deck.lab.residualCount());
+  }
+  state.counters["runs/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OilCceTwelveStagesSilentEvaluation)->Unit(benchmark::kMicrosecond);
 
 std::string tuningDeck() {
   return std::string(
