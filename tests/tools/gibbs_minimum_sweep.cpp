@@ -1,18 +1,18 @@
 // The whole sweep of the flash under the default solver policies against the textbook
-// Gibbs-energy minimum (tests/eos/FlashOrderSweep.h), run by hand; the test suite runs a slice
+// Gibbs-energy minimum (tests/eos/GibbsMinimumSweep.h), run by hand; the test suite runs a slice
 // of it. Every fluid's states are flashed in a random order on one cell, and the states of the
 // carbon dioxide system's corner of two liquids each in a cell of its own. Prints, per fluid,
 // the states compared and those that agree, the three-phase states (not compared) and how many
 // of them the flash marked, the states the reference could not resolve, the largest difference
 // of the vapour fraction, and every state that disagrees. Exit status 1 when one does.
 //
-//   flash_order_sweep [temperatures pressures [seed]]   (default 26 31 49)
+//   gibbs_minimum_sweep [temperatures pressures [seed]]   (default 26 31 49)
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "../eos/FlashOrderSweep.h"
+#include "../eos/GibbsMinimumSweep.h"
 
 using namespace flashtest;
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const int nP = argc > 2 ? std::atoi(argv[2]) : 31;
   const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atol(argv[3])) : 49;
   if (nT < 1 || nP < 2) {
-    std::fprintf(stderr, "usage: flash_order_sweep [temperatures pressures [seed]]\n");
+    std::fprintf(stderr, "usage: gibbs_minimum_sweep [temperatures pressures [seed]]\n");
     return 2;
   }
   SweepTally all;

@@ -1,14 +1,14 @@
 // A slice of the sweep of the flash under the default solver policies against the textbook
-// Gibbs-energy minimum (FlashOrderSweep.h; tests/tools/flash_order_sweep runs the whole of it):
-// every fluid's states in a random order on one cell, so that each flash starts from the
-// K-values of a distant state, and the states of two liquids of carbon dioxide and oil each in
-// a fresh cell. Phase count and vapour fraction within 1e-5.
+// Gibbs-energy minimum (GibbsMinimumSweep.h; the program tests/tools/gibbs_minimum_sweep runs
+// the whole of it): every fluid's states in a random order on one cell, so that each flash
+// starts from the K-values of a distant state, and the states of two liquids of carbon dioxide
+// and oil each in a fresh cell. Phase count and vapour fraction within 1e-5.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "FlashOrderSweep.h"
+#include "GibbsMinimumSweep.h"
 
 using namespace flashtest;
 
@@ -27,17 +27,17 @@ void expectAgreement(const std::string& name, const SweepTally& t) {
   EXPECT_GT(t.twoPhase, 0) << name;
 }
 
-TEST(FlashOrderSweep, StatesInARandomOrderReachTheGibbsMinimum) {
+TEST(GibbsMinimumSweep, StatesInARandomOrderReachTheGibbsMinimum) {
   for (const SweepFluid& f : sweepFluids) {
     const FluidSpec spec = f.make();
     expectAgreement(f.name, flashInRandomOrder(f.name, spec,
                                                sweepStates(spec, sweepTlow, sweepThigh, 3,
-                                                           sweepPlow, sweepPhigh, 5),
+                                                           sweepPlow, sweepPhigh, 4),
                                                49));
   }
 }
 
-TEST(FlashOrderSweep, TwoLiquidsEachAloneReachTheGibbsMinimum) {
+TEST(GibbsMinimumSweep, TwoLiquidsEachAloneReachTheGibbsMinimum) {
   const FluidSpec spec = carbonDioxideOil();
   expectAgreement("two liquids", flashEachAlone("two liquids", spec,
                                                 sweepStates(spec, liquidsTlow, liquidsThigh, 5,

@@ -4,7 +4,7 @@
 // fluid's states are flashed in a random order on one cell, as the FLASH lines of a deck are:
 // every flash starts from whatever the state before it left. States of two liquids are also
 // flashed each in a cell of its own. Shared by the sweep's slice in the test suite and the
-// program that runs the whole sweep by hand (tests/tools/flash_order_sweep.cpp).
+// program that runs the whole sweep by hand (tests/tools/gibbs_minimum_sweep.cpp).
 
 #include <algorithm>
 #include <cmath>
