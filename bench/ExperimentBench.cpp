@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -67,21 +68,28 @@ struct DeckLab {
   Workspace lab;
 };
 
-void BM_CondensateCvdTenStagesSilentEvaluation(benchmark::State& state) {
-  DeckLab deck(characterization + "END\n" + condensate +
-               "TEMP 212 F\nPRES 4000 psia\n" + depletion,
-               true);
+// Times one silent evaluation of the deck, checked before timing: every measured cell of its
+// experiment becomes a residual.
+void timeSilentEvaluation(benchmark::State& state, const std::string& text,
+                          std::size_t measurements, const std::string& experiment) {
+  DeckLab deck(text, true);
   ErrorList messages;
-  // Checked before timing: every measured cell becomes a residual.
   deck.lab.runEvaluation(deck.writer, messages, Fitter::jacobianEvaluation);
-  if (deck.lab.residualCount() != 30 || deck.counts.errors)
-    throw std::runtime_error("the depletion did not compare its 30 measurements");
+  if (deck.lab.residualCount() != measurements || deck.counts.errors)
+    throw std::runtime_error("the " + experiment + " did not compare its " +
+                             std::to_string(measurements) + " measurements");
   for (auto _ : state) {
     deck.lab.runEvaluation(deck.writer, messages, Fitter::jacobianEvaluation);
     benchmark::DoNotOptimize(deck.lab.residualCount());
   }
   state.counters["runs/s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_CondensateCvdTenStagesSilentEvaluation(benchmark::State& state) {
+  timeSilentEvaluation(
+      state, characterization + "END\n" + condensate + "TEMP 212 F\nPRES 4000 psia\n" + depletion,
+      30, "depletion");
 }
 BENCHMARK(BM_CondensateCvdTenStagesSilentEvaluation)->Unit(benchmark::kMicrosecond);
 
@@ -108,18 +116,9 @@ const char* const expansion =
     "END\n";
 
 void BM_OilCceTwelveStagesSilentEvaluation(benchmark::State& state) {
-  DeckLab deck(characterization + "END\n" + oil + "TEMP 380 K\nPRES 5000 psia\n" + expansion,
-               true);
-  ErrorList messages;
-  deck.lab.runEvaluation(deck.writer, messages, Fitter::jacobianEvaluation);
-  if (deck.lab.residualCount() != 12 || deck.counts.errors)
-    throw std::runtime_error("the expansion did not compare its 12 measurements");
-  for (auto _ : state) {
-    deck.lab.runEvaluation(deck.writer, messages, Fitter::jacobianEvaluation);
-    benchmark::DoNotOptimize(deck.lab.residualCount());
-  }
-  state.counters["runs/s"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  timeSilentEvaluation(
+      state, characterization + "END\n" + oil + "TEMP 380 K\nPRES 5000 psia\n" + expansion, 12,
+      "expansion");
 }
 BENCHMARK(BM_OilCceTwelveStagesSilentEvaluation)->Unit(benchmark::kMicrosecond);
 

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EosTestSupport.h"
@@ -35,14 +37,19 @@ inline FluidSpec binary() {
   return {{makeComponent(methane), makeComponent(decane)}, {0.6, 0.4}, {}};
 }
 
+// A fluid of the components given, with the feed z and no interaction parameters.
+inline FluidSpec fluidOf(std::initializer_list<PureData> components, std::vector<double> z) {
+  FluidSpec f;
+  for (const PureData& d : components) f.components.push_back(makeComponent(d));
+  f.z = std::move(z);
+  return f;
+}
+
 // A volatile oil of nine components.
 inline FluidSpec volatileOil() {
-  const PureData list[] = {nitrogen, carbonDioxide, methane, ethane, propane,
-                           butane,   hexane,        decane,  eicosane};
-  FluidSpec f;
-  for (const PureData& d : list) f.components.push_back(makeComponent(d));
-  f.z = {0.005, 0.02, 0.45, 0.08, 0.06, 0.05, 0.06, 0.15, 0.125};
-  return f;
+  return fluidOf({nitrogen, carbonDioxide, methane, ethane, propane, butane, hexane, decane,
+                  eicosane},
+                 {0.005, 0.02, 0.45, 0.08, 0.06, 0.05, 0.06, 0.15, 0.125});
 }
 
 inline FluidSpec gasCondensate() {
@@ -68,33 +75,28 @@ inline FluidSpec shiftedOilWithBIPs() {
 
 // A black oil from methane to a C20+ lump, each fraction written with its own constants.
 inline FluidSpec blackOil() {
-  const PureData list[] = {{"Q01C1", 16.043, 190.56, 45.99 * bar, 0.0115},
-                           {"Q02C2", 30.07, 305.32, 48.72 * bar, 0.0995},
-                           {"Q03C3", 44.097, 369.83, 42.48 * bar, 0.1523},
-                           {"Q04C4", 58.123, 425.12, 37.96 * bar, 0.2002},
-                           {"Q05C5", 72.15, 469.7, 33.7 * bar, 0.2515},
-                           {"Q06C6", 86.177, 507.6, 30.25 * bar, 0.3013},
-                           {"Q07F1", 110.0, 575.0, 27.5 * bar, 0.40},
-                           {"Q08F2", 155.0, 655.0, 21.5 * bar, 0.56},
-                           {"Q09F3", 225.0, 735.0, 16.5 * bar, 0.76},
-                           {"Q10F4", 420.0, 880.0, 10.5 * bar, 1.15}};
-  FluidSpec f;
-  for (const PureData& d : list) f.components.push_back(makeComponent(d));
-  f.z = {0.3, 0.07, 0.05, 0.045, 0.035, 0.04, 0.13, 0.12, 0.11, 0.1};
-  return f;
+  return fluidOf({{"Q01C1", 16.043, 190.56, 45.99 * bar, 0.0115},
+                  {"Q02C2", 30.07, 305.32, 48.72 * bar, 0.0995},
+                  {"Q03C3", 44.097, 369.83, 42.48 * bar, 0.1523},
+                  {"Q04C4", 58.123, 425.12, 37.96 * bar, 0.2002},
+                  {"Q05C5", 72.15, 469.7, 33.7 * bar, 0.2515},
+                  {"Q06C6", 86.177, 507.6, 30.25 * bar, 0.3013},
+                  {"Q07F1", 110.0, 575.0, 27.5 * bar, 0.40},
+                  {"Q08F2", 155.0, 655.0, 21.5 * bar, 0.56},
+                  {"Q09F3", 225.0, 735.0, 16.5 * bar, 0.76},
+                  {"Q10F4", 420.0, 880.0, 10.5 * bar, 1.15}},
+                 {0.3, 0.07, 0.05, 0.045, 0.035, 0.04, 0.13, 0.12, 0.11, 0.1});
 }
 
 // Carbon dioxide over a light oil, 0.12 between carbon dioxide and the rest: two liquids
 // below about 295 K between 40 and 70 bar, with a liquid-liquid-vapour region beside them.
 inline FluidSpec carbonDioxideOil() {
-  const PureData list[] = {{"Q01CO2", 44.01, 304.13, 73.77 * bar, 0.2236},
-                           {"Q02C1", 16.043, 190.56, 45.99 * bar, 0.0115},
-                           {"Q03C3", 44.097, 369.83, 42.48 * bar, 0.1523},
-                           {"Q04F2", 155.0, 655.0, 21.5 * bar, 0.56},
-                           {"Q05F3", 225.0, 735.0, 16.5 * bar, 0.76}};
-  FluidSpec f;
-  for (const PureData& d : list) f.components.push_back(makeComponent(d));
-  f.z = {0.85, 0.05, 0.02, 0.03, 0.05};
+  FluidSpec f = fluidOf({{"Q01CO2", 44.01, 304.13, 73.77 * bar, 0.2236},
+                         {"Q02C1", 16.043, 190.56, 45.99 * bar, 0.0115},
+                         {"Q03C3", 44.097, 369.83, 42.48 * bar, 0.1523},
+                         {"Q04F2", 155.0, 655.0, 21.5 * bar, 0.56},
+                         {"Q05F3", 225.0, 735.0, 16.5 * bar, 0.76}},
+                        {0.85, 0.05, 0.02, 0.03, 0.05});
   f.kij.assign(5, std::vector<double>(5, 0.0));
   for (std::size_t j = 1; j < 5; ++j) f.kij[0][j] = f.kij[j][0] = 0.12;
   return f;
