@@ -1,7 +1,8 @@
 #pragma once
 // Fixtures of the flash tests: reservoir fluids built from tabulated pure components, a cell
 // over them, and a plain textbook flash (Wilson start, successive substitution, a bisected
-// Rachford-Rice) over the textbook cubic of EosTestSupport.h, sharing no code with the program.
+// Rachford-Rice) over the textbook cubic of EosTestSupport.h, sharing no code with the program,
+// with the tangent-plane test and the Gibbs-energy minimum over every split it finds.
 
 #include <algorithm>
 #include <cmath>
