@@ -113,6 +113,7 @@ struct SweepTally {
   int twoPhase = 0;     // of those compared, where the reference splits
   int threePhase = 0;   // the reference's two-phase minimum is itself unstable: not compared
   int flagged = 0;      // of those, how many the flash marked with a third phase
+  int falseThirdPhase = 0;  // states compared that the flash marked with a third phase
   int unresolved = 0;   // the reference found the feed unstable but no split: not compared
   double largestDifference = 0;  // in V, over the states compared
   std::vector<std::string> failures;
@@ -124,6 +125,7 @@ struct SweepTally {
     twoPhase += other.twoPhase;
     threePhase += other.threePhase;
     flagged += other.flagged;
+    falseThirdPhase += other.falseThirdPhase;
     unresolved += other.unresolved;
     largestDifference = std::max(largestDifference, other.largestDifference);
     failures.insert(failures.end(), other.failures.begin(), other.failures.end());
@@ -149,6 +151,7 @@ inline void compare(const std::string& name, const SweepState& s, const FlashCel
   }
   ++tally.compared;
   if (e.phases == 2) ++tally.twoPhase;
+  if (c.cell.phaseState == 3) ++tally.falseThirdPhase;
   const bool split = c.cell.phaseState >= 2;
   const double V = c.cell.vapour.fraction;
   double difference = 0;

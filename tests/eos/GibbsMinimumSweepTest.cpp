@@ -22,6 +22,7 @@ std::string lines(const SweepTally& t) {
 
 void expectAgreement(const std::string& name, const SweepTally& t) {
   EXPECT_EQ(t.agree, t.compared) << name << ":\n" << lines(t);
+  EXPECT_EQ(t.falseThirdPhase, 0) << name;
   // Not a vacuous comparison: the reference resolves nearly every state, and some split.
   EXPECT_LE(t.unresolved, t.states / 10) << name;
   EXPECT_GT(t.twoPhase, 0) << name;

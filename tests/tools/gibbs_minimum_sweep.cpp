@@ -3,8 +3,9 @@
 // of it. Every fluid's states are flashed in a random order on one cell, and the states of the
 // carbon dioxide system's corner of two liquids each in a cell of its own. Prints, per fluid,
 // the states compared and those that agree, the three-phase states (not compared) and how many
-// of them the flash marked, the states the reference could not resolve, the largest difference
-// of the vapour fraction, and every state that disagrees. Exit status 1 when one does.
+// of them the flash marked, the compared states it marked with a third phase all the same, the
+// states the reference could not resolve, the largest difference of the vapour fraction, and
+// every state that disagrees. Exit status 1 when one does or is marked falsely.
 //
 //   gibbs_minimum_sweep [temperatures pressures [seed]]   (default 26 31 49)
 
@@ -19,10 +20,10 @@ using namespace flashtest;
 namespace {
 
 void print(const std::string& name, const SweepTally& t) {
-  std::printf("%-30s %6d states %6d compared %6d agree (%5d two-phase) %4d three-phase "
-              "(%4d marked) %3d unresolved, largest difference of V %.2e\n",
+  std::printf("%-28s %5d states %5d compared %5d agree (%4d two-phase) %4d three-phase "
+              "(%4d marked) %3d marked falsely %3d unresolved, largest difference of V %.2e\n",
               name.c_str(), t.states, t.compared, t.agree, t.twoPhase, t.threePhase, t.flagged,
-              t.unresolved, t.largestDifference);
+              t.falseThirdPhase, t.unresolved, t.largestDifference);
   for (const std::string& line : t.failures) std::printf("    %s\n", line.c_str());
   std::fflush(stdout);
 }
@@ -55,5 +56,5 @@ int main(int argc, char** argv) {
   all.add(alone);
   all.failures.clear();
   print("all", all);
-  return all.agree == all.compared ? 0 : 1;
+  return all.agree == all.compared && all.falseThirdPhase == 0 ? 0 : 1;
 }
