@@ -17,18 +17,16 @@ namespace envtest {
 // The nine-component reference oil the envelope checks quote (nitrogen to decane, with its
 // interaction parameters), for Peng-Robinson (1977).
 inline FluidSpec referenceOil() {
-  const PureData list[] = {{"N2", 28.014, 126.20, 33.98 * bar, 0.0370},
-                           {"CO2", 44.010, 304.12, 73.74 * bar, 0.2250},
-                           {"C1", 16.043, 190.56, 45.99 * bar, 0.0110},
-                           {"C2", 30.070, 305.32, 48.72 * bar, 0.0990},
-                           {"C3", 44.097, 369.83, 42.48 * bar, 0.1520},
-                           {"NC4", 58.123, 425.12, 37.96 * bar, 0.2000},
-                           {"NC5", 72.150, 469.70, 33.70 * bar, 0.2520},
-                           {"NC6", 86.177, 507.60, 30.25 * bar, 0.3010},
-                           {"NC10", 142.285, 617.70, 21.10 * bar, 0.4923}};
-  FluidSpec f;
-  for (const PureData& d : list) f.components.push_back(makeComponent(d));
-  f.z = {0.005, 0.015, 0.400, 0.070, 0.050, 0.040, 0.030, 0.030, 0.360};
+  FluidSpec f = fluidOf({{"N2", 28.014, 126.20, 33.98 * bar, 0.0370},
+                         {"CO2", 44.010, 304.12, 73.74 * bar, 0.2250},
+                         {"C1", 16.043, 190.56, 45.99 * bar, 0.0110},
+                         {"C2", 30.070, 305.32, 48.72 * bar, 0.0990},
+                         {"C3", 44.097, 369.83, 42.48 * bar, 0.1520},
+                         {"NC4", 58.123, 425.12, 37.96 * bar, 0.2000},
+                         {"NC5", 72.150, 469.70, 33.70 * bar, 0.2520},
+                         {"NC6", 86.177, 507.60, 30.25 * bar, 0.3010},
+                         {"NC10", 142.285, 617.70, 21.10 * bar, 0.4923}},
+                        {0.005, 0.015, 0.400, 0.070, 0.050, 0.040, 0.030, 0.030, 0.360});
   f.kij.assign(9, std::vector<double>(9, 0.0));
   struct Pair {
     std::size_t i, j;
