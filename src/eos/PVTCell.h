@@ -196,4 +196,10 @@ private:
   bool cleanStreamContents(Tank& stream, const std::string& name, double* total);
   // The search of findGasOilContact, which leaves the cell wherever it stopped.
   bool searchGasOilContact(double damping);
+  // A move of segregate that stops at a contact and travelled its whole change dh from the
+  // one-phase state start to a one-phase state of the other kind (oil to gas, or gas to oil)
+  // crossed the contact between them: the cell is left at the contact, holding the saturated
+  // fluid of the side the move came from, and the change to it is returned. Without a contact
+  // between them the cell stays at the end of the move and dh is returned.
+  double stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh, double damping);
 };
