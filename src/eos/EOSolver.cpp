@@ -298,6 +298,14 @@ void EOSolver::swapPhases() {
   std::swap(liquid.lnPhi, vapour.lnPhi);
 }
 
+int EOSolver::presentCount() const {
+  const double* z = overall.composition;
+  int present = 0;
+  for (int i = 0; z && i < n; ++i)
+    if (isPresent(z[i])) ++present;
+  return present;
+}
+
 double EOSolver::scaleTrialVector(double* v, double spreadLow, double spreadHigh) const {
   if (n < 1) return -std::numeric_limits<double>::infinity();
   const double* z = overall.composition;
