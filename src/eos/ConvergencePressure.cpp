@@ -95,13 +95,7 @@ void EOSolver::vaporPressure() {
   const bool ok = errors->level < 3 && eos && n > 0;
   if (ok) {
     prepareFeedRecord(false);
-    SaturationSolver solver(*this);
-    solver.solveVaporPressure(0);
-    // A component above its critical temperature has no vapour pressure: the pressure found is
-    // the estimate's extrapolation. (Of a mixture the step gives a pseudo-component value in
-    // any case.)
-    if (presentCount() == 1 && std::abs(overall.record.rootCode) != 2)
-      solver.reportNoTwoPhasePressure("A vapor");
+    SaturationSolver(*this).solveVaporPressure(0);
   }
   storeResults(ok);
 }

@@ -56,16 +56,16 @@ const char* kindHead(int kind) { return kind >= 0 ? "A saturation" : "A dew-poin
 
 }  // namespace
 
-void SaturationSolver::reportNoTwoPhasePressure(const char* head) {
-  s.errors->addWarning(std::string(head) +
-                       " pressure (if one exists) could not be found\n"
-                       "because no two-phase pressure could be found");
+std::string SaturationSolver::noTwoPhasePressure(const char* head) {
+  return std::string(head) +
+         " pressure (if one exists) could not be found\n"
+         "because no two-phase pressure could be found";
 }
 
 bool SaturationSolver::saturateOneComponent(int kind) {
   solveVaporPressure(kind);
   const bool found = std::abs(s.overall.record.rootCode) == 2;
-  if (!found) reportNoTwoPhasePressure(kindHead(kind));
+  if (!found) s.errors->addWarning(noTwoPhasePressure(kindHead(kind)));
   return found;
 }
 
@@ -595,7 +595,7 @@ bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
                          " pressure (if one exists) could not be found\n"
                          "because the search reached its step limit");
   } else if (!found) {
-    reportNoTwoPhasePressure(kindHead(kind));
+    s.errors->addWarning(noTwoPhasePressure(kindHead(kind)));
   }
   bool split = false;
   if (P == N && N > 0) {

@@ -11,6 +11,8 @@
 //
 // Units: pressures [Pa], temperatures [K].
 
+#include <string>
+
 #include "eos/EOSolver.h"
 #include "eos/TwoPhaseFlash.h"
 
@@ -43,7 +45,7 @@ public:
   bool saturateOneComponent(int kind);
   // "<head> pressure (if one exists) could not be found", because no two-phase pressure could
   // be found; head is "A saturation", "A dew-point" or "A vapor".
-  void reportNoTwoPhasePressure(const char* head);
+  static std::string noTwoPhasePressure(const char* head);
   // The feed split with the cell's ln K (clamped into the representable range), which the
   // split leaves unchanged.
   void splitWithKValues();

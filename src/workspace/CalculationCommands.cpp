@@ -3,11 +3,14 @@
 // temperature estimates. Each puts its conditions into the cell, runs one calculation on FEED
 // and reports; the cell keeps what the calculation found, so that a FLASH without arguments
 // after a SATP flashes at the saturation pressure just found.
+#include <algorithm>
 #include <string>
 
 #include "base/Units.h"
 #include "base/Writer.h"
+#include "eos/EOSolver.h"
 #include "eos/PVTCell.h"
+#include "eos/SaturationSolver.h"
 #include "fluid/Tank.h"
 #include "input/Key_User.h"
 #include "input/Reader.h"
@@ -145,8 +148,17 @@ template <>
 void UserCmd<EOSLab, VapP_Data>::execute(Writer& writer) {
   Command::execute(writer);
   pressureCalculation(*this, *owner, writer, vappCounter, "Vapor Pressure Calculation",
-                      "vapor pressure calculation", data.temperature,
-                      [](PVTCell& cell) { cell.vaporPressure(); });
+                      "vapor pressure calculation", data.temperature, [](PVTCell& cell) {
+                        cell.vaporPressure();
+                        // A component above its critical temperature has no vapour pressure;
+                        // the cell holds the estimate's extrapolation (of a mixture the command
+                        // gives a pseudo-component value in any case).
+                        const auto present = std::count_if(
+                            cell.overallComposition.begin(), cell.overallComposition.end(),
+                            [](double z) { return EOSolver::isPresent(z); });
+                        if (present == 1 && cell.phaseState == 0 && cell.errorList->level < 3)
+                          cell.errorList->addWarning(SaturationSolver::noTwoPhasePressure("A vapor"));
+                      });
 }
 
 // ---------------------------------------------------------------------------------------------
