@@ -204,7 +204,7 @@ TEST(TwoPhaseFlash, AComponentTheFeedLacksBoundsNoNegativeFlash) {
     ASSERT_EQ(two.cell.phaseState, 1);
     ASSERT_EQ(three.cell.phaseState, 1);
     EXPECT_NEAR(three.cell.vapour.fraction, two.cell.vapour.fraction, 1e-9);
-    EXPECT_FALSE(EOSolver::isPresent(three.x()[0]) || EOSolver::isPresent(three.y()[0]));
+    EXPECT_LE(std::max(three.x()[0], three.y()[0]), 1e-150);
     for (std::size_t i = 0; i < 2; ++i) {
       EXPECT_NEAR(three.x()[i + 1], two.x()[i], 1e-9);
       EXPECT_NEAR(three.y()[i + 1], two.y()[i], 1e-9);
