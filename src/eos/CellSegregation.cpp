@@ -69,21 +69,6 @@ double logRatio(bool found, double P, double Psat) {
   return std::clamp(std::log(P / Psat), EOSolver::minLnK, EOSolver::maxLnK);
 }
 
-// The distance between the saturated phases that scales the contact function, so that it also
-// vanishes where the column turns from oil to gas through a critical point: the sum of
-// |y_i - x_i| over the components the feed holds. A fluid of one component has no such point,
-// and its phases never differ in composition; its contact function is ln(P/Psat) alone.
-double phaseDistance(const PVTCell& cell) {
-  int present = 0;
-  double sum = 0;
-  for (int i = 0; i < cell.n; ++i) {
-    if (!EOSolver::isPresent(cell.feed->moles[i])) continue;
-    ++present;
-    sum += std::fabs(cell.nfv->moles[i] - cell.nfl->moles[i]);
-  }
-  return present >= 2 ? sum : 1;
-}
-
 // A one-phase state of a graded column, as the contact search keeps it.
 struct ColumnPoint {
   double depth, P;
@@ -131,7 +116,7 @@ ContactReading readContact(PVTCell& cell, EOSolver& s, int& sign, ColumnPoint& p
   const bool oneOrMore = point.state >= 1 && gasNow;
   point.gas = found ? oneOrMore || (point.state == 0 && cell.vapour.fraction > 0.5)
                     : oneOrMore || point.state == 0;
-  return {found, sign * logRatio(found, point.P, Psat), found ? phaseDistance(cell) : 0};
+  return {found, sign * logRatio(found, point.P, Psat), found ? cell.contactDistance() : 0};
 }
 
 // The messages of a list as they stand, to go back to when what was tried after is undone.
@@ -229,7 +214,8 @@ PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, doub
       INIT2 = initPolicy;
       double step = remaining;
       s.segregate(&step, stopAtContact, damping);
-      if (stopAtContact && step == remaining) step = stopAtCrossedContact(s, reference, step, damping);
+      if (stopAtContact && step == remaining)
+        step = stopAtCrossedContact(s, reference, step, damping);
       *dh += step;
       if (stopAtContact) break;
       remaining -= step;
@@ -257,6 +243,17 @@ PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, doub
     }
   }
   return *this;
+}
+
+double PVTCell::contactDistance() const {
+  int present = 0;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!EOSolver::isPresent(feed->moles[i])) continue;
+    ++present;
+    sum += std::fabs(nfv->moles[i] - nfl->moles[i]);
+  }
+  return present >= 2 ? sum : 1;
 }
 
 double PVTCell::stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh,

@@ -125,7 +125,7 @@ bool EOSolver::convergencePressure() {
   double d = 0;
   // A component above its critical temperature has no saturation point, as a mixture whose
   // search finds no two-phase pressure; below it, its phases never differ.
-  if (presentCount() == 1 && !eos->isSubcritical(*overall.cParms))
+  if (countPresent(overall.composition, n) == 1 && !eos->isSubcritical(*overall.cParms))
     solver.saturateOneComponent(1);
   if (initMode >= 1) {
     flash.splitPhases();

@@ -298,10 +298,9 @@ void EOSolver::swapPhases() {
   std::swap(liquid.lnPhi, vapour.lnPhi);
 }
 
-int EOSolver::presentCount() const {
-  const double* z = overall.composition;
+int EOSolver::countPresent(const double* z, int n) {
   int present = 0;
-  for (int i = 0; z && i < n; ++i)
+  for (int i = 0; i < n; ++i)
     if (isPresent(z[i])) ++present;
   return present;
 }

@@ -136,8 +136,8 @@ public:
   void storeResults(bool ok);
   // Exchanges liquid and vapour: K, ln K, NFL and NFV contents, records and composition records.
   void swapPhases();
-  // The number of components present in the feed as loaded.
-  int presentCount() const;
+  // The number of components present in the n amounts z.
+  static int countPresent(const double* z, int n);
   // Centres the present components' entries of v on 0 and scales their spread into
   // [spreadLow, spreadHigh]; absent components get 0. Returns the spread (0: unusable, fewer
   // than two present components; minus infinity without components).

@@ -3,7 +3,6 @@
 // temperature estimates. Each puts its conditions into the cell, runs one calculation on FEED
 // and reports; the cell keeps what the calculation found, so that a FLASH without arguments
 // after a SATP flashes at the saturation pressure just found.
-#include <algorithm>
 #include <string>
 
 #include "base/Units.h"
@@ -153,11 +152,11 @@ void UserCmd<EOSLab, VapP_Data>::execute(Writer& writer) {
                         // A component above its critical temperature has no vapour pressure;
                         // the cell holds the estimate's extrapolation (of a mixture the command
                         // gives a pseudo-component value in any case).
-                        const auto present = std::count_if(
-                            cell.overallComposition.begin(), cell.overallComposition.end(),
-                            [](double z) { return EOSolver::isPresent(z); });
+                        const int present = EOSolver::countPresent(
+                            cell.overallComposition.data(), cell.n);
                         if (present == 1 && cell.phaseState == 0 && cell.errorList->level < 3)
-                          cell.errorList->addWarning(SaturationSolver::noTwoPhasePressure("A vapor"));
+                          cell.errorList->addWarning(
+                              SaturationSolver::noTwoPhasePressure("A vapor"));
                       });
 }
 

@@ -181,7 +181,8 @@ TEST(SinglePhaseLabel, ThePhaseThatIsNotThereShowsTheOneThatIs) {
     auto& cce = lab.experiment<PVTzEXPA>("  P                       NFV\n  bar\n" + rows + "END\n");
     lab.evaluate();
     ASSERT_EQ(cce.records.size(), c.stages.size()) << lab.report();
-    const eostest::textbook::Mixture mix = eostest::textbook::parameters(pr, c.fluid.components, c.T);
+    const eostest::textbook::Mixture mix =
+        eostest::textbook::parameters(pr, c.fluid.components, c.T);
     for (std::size_t s = 0; s < c.stages.size(); ++s) {
       const ExptData& r = cce.records[s];
       SCOPED_TRACE(c.stages[s]);
