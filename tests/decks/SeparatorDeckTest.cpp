@@ -36,36 +36,27 @@ std::vector<std::string> kColumn(const std::string& report, const std::string& h
 // bounds nothing; the split is the Rachford-Rice root over the components present (worked out
 // here by bisection between their poles), a subcooled liquid, and methane is in no phase.
 TEST(SeparatorDeck, AComponentTheFeedLacksBoundsNoSplit) {
-  const std::vector<double> z = {0.01, 0.02, 0, 0.08, 0.06, 0.04, 0.04, 0.75};
-  const std::vector<double> K = {3.0, 2.5, 4.0, 1.5, 0.8, 0.4, 0.1, 0.01};
+  const std::vector<double> z = {0.01, 0.02, 0, 0.08, 0.06, 0.04, 0.04, 0.45, 0.3};
+  const std::vector<double> K = {3.0, 2.5, 4.0, 1.5, 0.8, 0.4, 0.1, 0.01, 0.001};
   auto F = [&](double V) {
     double sum = 0;
     for (std::size_t i = 0; i < z.size(); ++i) sum += z[i] * (K[i] - 1) / (1 + V * (K[i] - 1));
     return sum;
   };
-  double lo = -1 / (3.0 - 1), hi = 1 / (1 - 0.01);  // the poles of nitrogen and C7+
+  double lo = -1 / (3.0 - 1), hi = 1 / (1 - 0.001);  // the poles of nitrogen and C20
   for (int i = 0; i < 200; ++i) (F(0.5 * (lo + hi)) > 0 ? lo : hi) = 0.5 * (lo + hi);
   const double V = 0.5 * (lo + hi);
-  const DeckRun run("CHAR OIL\n"
-                    "  COMP  MW       Tc K     Pc bar   AF\n"
-                    "  N2    28.014   126.2    33.98    0.0377\n"
-                    "  CO2   44.01    304.13   73.77    0.2236\n"
-                    "  C1    16.043   190.56   45.99    0.0115\n"
-                    "  C2    30.07    305.32   48.72    0.0995\n"
-                    "  C3    44.097   369.83   42.48    0.1523\n"
-                    "  NC4   58.123   425.12   37.96    0.2002\n"
-                    "  C6    86.177   507.6    30.25    0.3013\n"
-                    "  C7+   142.285  617.7    21.1     0.4923\n"
+  const DeckRun run("CHAR OIL\n" + nineComponentTable +
                     "END\n"
-                    "MIX FEED 0.01 0.02 0 0.08 0.06 0.04 0.04 0.75\n"
+                    "MIX FEED 0.01 0.02 0 0.08 0.06 0.04 0.04 0.45 0.3\n"
                     "TEMP 100 F\nPRES 50 psia\n"
                     "SEP S\n"
-                    "  KVAL 3.0 2.5 4.0 1.5 0.8 0.4 0.1 0.01\n"
+                    "  KVAL 3.0 2.5 4.0 1.5 0.8 0.4 0.1 0.01 0.001\n"
                     "END\n"
                     "APPLY SEP S\n");
   EXPECT_EQ(run.status, 0) << run.report;
-  const std::vector<std::string> rows = block(run.report, "Separation 1 (Separator: \"S\")", 17);
-  ASSERT_EQ(rows.size(), 17u) << run.report;
+  const std::vector<std::string> rows = block(run.report, "Separation 1 (Separator: \"S\")", 18);
+  ASSERT_EQ(rows.size(), 18u) << run.report;
   EXPECT_EQ(rows[3], "One Phase at Temperature = 100 F, Pressure = 50 psia:");
   for (std::size_t i = 0; i < z.size(); ++i) {
     SCOPED_TRACE(i);
@@ -77,7 +68,7 @@ TEST(SeparatorDeck, AComponentTheFeedLacksBoundsNoSplit) {
     EXPECT_NEAR(x, expected, 1e-8);
     EXPECT_NEAR(y, K[i] * expected, 1e-8);
   }
-  std::istringstream amounts(rows[16].substr(rows[16].find(':') + 1));
+  std::istringstream amounts(rows[17].substr(rows[17].find(':') + 1));
   double feed = 0, liquid = 0, vapour = 0;
   amounts >> feed >> liquid >> vapour;
   EXPECT_NEAR(liquid, 1 - V, 1e-4);
