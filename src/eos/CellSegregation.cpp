@@ -266,9 +266,10 @@ double PVTCell::stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh
       (start.vapour.fraction > 0.5) == (end.vapour.fraction > 0.5))
     return dh;
 
-  // The cell at a saved state, with the solver's records following it.
+  // The cell at a saved state, with its K-values and the solver's records following it.
   auto load = [&](const TPzSet& set) {
     loadState(set);
+    std::transform(lnK.begin(), lnK.end(), K.begin(), [](double v) { return std::exp(v); });
     s.loadFeed(nullptr, 1, 0);
     s.overall.record = overall;
     s.liquid.record = liquid;
