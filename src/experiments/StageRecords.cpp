@@ -73,8 +73,8 @@ void PVTzEXPA::recordBeforeRemoval(EOSLab* owner, ExptData& record, const ExptDa
   const bool vapourPresent = cell.vapour.fraction > 0 || equilibriumPhases || onePhase;
   const Tank& L = liquidPresent ? *cell.eql : *cell.nfl;
   const Tank& V = vapourPresent ? *cell.eqv : *cell.nfv;
-  const double zL = liquidPresent && onePhase ? cell.overall.zFactor : cell.liquid.zFactor;
-  const double zV = vapourPresent && onePhase ? cell.overall.zFactor : cell.vapour.zFactor;
+  const double zL = onePhase ? cell.overall.zFactor : cell.liquid.zFactor;
+  const double zV = onePhase ? cell.overall.zFactor : cell.vapour.zFactor;
   const double vStar = gasConstant * cell.temperature.value / cell.pressure.value;
   const double mL = L.totalMass, mV = V.totalMass, m = cell.feed->totalMass;
   const double vL = zL * vStar, vV = zV * vStar;
