@@ -202,3 +202,40 @@ TEST(SeparatorDeck, AFeedThatCannotBeConverted) {
 }
 
 }  // namespace
+
+// TEMP and PRES are no separator sub-keywords: written inside a block they end it, so the
+// separator keeps the conditions in force where its block stands and the line sets those of the
+// commands after it (the stray END then closes nothing). A warning says so at the line.
+TEST(SeparatorDeck, ConditionsInsideABlockEndItWithAWarning) {
+  struct Case {
+    std::string block;
+    std::string warnedLine;  // the line warned of, the deck's 11th; empty: no warning
+  };
+  for (const Case& c : {Case{"SEP S\n  TEMP 100 F\n  PRES 500 psia\nEND\n", "  TEMP 100 F"},
+                        Case{"SEP S\n  PRESSURE 500 psia\nEND\n", "  PRESSURE 500 psia"},
+                        Case{"SEP S\n  temp 100 F\n  KVAL 20 2 0.01\nEND\n", "  temp 100 F"},
+                        Case{"SEP S\nEND\nTEMP 100 F\n", ""},
+                        Case{"SEP S\nFLASH\n", ""}}) {
+    SCOPED_TRACE(c.block);
+    const DeckRun run(oil + "TEMP 300 K\nPRES 10 bar\n" + c.block + "APPLY SEP S\n");
+    // The separator works at the conditions before its block either way.
+    EXPECT_EQ(block(run.report, "Separator \"S\"", 4).back(),
+              "Temperature = 300 K, Pressure = 10 bar");
+    if (c.warnedLine.empty()) {
+      EXPECT_EQ(run.status, 0) << run.report;
+      EXPECT_EQ(run.report.find("WARNING"), std::string::npos) << run.report;
+      continue;
+    }
+    const std::string word = c.warnedLine.substr(2, c.warnedLine.find(' ', 2) - 2);
+    const std::string heading =
+        "######  WARNING: \"" + word + "\" ends the block of separator \"S\"  ######";
+    EXPECT_EQ(block(run.report, heading, 5),
+              (std::vector<std::string>{
+                  heading, "Problem detected at column 3 of line 11 of the file \"deck.dat\".",
+                  "Most recent line: \"" + c.warnedLine + "\".",
+                  "A separator takes the TEMP and PRES in force where its block stands; the block",
+                  "ends here, and this line sets the conditions of the commands after it."}))
+        << run.report;
+    EXPECT_EQ(count(run.report, "WARNING"), 1u);
+  }
+}
