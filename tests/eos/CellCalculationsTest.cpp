@@ -277,12 +277,10 @@ TEST(ConvergencePressure, AgreesWithTextbookTieLineFromEveryStart) {
   }
 }
 
-// A component that the feed lacks still has a K-value, and so a pole of Rachford-Rice. At 350 K
-// the oil's tie line stays inside the pole of its missing nitrogen, and the march ends where it
-// ends without nitrogen in the characterisation. At 300 K the tie line runs past that pole before
-// it vanishes, where the split would put nitrogen into both phases: the march stops at the last
-// true tie line and says that the phases did not converge, rather than giving the pressure of
-// that other split. Without nitrogen in the characterisation the same oil converges at 300 K.
+// A component that the feed lacks has a K-value but sets no pole of Rachford-Rice and enters no
+// phase. At 300 K the oil's tie line runs past where the pole of its missing nitrogen would be
+// before it vanishes; the march still ends where it ends without nitrogen in the
+// characterisation, at 350 K and at 300 K alike.
 TEST(ConvergencePressure, FeedLackingItsLightestComponent) {
   using namespace flashtest;
   FluidSpec lacking = volatileOil();
@@ -301,20 +299,9 @@ TEST(ConvergencePressure, FeedLackingItsLightestComponent) {
     FlashCell nine(lacking);
     nine.cell.temperature.value = T;
     nine.cell.pressure.value = 10e5;
-    const bool converged = nine.cell.convergencePressure();
+    EXPECT_TRUE(nine.cell.convergencePressure()) << ::testing::PrintToString(nine.texts());
     EXPECT_LE(std::max(nine.x()[0], nine.y()[0]), 1e-100);
-    if (T == 350) {
-      EXPECT_TRUE(converged);
-      EXPECT_NEAR(nine.cell.pressure.value / eight.cell.pressure.value, 1, 1e-5);
-    } else {
-      EXPECT_FALSE(converged);
-      const std::vector<std::string> texts = nine.texts();
-      ASSERT_FALSE(texts.empty());
-      EXPECT_EQ(texts.back(),
-                "A convergence pressure (if one exists) could not be found\n"
-                "because the equilibrium phases did not converge");
-      EXPECT_LT(nine.cell.pressure.value, eight.cell.pressure.value);
-    }
+    EXPECT_NEAR(nine.cell.pressure.value / eight.cell.pressure.value, 1, 1e-5);
   }
 }
 

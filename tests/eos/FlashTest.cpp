@@ -228,6 +228,34 @@ TEST(TwoPhaseFlash, ANegativeFlashKeptWithoutFurtherTestsEndsInStateOne) {
   }
 }
 
+// Propane and decane, in a characterisation with nitrogen and in one without: from the
+// K-values of a split at 10 bar, the negative flashes above the bubble point run far past
+// nitrogen's pole (its K-value there is some tens). A component the feed lacks bounds no root
+// and enters no phase, so the two characterisations give the same flash.
+TEST(TwoPhaseFlash, AComponentTheFeedLacksBoundsNoNegativeFlash) {
+  const FluidSpec lacking{
+      {makeComponent(nitrogen), makeComponent(propane), makeComponent(decane)}, {0, 0.4, 0.6}, {}};
+  const FluidSpec without{{makeComponent(propane), makeComponent(decane)}, {0.4, 0.6}, {}};
+  const double T = 380;
+  FlashCell three(lacking), two(without);
+  three.flash(T, 10e5);
+  two.flash(T, 10e5);
+  ASSERT_EQ(three.cell.phaseState, 2);
+  for (double P : {20e5, 30e5, 40e5}) {
+    SCOPED_TRACE(P);
+    three.flash(T, P);
+    two.flash(T, P);
+    ASSERT_EQ(two.cell.phaseState, 1);
+    ASSERT_EQ(three.cell.phaseState, 1);
+    EXPECT_NEAR(three.cell.vapour.fraction, two.cell.vapour.fraction, 1e-9);
+    EXPECT_LE(std::max(three.x()[0], three.y()[0]), 1e-150);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(three.x()[i + 1], two.x()[i], 1e-9);
+      EXPECT_NEAR(three.y()[i + 1], two.y()[i], 1e-9);
+    }
+  }
+}
+
 TEST(TwoPhaseFlash, ASinglePhaseWithTwoRootsReportsBoth) {
   // Pure-like propane-rich feed at a pressure where its cubic has two roots but it is stable.
   FluidSpec fluidSpec{{makeComponent(propane), makeComponent(decane)}, {0.999, 0.001}, {}};
