@@ -232,10 +232,26 @@ std::size_t recordEnds(const std::vector<std::string>& rows) {
   }));
 }
 
+// Within every PVTO record the printed pressures rise and the printed Bo fall.
+bool pvtoRecordsOrdered(const std::vector<std::string>& rows) {
+  double pressure = 0, bo = 0;
+  for (const std::string& row : rows) {
+    std::istringstream in(row);
+    const bool continues = row.compare(0, 15, std::string(15, ' ')) == 0;
+    double rs = 0, p = 0, b = 0;
+    if (!continues) in >> rs;
+    if (!(in >> p >> b) || (continues && !(p > pressure && b < bo))) return false;
+    pressure = p;
+    bo = b;
+  }
+  return true;
+}
+
 // Checks the collection's table once: one entry per fluid, each with a state at every table
 // pressure. With the simulator tables, they are written in full and read back: every oil one PVTO
-// record of its saturated line and its states above its bubble point, a PVTG table, every oil
-// paired with a gas in the Sensor tables, and no problem found in either.
+// record of its saturated line and its states above its bubble point (those whose Bo the digits
+// tell apart, in order), a PVTG table, every oil paired with a gas in the Sensor tables, and no
+// problem found in either.
 bool collectionTableHolds(CollectionBench& bench, int n, bool simulatorTables, std::string& why) {
   std::stringbuf eclipseText, sensorText;
   simulatorProblemLevel = 0;
@@ -255,7 +271,9 @@ bool collectionTableHolds(CollectionBench& bench, int n, bool simulatorTables, s
   const std::vector<std::string> pvto = tableLines(eclipseText.str(), "PVTO");
   const std::vector<std::string> pvtg = tableLines(eclipseText.str(), "PVTG");
   const std::string pairs = "\nPRESSURES " + std::to_string(oils) + " ";
-  if (oils != static_cast<std::size_t>(n) || pvto.size() != oilLines || recordEnds(pvto) != oils)
+  // A line whose Bo prints like the one before it is left out.
+  if (oils != static_cast<std::size_t>(n) || pvto.size() > oilLines || recordEnds(pvto) != oils ||
+      !pvtoRecordsOrdered(pvto))
     why = "PVTO holds " + std::to_string(pvto.size()) + " lines in " +
           std::to_string(recordEnds(pvto)) + " records for " + std::to_string(oils) + " oils";
   else if (recordEnds(pvtg) < 2)

@@ -1,11 +1,13 @@
 // The simulated experiments as a regression replays them: a ten-stage constant volume depletion
-// of the nine-component gas condensate in one silent evaluation of its deck (the characterisation
-// completed again, the mixture made, the experiment run and compared), and a whole tuning run of
-// eight free variables against a constant composition expansion, a constant volume depletion
-// and a differential liberation of ten stages each.
+// of the nine-component gas condensate and a twelve-stage constant composition expansion of the
+// volatile oil of the same components, through its bubble point, each in one silent evaluation
+// of its deck (the characterisation completed again, the mixture made, the experiment run and
+// compared), and a whole tuning run of eight free variables against a constant composition
+// expansion, a constant volume depletion and a differential liberation of ten stages each.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -66,15 +68,16 @@ struct DeckLab {
   Workspace lab;
 };
 
-void BM_CondensateCvdTenStagesSilentEvaluation(benchmark::State& state) {
-  DeckLab deck(characterization + "END\n" + condensate +
-               "TEMP 212 F\nPRES 4000 psia\n" + depletion,
-               true);
+// Times one silent evaluation of the deck, checked before timing: every measured cell of its
+// experiment becomes a residual.
+void timeSilentEvaluation(benchmark::State& state, const std::string& text,
+                          std::size_t measurements, const std::string& experiment) {
+  DeckLab deck(text, true);
   ErrorList messages;
-  // Checked before timing: every measured cell becomes a residual.
   deck.lab.runEvaluation(deck.writer, messages, Fitter::jacobianEvaluation);
-  if (deck.lab.residualCount() != 30 || deck.counts.errors)
-    throw std::runtime_error("the depletion did not compare its 30 measurements");
+  if (deck.lab.residualCount() != measurements || deck.counts.errors)
+    throw std::runtime_error("the " + experiment + " did not compare its " +
+                             std::to_string(measurements) + " measurements");
   for (auto _ : state) {
     deck.lab.runEvaluation(deck.writer, messages, Fitter::jacobianEvaluation);
     benchmark::DoNotOptimize(deck.lab.residualCount());
@@ -82,7 +85,42 @@ void BM_CondensateCvdTenStagesSilentEvaluation(benchmark::State& state) {
   state.counters["runs/s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_CondensateCvdTenStagesSilentEvaluation(benchmark::State& state) {
+  timeSilentEvaluation(
+      state, characterization + "END\n" + condensate + "TEMP 212 F\nPRES 4000 psia\n" + depletion,
+      30, "depletion");
+}
 BENCHMARK(BM_CondensateCvdTenStagesSilentEvaluation)->Unit(benchmark::kMicrosecond);
+
+const char* const oil = "MIX FEED 0.005 0.02 0.45 0.08 0.06 0.05 0.06 0.15 0.125\n";
+
+// Five stages above the bubble point (2546 psia at 380 K), seven below; relative volumes
+// on the first stage.
+const char* const expansion =
+    "CCE\n"
+    "  P      RV\n"
+    "  psia\n"
+    "  5000   1.0000\n"
+    "  4500   1.0097\n"
+    "  4000   1.0207\n"
+    "  3500   1.0332\n"
+    "  3000   1.0476\n"
+    "  2400   1.0977\n"
+    "  2000   1.2263\n"
+    "  1600   1.4343\n"
+    "  1200   1.8078\n"
+    "  900    2.3371\n"
+    "  600    3.4542\n"
+    "  400    5.2075\n"
+    "END\n";
+
+void BM_OilCceTwelveStagesSilentEvaluation(benchmark::State& state) {
+  timeSilentEvaluation(
+      state, characterization + "END\n" + oil + "TEMP 380 K\nPRES 5000 psia\n" + expansion, 12,
+      "expansion");
+}
+BENCHMARK(BM_OilCceTwelveStagesSilentEvaluation)->Unit(benchmark::kMicrosecond);
 
 std::string tuningDeck() {
   return std::string(

@@ -2,7 +2,9 @@
 // runs them (the whole calculation: stream checks, solver, stability test, split, phase
 // properties). On the reference oil at 350 K: a two-phase state at 10 MPa and a compressed
 // single-phase state at 30 MPa, each from a fresh cell, and the two-phase state again from the
-// previous K-values (the common case along a path). The same two-phase flash on the reference
+// previous K-values (the common case along a path); a single-phase state 5 % above the bubble
+// point from the previous K-values, which end in a negative flash (a path above the bubble
+// point, as an expansion's first stages). The same two-phase flash on the reference
 // oil split into 10, 20 and 30 components shows how a flash grows with the component count. A
 // 20 x 20 grid of temperatures and pressures across the envelope and the critical region of a
 // volatile oil, every point from a fresh cell, and the same grid walked warm, row by row.
@@ -34,17 +36,20 @@ bool isTwoPhase(const FluidCell& oil) {
          oil.cell->vapour.fraction < 1;
 }
 
-// Checks the flash once, then times it from a fresh cell (fresh) or from the previous one.
-void timeFlash(benchmark::State& state, FluidCell& oil, double T, double P, bool twoPhases,
+// Checks the flash once (phase state 2 with both phases present, or the one-phase state 0 or
+// the negative flash 1), then times it from a fresh cell (fresh) or from the previous one.
+void timeFlash(benchmark::State& state, FluidCell& oil, double T, double P, int phaseState,
                bool fresh) {
   oil.freshen();
+  if (!fresh) oil.flash(T, P);
   const bool clean = oil.flash(T, P);
   const std::string where = std::to_string(oil.components()) + " components at " +
                             std::to_string(T) + " K, " + std::to_string(P / 1e6) + " MPa";
   if (!holds(state, clean, "the flash of " + where + " reported an error")) return;
-  if (!holds(state, isTwoPhase(oil) == twoPhases && (twoPhases || oil.cell->phaseState == 0),
-             std::string("the flash of ") + where + " should give " +
-                 (twoPhases ? "two phases" : "one phase") + ", not " + phaseStateText(*oil.cell)))
+  const bool as = phaseState == 2 ? isTwoPhase(oil) : oil.cell->phaseState == phaseState;
+  if (!holds(state, as,
+             "the flash of " + where + " should give phase state " +
+                 std::to_string(phaseState) + ", not " + phaseStateText(*oil.cell)))
     return;
   for (auto _ : state) {
     if (fresh) oil.freshen();
@@ -57,26 +62,35 @@ void timeFlash(benchmark::State& state, FluidCell& oil, double T, double P, bool
 
 void ReferenceOilTwoPhaseFlashFreshCell(benchmark::State& state) {
   mlvbench::ReferenceOilCell oil;
-  timeFlash(state, oil, referenceT, twoPhaseP, true, true);
+  timeFlash(state, oil, referenceT, twoPhaseP, 2, true);
 }
 BENCHMARK(ReferenceOilTwoPhaseFlashFreshCell);
 
 void ReferenceOilSinglePhaseFlashFreshCell(benchmark::State& state) {
   mlvbench::ReferenceOilCell oil;
-  timeFlash(state, oil, referenceT, singlePhaseP, false, true);
+  timeFlash(state, oil, referenceT, singlePhaseP, 0, true);
 }
 BENCHMARK(ReferenceOilSinglePhaseFlashFreshCell);
 
+// Above the bubble point the split from the previous K-values ends in a negative flash.
+void ReferenceOilSinglePhaseFlashFromPreviousK(benchmark::State& state) {
+  mlvbench::ReferenceOilCell oil;
+  if (!holds(state, oil.saturation(referenceT, 1), "no bubble point at 350 K")) return;
+  const double P = 1.05 * oil.cell->pressure.value;
+  timeFlash(state, oil, referenceT, P, 1, false);
+}
+BENCHMARK(ReferenceOilSinglePhaseFlashFromPreviousK);
+
 void ReferenceOilTwoPhaseFlashFromPreviousK(benchmark::State& state) {
   mlvbench::ReferenceOilCell oil;
-  timeFlash(state, oil, referenceT, twoPhaseP, true, false);
+  timeFlash(state, oil, referenceT, twoPhaseP, 2, false);
 }
 BENCHMARK(ReferenceOilTwoPhaseFlashFromPreviousK);
 
 // The reference oil with its decane split into pseudo-components, n components in all.
 void TwoPhaseFlashFreshCellByComponents(benchmark::State& state) {
   mlvbench::ReferenceOilCell oil(static_cast<int>(state.range(0)));
-  timeFlash(state, oil, referenceT, twoPhaseP, true, true);
+  timeFlash(state, oil, referenceT, twoPhaseP, 2, true);
 }
 BENCHMARK(TwoPhaseFlashFreshCellByComponents)->Arg(10)->Arg(20)->Arg(30);
 

@@ -23,6 +23,9 @@ echo "Report written to $out"
 script=$(find "$(dirname "$deckPath")" -mindepth 2 -maxdepth 2 -name make_report.command \
   -newer "$started" -print -quit)
 if [ -n "$script" ]; then
+  # The step printed below runs zsh, gnuplot and pdflatex: installed here, as the build's own
+  # packages were, so that it works as printed.
+  bash scripts/deps.sh report
   folder=$(dirname "$out")/$(basename "$(dirname "$script")")
   echo "Report folder written to $folder; to build its PDF (zsh, gnuplot and pdflatex):"
   echo "  zsh \"$folder/make_report.command\""

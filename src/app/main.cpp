@@ -1,6 +1,9 @@
 #include "app/Marlovent.h"
+#include "base/File.h"
 
 int main(int argc, char** argv) {
+  // Here, not in the run: a host that runs decks in its own process keeps its own handlers.
+  installInterruptCleanup();
   int status;
   {
     // Destroying the application object runs the shut-down and its summary.

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +21,6 @@
 #include "base/StringUtils.h"
 
 namespace {
-bool hasDriveRoot(const std::string& text, char separator) {
-  return text.size() >= 3 && text[1] == ':' && text[2] == separator;
-}
-
 bool isDirectory(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
@@ -47,25 +45,112 @@ std::vector<FileIdentity>& filesRead() {
 
 constexpr std::string_view temporarySuffix = ".part-XXXXXX";
 
+// The longest name a file may have in the folder [bytes].
+std::size_t nameLimit(const std::filesystem::path& folder) {
+  const std::string text = folder.string();
+  const long limit = ::pathconf(text.empty() ? "/" : text.c_str(), _PC_NAME_MAX);
+  return static_cast<std::size_t>(limit > 0 ? limit : NAME_MAX);
+}
+
 // The template of the temporary file beside a file: "<name>.part-XXXXXX" in its folder. The
 // suffix must stay whole for mkstemp, so a name that leaves it no room within the folder's limit
 // on a name gives up the end of its stem instead, cut at a character boundary.
 std::string temporaryTemplate(const std::filesystem::path& file) {
-  const std::string folder = file.parent_path().string();
-  std::string name = file.filename().string();
-  long limit = ::pathconf(folder.empty() ? "/" : folder.c_str(), _PC_NAME_MAX);
-  if (limit <= 0) limit = NAME_MAX;
-  const auto room = static_cast<std::size_t>(limit) > temporarySuffix.size()
-                        ? static_cast<std::size_t>(limit) - temporarySuffix.size()
-                        : 0;
-  if (name.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
+  const std::size_t limit = nameLimit(file.parent_path());
+  const std::size_t room = limit > temporarySuffix.size() ? limit - temporarySuffix.size() : 0;
+  const std::string name = leadingText(file.filename().string(), room);
   return (file.parent_path() / (name + std::string(temporarySuffix))).string();
 }
+
+// The file a new file of this name would be: a symbolic link that names no file yet is followed
+// to the name it gives, relative to the link's folder, through up to as many links as the
+// system follows. An error when the links go round or further than that.
+std::filesystem::path newFileTarget(const std::string& path, std::error_code& error) {
+  constexpr int linksFollowed = 40;
+  std::filesystem::path target = std::filesystem::absolute(path, error);
+  for (int links = 0; !error && links <= linksFollowed; ++links) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    const std::filesystem::path named = std::filesystem::read_symlink(target, error);
+    target = named.is_absolute() ? named : target.parent_path() / named;
+  }
+  if (!error) error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return target;
+}
+
+// The temporary files of the run, for the signal handler: a list that only grows, whose entries
+// are taken and freed by atomic stores, so that the handler can walk it at any moment.
+struct TemporaryEntry {
+  std::atomic<char*> path;
+  TemporaryEntry* next;
+};
+static_assert(std::atomic<char*>::is_always_lock_free);
+std::atomic<TemporaryEntry*> temporaryFiles{nullptr};
+
+void recordTemporary(const std::string& path) {
+  char* copy = new char[path.size() + 1];
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  for (TemporaryEntry* entry = temporaryFiles.load(); entry; entry = entry->next) {
+    char* vacant = nullptr;
+    if (entry->path.compare_exchange_strong(vacant, copy)) return;
+  }
+  temporaryFiles.store(new TemporaryEntry{copy, temporaryFiles.load()});
+}
+
+void forgetTemporary(const std::string& path) {
+  for (TemporaryEntry* entry = temporaryFiles.load(); entry; entry = entry->next) {
+    char* recorded = entry->path.load();
+    if (recorded && path == recorded) {
+      entry->path.store(nullptr);
+      delete[] recorded;
+      return;
+    }
+  }
+}
+
+const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporariesAndEnd(int signalNumber) {
+  const int savedErrno = errno;
+  for (TemporaryEntry* entry = temporaryFiles.load(); entry; entry = entry->next)
+    if (const char* path = entry->path.load()) ::unlink(path);
+  errno = savedErrno;
+  // The handler was reset on entry (SA_RESETHAND) and the signal waits until it returns: the
+  // process then ends as that signal ends it.
+  ::raise(signalNumber);
+}
 }  // namespace
+
+void installInterruptCleanup() {
+  struct sigaction action {};
+  action.sa_handler = removeTemporariesAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : interruptSignals) sigaddset(&action.sa_mask, signalNumber);
+  for (int signalNumber : interruptSignals) {
+    struct sigaction previous {};
+    // A signal ignored when the run began (nohup) stays ignored.
+    if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+      ::sigaction(signalNumber, &action, nullptr);
+  }
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+InterruptsHeld::InterruptsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signalNumber : interruptSignals) sigaddset(&held, signalNumber);
+  ::sigprocmask(SIG_BLOCK, &held, &saved);
+}
+
+InterruptsHeld::~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &saved, nullptr); }
+
+bool BesideFile::place() const {
+  if (temporary.empty()) return true;
+  if (!replaced.empty() && std::rename(temporary.c_str(), replaced.c_str()) != 0) return false;
+  forgetTemporary(temporary);
+  return true;
+}
 
 File::File(const std::string& fileName, const std::string& directoryPart) {
   captureWorkingDirectory();
@@ -80,62 +165,16 @@ File::File(const std::string& fileName, const File& base)
 File::~File() = default;
 
 void File::parsePath(const std::string& fileName, const std::string& directoryPart) {
-  const char sep = (fileName.find('\\') != std::string::npos ||
-                    directoryPart.find('\\') != std::string::npos)
-                       ? '\\'
-                       : '/';
-  const bool absolute =
-      (!fileName.empty() && fileName[0] == sep) || hasDriveRoot(fileName, sep);
-
+  // A name means what the system makes of it: "/" is its only separator (a backslash is a
+  // character of a name), and no "." or ".." is folded away in the text, since a ".." after a
+  // link leads where the system takes it, not back to the folder the text names.
   path.clear();
-  if (!directoryPart.empty() && !absolute) {
+  if (!directoryPart.empty() && (fileName.empty() || fileName.front() != '/')) {
     path = directoryPart;
-    if (path.back() != sep) path += sep;
+    if (path.back() != '/') path += '/';
   }
   path += fileName;
-  if (path.empty()) {
-    directory.clear();
-    name.clear();
-    return;
-  }
-
-  const std::size_t start = hasDriveRoot(path, sep) ? 2 : 0;
-  const bool rooted = start < path.size() && path[start] == sep;
-  const std::size_t rootLength = rooted ? (start == 2 ? 3 : 1) : 0;
-
-  // A separator at the end lets the scans treat the last component like every other.
-  path += sep;
-
-  const std::string dotSegment{sep, '.', sep};
-  for (std::size_t at = path.find(dotSegment); at != std::string::npos;
-       at = path.find(dotSegment))
-    path.replace(at, 3, 1, sep);
-
-  const std::string upSegment{sep, '.', '.', sep};
-  std::size_t resume = start;
-  while (resume + 4 <= path.size()) {
-    const std::size_t match = path.find(upSegment, resume);
-    if (match == std::string::npos) break;
-    std::size_t before = match > 0 ? path.rfind(sep, match - 1) : std::string::npos;
-    if (before != std::string::npos && before < start) before = std::string::npos;
-    const std::size_t componentStart = before == std::string::npos ? start : before + 1;
-    const std::string component = path.substr(componentStart, match - componentStart);
-    if (component == ".") {
-      path.erase(componentStart, 2);
-      resume = start + 4;
-    } else if (component == "..") {
-      resume = match + 5;
-    } else if (component.empty()) {
-      break;
-    } else {
-      path.erase(componentStart, match + 4 - componentStart);
-      resume = before == std::string::npos ? componentStart : before;
-    }
-  }
-
-  if (path.size() > rootLength) path.pop_back();
-
-  const std::size_t last = path.rfind(sep);
+  const std::size_t last = path.rfind('/');
   if (last == std::string::npos) {
     directory.clear();
     name = path;
@@ -149,10 +188,7 @@ void File::changeDirectory(const std::string& newDirectory) {
   File resolved;
   resolved.parsePath(newDirectory, directory);
   directory = resolved.path;
-  if (!directory.empty()) {
-    const char sep = directory.find('\\') != std::string::npos ? '\\' : '/';
-    if (directory.back() != sep) directory += sep;
-  }
+  if (!directory.empty() && directory.back() != '/') directory += '/';
 }
 
 std::string File::derivedName(const std::string& suffix, char joint) const {
@@ -404,12 +440,22 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
   // A file that could not have been overwritten may not be replaced either.
   std::error_code error;
   const std::filesystem::path replaced =
-      exists ? std::filesystem::canonical(path, error) : std::filesystem::absolute(path, error);
+      exists ? std::filesystem::canonical(path, error) : newFileTarget(path, error);
   if ((exists && ::access(path.c_str(), W_OK) != 0) || error) {
     setstate(std::ios::failbit);
     return false;
   }
+  if (const std::size_t limit = nameLimit(replaced.parent_path());
+      replaced.filename().string().size() > limit) {
+    notOpenedReason = "Its name is longer than the " + std::to_string(limit) +
+                      " bytes that a name may have in folder \"" +
+                      replaced.parent_path().string() + "\".";
+    setstate(std::ios::failbit);
+    return false;
+  }
   std::string temporary = temporaryTemplate(replaced);
+  // Recorded as soon as it exists, so that no interrupt can leave it behind.
+  const InterruptsHeld held;
   const int descriptor = ::mkstemp(temporary.data());
   if (descriptor < 0) {
     const int cause = errno;
@@ -431,6 +477,7 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
     setstate(std::ios::failbit);
     return false;
   }
+  recordTemporary(temporary);
   pendingBlankLines = 0;
   setCreatorAndType(0);
   temporaryPath = temporary;
@@ -447,15 +494,24 @@ bool OutFile::wouldReplaceFileRead() const {
 
 bool OutFile::placeOnName() {
   if (temporaryPath.empty()) return true;
-  if (replacedPath.empty() || std::rename(temporaryPath.c_str(), replacedPath.c_str()) != 0)
-    return false;
+  if (replacedPath.empty() || !BesideFile{temporaryPath, replacedPath}.place()) return false;
   temporaryPath.clear();
   replacedPath.clear();
   return true;
 }
 
+BesideFile OutFile::releaseBeside() {
+  BesideFile beside{temporaryPath, replacedPath};
+  temporaryPath.clear();
+  replacedPath.clear();
+  return beside;
+}
+
 void OutFile::discardBeside() {
-  if (!temporaryPath.empty()) ::unlink(temporaryPath.c_str());
+  if (!temporaryPath.empty()) {
+    ::unlink(temporaryPath.c_str());
+    forgetTemporary(temporaryPath);
+  }
   temporaryPath.clear();
   replacedPath.clear();
 }

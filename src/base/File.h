@@ -4,6 +4,8 @@
 // before the file is opened, created or inspected, so relative names resolve against the folder
 // of the file that named them.
 
+#include <signal.h>
+
 #include <cstdint>
 #include <fstream>
 #include <istream>
@@ -31,7 +33,8 @@ public:
   File& operator=(const File&) = default;
   virtual ~File();
 
-  // Joins and normalises; sets path, directory and name (workingDirectory is untouched).
+  // The name after the directory part (unless it is absolute), split at its last "/"; sets path,
+  // directory and name (workingDirectory is untouched). Nothing is folded: "a/../b" stays.
   void parsePath(const std::string& fileName, const std::string& directoryPart);
   // The CD command: later relative names are looked for in the new directory.
   void changeDirectory(const std::string& newDirectory);
@@ -141,6 +144,38 @@ private:
   bool failed = false;
 };
 
+// A file written beside its name (OutFile::openBeside), written in full and closed: it waits under
+// its temporary name to be moved onto its name.
+struct BesideFile {
+  std::string temporary;  // absolute
+  std::string replaced;   // the file it replaces, links resolved; empty: it stays beside its name
+  // Moves the temporary file onto the name, or leaves one that stays beside it where it is; either
+  // way no interrupt removes it any more. False, with the file left under its temporary name, when
+  // it could not be moved.
+  bool place() const;
+};
+
+// The temporary files of the run (OutFile::openBeside) are removed when a signal ends the run:
+// SIGINT, SIGTERM and SIGHUP (unless ignored when the run began) remove every one of them, then
+// end the process with that signal's status, so that an interrupted run leaves every old file
+// as it was and no part of a new one. SIGXFSZ is ignored: a write past the file-size limit
+// fails as a write to a full disk does, and the run says so. Installed once by the program's
+// entry point; the handler does only what a signal handler may (unlink, raise).
+void installInterruptCleanup();
+
+// While one lives, the signals that end a run wait: what it spans (a temporary file made and
+// recorded, the run's files moved onto their names) happens whole or not at all.
+class InterruptsHeld {
+public:
+  InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+  ~InterruptsHeld();
+
+private:
+  sigset_t saved;
+};
+
 // An output file with the blank-line handling the output sets drive. It takes output only while
 // level >= threshold.
 class OutFile : public IOFile, public std::ostream {
@@ -164,7 +199,9 @@ public:
   // overwritten is refused. The File part takes the name either way. Written in blocks
   // (writeInBlocks) unless the name is a device such as a terminal. False, with the fail state,
   // when nothing was opened. A name too long to take the suffix within the folder's limit on a
-  // name lends the temporary file only as much of its start as leaves room for the suffix.
+  // name lends the temporary file only as much of its start as leaves room for the suffix; a
+  // name past that limit itself is refused, since the file could never be moved onto it. A
+  // name that is a symbolic link writes the file it names, made when it does not exist.
   bool openBeside(const std::string& fileName, const File& base);
   // Why the last openBeside opened nothing, as a sentence for the message that names the file;
   // empty when the file itself could not be opened or the reason is not known.
@@ -192,6 +229,9 @@ public:
   // temporary name, when that could not be done or was refused by keepBeside. True when the file
   // is not written beside its name.
   bool placeOnName();
+  // After finish: the temporary file to be placed later; the file is no longer written beside
+  // its name.
+  BesideFile releaseBeside();
   // After a finish that failed: the temporary file removed, the name left as it was.
   void discardBeside();
 

@@ -57,32 +57,62 @@ constexpr int bannerMargin = 3;
 // The check before the summary found the report unwritten and said so.
 bool reportFailureShown = false;
 
-std::vector<std::string> notWritten(const OutFile& file, const std::string& what) {
-  return {file.path.empty() ? "Could not write the " + what + " to the standard output."
-                            : "Could not write file \"" + file.path + "\".",
-          "The " + what + " is incomplete."};
+// How the closing of a file of the run names it.
+struct RunFileTexts {
+  std::string what;                     // "report", "black oil table file", "plotting file"
+  std::string shown;                    // the file's name in messages
+  std::vector<std::string> notWritten;  // the box of a write that failed
+};
+
+RunFileTexts runFileTexts(const OutFile& file, const std::string& what) {
+  return {what, file.path,
+          {file.path.empty() ? "Could not write the " + what + " to the standard output."
+                             : "Could not write file \"" + file.path + "\".",
+           "The " + what + " is incomplete."}};
+}
+
+// The report folder's files are named by their full path.
+RunFileTexts folderFileTexts(const OutFile& file, const std::string& what) {
+  const std::string shown = file.fullPath();
+  return {what, shown, {"Could not write file \"" + shown + "\"."}};
+}
+
+// A file written in full that waits to be moved onto its name at the end of the run.
+struct WaitingFile {
+  BesideFile file;
+  std::string what;
+  std::string shown;
+};
+
+std::vector<WaitingFile>& waitingFiles() {
+  static std::vector<WaitingFile> files;
+  return files;
+}
+
+// A file that may not replace its name because the run read that file (perhaps under another
+// name) is kept beside it.
+void keepBesideAFileRead(OutFile& file, const std::string& what, const std::string& shown) {
+  if (!file.writesBeside() || !file.wouldReplaceFileRead()) return;
+  Program::reportClosingFailure(
+      {"The " + what + " may not replace file \"" + shown + "\": the run read it.",
+       "The " + what + " is kept in file \"" + file.temporaryName() + "\"."});
+  file.keepBeside();
 }
 
 // Before the summary, so that it counts them: a file that could not be written so far (true),
 // and one that may not replace its name, which is then kept beside it.
-bool checkRunFile(OutFile& file, const std::string& what) {
+bool checkRunFile(OutFile& file, const RunFileTexts& texts) {
   file.flush();
   if (file.bad()) {
-    Program::reportClosingFailure(notWritten(file, what));
+    Program::reportClosingFailure(texts.notWritten);
     return true;
   }
-  if (file.writesBeside() && file.wouldReplaceFileRead()) {
-    // The run read that file (perhaps under another name): the file goes elsewhere.
-    Program::reportClosingFailure(
-        {"The " + what + " may not replace file \"" + file.path + "\": the run read it.",
-         "The " + what + " is kept in file \"" + file.temporaryName() + "\"."});
-    file.keepBeside();
-  }
+  keepBesideAFileRead(file, texts.what, texts.shown);
   return false;
 }
 
-// The file flushed and closed; when written beside its name, moved onto it.
-void placeRunFile(OutFile& file, const std::string& what, bool failureShown) {
+// The file flushed and closed; when written beside its name, it waits to be moved onto it.
+void closeRunFile(OutFile& file, const RunFileTexts& texts, bool failureShown) {
   bool written;
   if (file.writesOwnBuffer()) {
     written = file.finish();
@@ -96,15 +126,10 @@ void placeRunFile(OutFile& file, const std::string& what, bool failureShown) {
   }
   if (!written) {
     file.discardBeside();
-    if (!failureShown) Program::reportClosingFailure(notWritten(file, what));
+    if (!failureShown) Program::reportClosingFailure(texts.notWritten);
     return;
   }
-  if (!file.writesBeside() || file.keptBeside()) return;
-  const std::string temporary = file.temporaryName();
-  if (!file.placeOnName())
-    Program::reportClosingFailure(
-        {"Could not move the " + what + " to file \"" + file.path + "\".",
-         "The " + what + " is kept in file \"" + temporary + "\"."});
+  Program::placeAtEnd(file, texts.what, texts.shown);
 }
 
 // reason: a sentence that says why, or empty.
@@ -210,6 +235,15 @@ bool Program::namesPrimaryInput(const std::string& outputName) {
   return input.st_dev == output.st_dev && input.st_ino == output.st_ino;
 }
 
+bool Program::standardOutputIsPrimaryInput() {
+  FileIdentity input;
+  if (!primaryInput || !primaryInput->identify(input)) return false;
+  struct stat output {};
+  return ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) &&
+         FileIdentity{static_cast<std::uint64_t>(output.st_dev),
+                      static_cast<std::uint64_t>(output.st_ino)} == input;
+}
+
 bool Program::registerReportSibling(const ReportSibling& sibling) {
   reportSiblings().push_back(sibling);
   return true;
@@ -313,6 +347,15 @@ void Program::startUp(int argc, char** argv) {
     }
     standardOutput = report;
   } else if (!outputIsTerminal) {
+    // Written into the input itself, the report would be read as input (">>"), or the input was
+    // emptied before the run began (">").
+    if (standardOutputIsPrimaryInput()) {
+      Writer consoleWriter(&errorCounts, console, nullptr);
+      consoleWriter.writeFatalError(
+          {"Could not write the report to the standard output.",
+           argc > 1 ? "The standard output is the input file \"" + std::string(argv[1]) + "\"."
+                    : std::string("The standard output is the file the standard input reads.")});
+    }
     standardOutput = new OutFile(std::cout.rdbuf());
     standardOutput->writeInBlocks();
   } else {
@@ -343,11 +386,23 @@ void Program::shutDown() {
 
   if (console) console->flush();
   finishReport();
+  placeWaitingFiles();
   if (console) console->flush();
 }
 
 void Program::finishRunFile(OutFile& file, const std::string& what) {
-  placeRunFile(file, what, checkRunFile(file, what));
+  const RunFileTexts texts = runFileTexts(file, what);
+  closeRunFile(file, texts, checkRunFile(file, texts));
+}
+
+void Program::finishFolderFile(OutFile& file, const std::string& what) {
+  const RunFileTexts texts = folderFileTexts(file, what);
+  closeRunFile(file, texts, checkRunFile(file, texts));
+}
+
+void Program::placeAtEnd(OutFile& file, const std::string& what, const std::string& shown) {
+  keepBesideAFileRead(file, what, shown);
+  if (file.writesBeside()) waitingFiles().push_back({file.releaseBeside(), what, shown});
 }
 
 void Program::reportClosingFailure(const std::vector<std::string>& lines) {
@@ -364,13 +419,18 @@ void Program::reportClosingFailure(const std::vector<std::string>& lines) {
   shutDownStatus = 1;
 }
 
+std::vector<std::pair<OutFile*, const char*>> Program::reportFolderFiles() {
+  return {{plotScript, "plotting file"},
+          {latexDocument, "LaTeX file"},
+          {latexTables, "LaTeX file"},
+          {latexFigures, "LaTeX file"}};
+}
+
 void Program::checkReportFiles() {
-  for (OutFile* file : {plotScript, latexDocument, latexTables, latexFigures}) {
-    if (!file) continue;
-    file->flush();
-    if (file->bad()) reportClosingFailure({"Could not write file \"" + file->fullPath() + "\"."});
-  }
-  if (standardOutput) reportFailureShown = checkRunFile(*standardOutput, "report");
+  for (const auto& [file, what] : reportFolderFiles())
+    if (file) checkRunFile(*file, folderFileTexts(*file, what));
+  if (standardOutput)
+    reportFailureShown = checkRunFile(*standardOutput, runFileTexts(*standardOutput, "report"));
 }
 
 void Program::closeReportFolderFiles() {
@@ -379,20 +439,30 @@ void Program::closeReportFolderFiles() {
     plotScript->sectionBreak(1);
     *plotScript << "set output\n";
   }
-  for (OutFile* file : {plotScript, latexDocument, latexTables, latexFigures}) {
+  for (const auto& [file, what] : reportFolderFiles()) {
     if (!file) continue;
     // A write that failed before the summary has been reported then.
-    const bool failedBefore = file->bad();
-    if (!file->finish() && !failedBefore)
-      reportClosingFailure({"Could not write file \"" + file->fullPath() + "\"."});
+    closeRunFile(*file, folderFileTexts(*file, what), file->bad());
     delete file;
   }
   plotScript = latexDocument = latexTables = latexFigures = nullptr;
 }
 
 void Program::finishReport() {
-  if (standardOutput) placeRunFile(*standardOutput, "report", reportFailureShown);
+  if (standardOutput)
+    closeRunFile(*standardOutput, runFileTexts(*standardOutput, "report"), reportFailureShown);
   reportFailureShown = false;
+}
+
+void Program::placeWaitingFiles() {
+  // All of them or, when a signal ends the run first, none.
+  const InterruptsHeld held;
+  for (const WaitingFile& waiting : waitingFiles())
+    if (!waiting.file.place())
+      reportClosingFailure(
+          {"Could not move the " + waiting.what + " to file \"" + waiting.shown + "\".",
+           "The " + waiting.what + " is kept in file \"" + waiting.file.temporary + "\"."});
+  waitingFiles().clear();
 }
 
 void Program::pauseClock() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Messages.h"
@@ -72,11 +73,24 @@ public:
                                       const File* defaultFile);
 
   // A file of the run written beside its name (OutFile::openBeside), finished as the report is:
-  // flushed and closed, then moved onto its name. A file that could not be written in full is
-  // removed and the name left as it was; one whose name reaches a file the run read, or that
-  // cannot be moved, stays under its temporary name. Each is a FATAL ERROR box on the console
-  // (reportClosingFailure) in which what names the file ("black oil table file").
+  // flushed and closed, then moved onto its name at the end of the run (placeAtEnd). A file
+  // that could not be written in full is removed and the name left as it was; one whose name
+  // reaches a file the run read, or that cannot be moved, stays under its temporary name. Each
+  // is a FATAL ERROR box on the console (reportClosingFailure) in which what names the file
+  // ("black oil table file").
   static void finishRunFile(OutFile& file, const std::string& what);
+  // The same for a file of the report folder, named in messages by its full path.
+  static void finishFolderFile(OutFile& file, const std::string& what);
+  // A file written beside its name and closed, moved onto its name with every other file of the
+  // run once the run has ended, all together, so that a run ended by a signal leaves every old
+  // file as it was. One whose name reaches a file the run read stays under its temporary name,
+  // with the FATAL ERROR box that says so. shown: its name in messages.
+  static void placeAtEnd(OutFile& file, const std::string& what, const std::string& shown);
+  // The shut-down's last steps, also for a host that runs the report layer without it: every
+  // report-folder file finished ("set output" ending the plot script) and deleted, then every
+  // file that waits beside its name moved onto it (placeAtEnd).
+  static void closeReportFolderFiles();
+  static void placeWaitingFiles();
   // The layers above keep files open for the whole run (the black-oil table files) and install
   // their closing here; the shut-down calls it before the end-of-run summary, so that a file
   // that could not be finished counts in it. Nothing happens while it is null.
@@ -133,16 +147,18 @@ private:
   // Refuses a standard output file that is the primary input itself: opening it would truncate
   // the input before it is read.
   static bool namesPrimaryInput(const std::string& outputName);
+  // The standard output is the file the primary input reads.
+  static bool standardOutputIsPrimaryInput();
   // The registered sibling whose name the report file (a regular file, or none yet) would take;
   // null when it takes none.
   static const ReportSibling* siblingNamedLike(const std::string& outputName);
   // Before the end-of-run summary, so that it counts them: a report or report-folder file that
-  // could not be written so far, and a report that may not replace its file.
+  // could not be written so far, or that may not replace its file.
   static void checkReportFiles();
-  // Every report-folder file closed.
-  static void closeReportFolderFiles();
-  // The report flushed and closed; when written beside its name, moved onto it.
+  // The report flushed and closed.
   static void finishReport();
+  // The report folder's open files with what names them in messages.
+  static std::vector<std::pair<OutFile*, const char*>> reportFolderFiles();
 };
 
 // A framed box of centred lines on every active member of the set: width

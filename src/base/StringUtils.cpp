@@ -45,3 +45,16 @@ std::string visibleText(const std::string& text) {
   }
   return shown;
 }
+
+std::string leadingText(const std::string& text, std::size_t maximumBytes) {
+  if (text.size() <= maximumBytes) return text;
+  std::size_t cut = maximumBytes;
+  // A continuation byte (10xxxxxx) at the cut belongs to the character before it; a character
+  // has at most three of them.
+  for (int back = 0; back < 3 && cut > 0 &&
+                     (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80;
+       ++back)
+    --cut;
+  if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = maximumBytes;
+  return text.substr(0, cut);
+}

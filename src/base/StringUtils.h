@@ -16,6 +16,11 @@ void toLowerCase(std::string& s, std::size_t pos = 0, std::size_t count = std::s
 // A NUL shown as "\0", so that a message never carries one to a terminal or a file.
 std::string visibleText(const std::string& text);
 
+// The text's first bytes, at most maximumBytes of them, ending at a character boundary of UTF-8:
+// a multi-byte character that would be cut is left out whole, so that text valid as UTF-8 stays
+// valid when it is cut. Bytes that are no UTF-8 are cut like any byte.
+std::string leadingText(const std::string& text, std::size_t maximumBytes);
+
 // Floating-point constants of IEEE double precision, held as exact values.
 struct MachineConstants {
   double sqrtTwiceMin;  // sqrt(2 DBL_MIN)

@@ -61,7 +61,23 @@ double Units::toInternal(double shown) const {
 }
 
 UnitList::UnitList(Units* const* members, Units* defaultUnit)
-    : KeywordRegistry<Units>(members, defaultUnit) {}
+    : KeywordRegistry<Units>(members, defaultUnit) {
+  for (; members && *members; ++members) memberList.push_back(*members);
+}
+
+std::string unitNames(const UnitList& list) {
+  std::string names;
+  bool plain = false;
+  for (const Units* unit : list.members()) {
+    const std::string name = unit->name();
+    if (name.empty()) {
+      plain = true;
+      continue;
+    }
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  return plain ? names + " (or none)" : names;
+}
 
 int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
                  const UnitList* const* lists, int n, int defaultKind) {

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "input/Keyword.h"
 #include "input/KeywordRegistry.h"
@@ -44,7 +45,16 @@ public:
 
   // The unit assumed when none is given.
   Units* defaultUnit() const noexcept { return defaultEntry(); }
+  // The members in the order they were listed.
+  const std::vector<Units*>& members() const noexcept { return memberList; }
+
+private:
+  std::vector<Units*> memberList;
 };
+
+// The display names of the list's units in order, joined by ", "; a list that takes a plain
+// number (the unnamed fraction unit) ends in " (or none)".
+std::string unitNames(const UnitList& list);
 
 // A value in internal units and the unit it is shown in.
 struct Quantity {

@@ -175,7 +175,7 @@ void PVTCell::compareBranches(const TPzSet& nearEnd, const TPzSet& farEnd, bool&
 
 bool PVTCell::stopsContinuation(const TPzSet& snapshot, int classNear, int classFar) const {
   if (classNear != classFar) return true;
-  if ((snapshot.vapour.fraction - 0.5) * (vapour.fraction - 0.5) < -0.01) return true;
+  if (onOppositeSides(snapshot.vapour.fraction, vapour.fraction)) return true;
   if (hasChangedFrom(snapshot)) return true;
   const double top = SolverLimits::maxPressure;
   if ((snapshot.pressure.value >= top) != (pressure.value >= top)) return true;
@@ -277,10 +277,17 @@ int PVTCell::findBoundary(TPzSet& far, TPzSet& bound, double* fracNear, double* 
 
     bool sameAsNear, sameAsFar;
     compareBranches(S0, bound, sameAsNear, sameAsFar);
+    // One phase on the liquid side of a split and one on the vapour side lie on either side of
+    // the two-phase region, however their phase states read: a fluid of one component never
+    // splits, and its neighbours' negative flashes find their tie lines.
+    auto acrossFrom = [this](const TPzSet& end) {
+      return phaseState <= 1 && end.phaseState <= 1 &&
+             onOppositeSides(end.vapour.fraction, vapour.fraction);
+    };
     int side = 0;
-    if (!sameAsNear || phaseState != S0.phaseState)
+    if (!sameAsNear || phaseState != S0.phaseState || acrossFrom(S0))
       side = 1;
-    else if (!sameAsFar || phaseState != bound.phaseState)
+    else if (!sameAsFar || phaseState != bound.phaseState || acrossFrom(bound))
       side = -1;
     else if (thirdPhaseKind != S0.thirdPhaseKind)
       side = 1;

@@ -21,6 +21,12 @@ constexpr double tolTight = 2.0097183471152322e-14;  // 2^-46 sqrt 2
 constexpr double tolLoose = 1.4901161193847656e-08;  // 2^-26
 // The K-value spread that counts as the same phase branch.
 constexpr double spreadTolerance = 1.5 * 0.009998400933003996;
+// Two vapour fractions whose distances from one half multiply to less than minus this lie on
+// either side of a split: one state on its liquid side, the other on its vapour side.
+constexpr double oppositeSides = 0.01;
+inline bool onOppositeSides(double vapourA, double vapourB) {
+  return (vapourA - 0.5) * (vapourB - 0.5) < -oppositeSides;
+}
 // A continuation stops when the pressure has moved by more than a factor of 4.
 constexpr double largePressureStep = 1.3862943611198906;  // 2 ln 2
 

@@ -30,6 +30,10 @@ constexpr double firstStepShare = 0.01;
 constexpr double bracketLengths = 100;  // the search reaches this many search lengths away
 constexpr int contactPassLimit = 1000;
 constexpr double saturatedTolerance = 1.4901161193847656e-08;  // 2^-26 in ln P
+// The search for a contact crossed within one move: its trials, and the width in step fractions
+// at which its bracket counts as closed.
+constexpr int crossingTrialLimit = 100;
+constexpr double crossingBracket = 0x1p-52;
 
 // The policies and the third-phase message level a walk changes, put back when it ends; the
 // third-phase report of the final state follows when the walk had silenced it.
@@ -63,6 +67,56 @@ private:
 double logRatio(bool found, double P, double Psat) {
   if (!found || !(Psat > 0) || !std::isfinite(Psat)) return EOSolver::maxLnK;
   return std::clamp(std::log(P / Psat), EOSolver::minLnK, EOSolver::maxLnK);
+}
+
+// A one-phase state of a graded column, as the contact search keeps it.
+struct ColumnPoint {
+  double depth, P;
+  std::vector<double> moles, lnK;
+  int state, thirdPhaseKind;
+  bool gas;
+};
+
+// Where a one-phase state lies against the gas-oil contact, from the saturation point of its
+// fluid: g = sign ln(P/Psat) with sign the kind of saturation point followed (it turns when the
+// state lies below the point of that kind), the phases' distance there, and whether the state
+// is gas (the whole reading goes into point). The cell is left at the saturation point.
+struct ContactReading {
+  bool found;
+  double g, distance;
+};
+
+ContactReading readContact(PVTCell& cell, EOSolver& s, int& sign, ColumnPoint& point) {
+  point.depth = cell.depth.value;
+  point.P = cell.pressure.value;
+  point.state = cell.phaseState;
+  bool gasNow = false;
+  if (point.state >= 1) {
+    gasNow = cell.vapour.fraction > 0.5;
+    point.lnK = cell.lnK;
+  } else {
+    cell.pressure.value *= sign > 0 ? 0.5 : 2;  // the saturation search's start
+  }
+  point.thirdPhaseKind = cell.thirdPhaseKind;
+  point.moles.assign(cell.feed->moles, cell.feed->moles + cell.n);
+
+  ErrorList& errors = *cell.errorList;
+  auto quietSaturation = [&](int kind) {
+    errors.acceptWarnings = false;
+    errors.acceptErrors = false;
+    return s.saturationPressure(kind);
+  };
+  bool found = quietSaturation(sign);
+  double Psat = cell.pressure.value;
+  if (found && (point.P - Psat) * sign < 0) {
+    sign = -sign;
+    found = quietSaturation(sign);
+    Psat = cell.pressure.value;
+  }
+  const bool oneOrMore = point.state >= 1 && gasNow;
+  point.gas = found ? oneOrMore || (point.state == 0 && cell.vapour.fraction > 0.5)
+                    : oneOrMore || point.state == 0;
+  return {found, sign * logRatio(found, point.P, Psat), found ? cell.contactDistance() : 0};
 }
 
 // The messages of a list as they stand, to go back to when what was tried after is undone.
@@ -160,6 +214,8 @@ PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, doub
       INIT2 = initPolicy;
       double step = remaining;
       s.segregate(&step, stopAtContact, damping);
+      if (stopAtContact && step == remaining)
+        step = stopAtCrossedContact(s, reference, step, damping);
       *dh += step;
       if (stopAtContact) break;
       remaining -= step;
@@ -187,6 +243,102 @@ PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, doub
     }
   }
   return *this;
+}
+
+double PVTCell::contactDistance() const {
+  int present = 0;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!EOSolver::isPresent(feed->moles[i])) continue;
+    ++present;
+    sum += std::fabs(nfv->moles[i] - nfl->moles[i]);
+  }
+  return present >= 2 ? sum : 1;
+}
+
+double PVTCell::stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh,
+                                     double damping) {
+  auto onePhase = [](const TPzSet& set) {
+    return set.phaseState == 0 || set.liquid.fraction * set.vapour.fraction < 0;
+  };
+  const TPzSet end(*this);
+  if (!onePhase(start) || !onePhase(end) ||
+      (start.vapour.fraction > 0.5) == (end.vapour.fraction > 0.5))
+    return dh;
+
+  // The cell at a saved state, with its K-values and the solver's records following it.
+  auto load = [&](const TPzSet& set) {
+    loadState(set);
+    std::transform(lnK.begin(), lnK.end(), K.begin(), [](double v) { return std::exp(v); });
+    s.loadFeed(nullptr, 1, 0);
+    s.overall.record = overall;
+    s.liquid.record = liquid;
+    s.vapour.record = vapour;
+  };
+  // ln(P/Psat) at the state the cell holds, positive in the oil and negative in the gas; the
+  // cell is left at the saturation point.
+  ColumnPoint point{};
+  auto side = [&](ContactReading& reading) {
+    int sign = 1;
+    reading = readContact(*this, s, sign, point);
+    return point.gas ? -reading.g : reading.g;
+  };
+  // The state the move reaches from the start by the fraction x of the step; the change
+  // travelled, short of x dh when the move met two phases on the way.
+  auto moveBy = [&](double x) {
+    load(start);
+    double step = x * dh;
+    s.segregate(&step, true, damping);
+    return step;
+  };
+
+  ContactReading reading{};
+  load(start);
+  double fa = side(reading);
+  load(end);
+  double fb = side(reading);
+  if (!(fa * fb < 0)) {
+    load(end);
+    return dh;
+  }
+  // A regula falsi on the step fraction (the Illinois form, which halves the value kept at an
+  // end that stays): the contact is the zero of ln(P/Psat), where the column is saturated.
+  double a = 0, b = 1;
+  int kept = 0;
+  bool contactSeen = false;
+  for (int trial = 0; trial < crossingTrialLimit && b - a > crossingBracket; ++trial) {
+    double x = a - fa * (b - a) / (fb - fa);
+    if (!(x > a && x < b)) x = (a + b) / 2;
+    const double travelled = moveBy(x);
+    // Two phases on the way: the move itself stopped at the contact.
+    if (travelled != x * dh) return travelled;
+    const double f = side(reading);
+    const bool saturated = std::fabs(reading.g) <= saturatedTolerance;
+    if (f * fa > 0) {
+      // The side the move came from: at the contact its saturated fluid is where the move ends.
+      if (saturated) return x * dh;
+      a = x;
+      fa = f;
+      if (kept < 0) fb /= 2;
+      kept = -1;
+    } else {
+      contactSeen = contactSeen || saturated;
+      b = x;
+      fb = f;
+      if (kept > 0) fa /= 2;
+      kept = 1;
+    }
+  }
+  // Closed with no state saturated on the start's side: the contact is the last such state
+  // when one beyond it was saturated; otherwise the sign changed without a contact (the column
+  // turns from oil to gas through a critical point), and the whole move stands.
+  if (!contactSeen) {
+    load(end);
+    return dh;
+  }
+  moveBy(a);
+  side(reading);
+  return a * dh;
 }
 
 bool PVTCell::findGasOilContact(double damping) {
@@ -219,52 +371,25 @@ bool PVTCell::searchGasOilContact(double damping) {
   const int state0 = phaseState;
   if (state0 >= 2) return true;
 
-  const std::size_t m = static_cast<std::size_t>(n);
-  std::vector<double> referenceLnK(m, 0.0);
-  bool gas = false;
-  if (state0 == 1) {
-    gas = vapour.fraction > 0.5;
-    referenceLnK = lnK;
-  } else {
-    pressure.value *= 0.5;
-  }
-
-  auto quietSaturation = [&](int kind) {
-    errorList->acceptWarnings = false;
-    errorList->acceptErrors = false;
-    return s.saturationPressure(kind);
-  };
-  auto phaseDistance = [&] {
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += std::fabs(nfv->moles[i] - nfl->moles[i]);
-    return sum;
-  };
   auto markOnePhase = [&](bool isGas) {
     if (phaseState != 0) return;
     vapour.fraction = isGas ? 1 : 0;
     liquid.fraction = 1 - vapour.fraction;
   };
 
-  const int kind0 = thirdPhaseKind;
   int sign = 1;
-  bool found = quietSaturation(+1);
-  double Psat = pressure.value;
-  if (found && Pref < Psat) {
-    sign = -1;
-    found = quietSaturation(-1);
-    Psat = pressure.value;
-  }
-  double f = sign * logRatio(found, Pref, Psat);
+  // The last one-phase point, where a move that lands inside the two-phase region restarts.
+  ColumnPoint last{0, 0, {}, std::vector<double>(static_cast<std::size_t>(n), 0.0), 0, 0, false};
+  const ContactReading reference = readContact(*this, s, sign, last);
+  double f = reference.g;
   if (std::fabs(f) <= saturatedTolerance) return true;
-  if (found) f *= phaseDistance();
-  if (state0 == 1)
-    setLnKValues(referenceLnK);
-  else
-    gas = (found && vapour.fraction > 0.5) || !found;
+  if (reference.found) f *= reference.distance;
+  if (state0 == 1) setLnKValues(last.lnK);
+  const bool gas = last.gas;
   pressure.value = Pref;
   s.flash();
   markOnePhase(gas);
-  thirdPhaseKind = kind0;
+  thirdPhaseKind = last.thirdPhaseKind;
   if (f == 0) return true;
 
   double step = firstStepShare * searchLength;
@@ -275,19 +400,9 @@ bool PVTCell::searchGasOilContact(double damping) {
     lo = depth.value;
     hi = depth.value + bracketLengths * searchLength;
   }
+  ColumnPoint current = last;
 
-  // The last one-phase point, where a move that lands inside the two-phase region restarts.
-  struct Point {
-    double depth, P;
-    std::vector<double> moles, lnK;
-    int state, thirdPhaseKind;
-    bool gas;
-  };
-  Point last{depth.value, Pref, std::vector<double>(feed->moles, feed->moles + n), referenceLnK,
-             state0, kind0, gas};
-  Point current = last;
-
-  auto restore = [&](const Point& point) {
+  auto restore = [&](const ColumnPoint& point) {
     feed->setMoles(point.moles.data(), 1);
     s.loadFeed(nullptr, 1, 0);
     pressure.value = point.P;
@@ -306,34 +421,10 @@ bool PVTCell::searchGasOilContact(double damping) {
         (phaseState >= 2 && liquid.fraction * vapour.fraction == 0))
       return true;
 
-    current.depth = depth.value;
-    current.P = pressure.value;
-    current.state = phaseState;
-    bool gasNow = false;
-    if (phaseState >= 1) {
-      gasNow = vapour.fraction > 0.5;
-      current.lnK = lnK;
-    } else {
-      pressure.value *= sign > 0 ? 0.5 : 2;
-    }
-    current.thirdPhaseKind = thirdPhaseKind;
-    found = quietSaturation(sign);
-    Psat = pressure.value;
-    if (found && (current.P - Psat) * sign < 0) {
-      sign = -sign;
-      found = quietSaturation(sign);
-      Psat = pressure.value;
-    }
-    double g = sign * logRatio(found, current.P, Psat);
+    const ContactReading reading = readContact(*this, s, sign, current);
+    double g = reading.g;
     if (std::fabs(g) <= saturatedTolerance) return true;
-    const bool oneOrMore = current.state >= 1 && gasNow;
-    if (found) {
-      g *= phaseDistance();
-      current.gas = oneOrMore || (current.state == 0 && vapour.fraction > 0.5);
-    } else {
-      current.gas = oneOrMore || current.state == 0;
-    }
-    current.moles.assign(feed->moles, feed->moles + n);
+    if (reading.found) g *= reading.distance;
     if (g == 0) {
       restore(current);
       return true;

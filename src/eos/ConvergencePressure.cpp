@@ -27,9 +27,6 @@ constexpr double distanceGrowth = 1.0625;
 // just above that spread, and every |ln K| is at most the spread; a larger ln K at its end means
 // that the march stopped short.
 constexpr double convergedLnK = 2 * flashlimits::startSpread;
-// An amount of a component the feed lacks this far above the trace floor in either phase: the
-// Rachford-Rice root sits on that component's pole.
-constexpr double absentShare = 0x1p-256;
 
 }  // namespace
 
@@ -126,6 +123,10 @@ bool EOSolver::convergencePressure() {
   SaturationSolver solver(*this);
   TwoPhaseFlash& flash = solver.flash;
   double d = 0;
+  // A component above its critical temperature has no saturation point, as a mixture whose
+  // search finds no two-phase pressure; below it, its phases never differ.
+  if (countPresent(overall.composition, n) == 1 && !eos->isSubcritical(*overall.cParms))
+    solver.saturateOneComponent(1);
   if (initMode >= 1) {
     flash.splitPhases();
     d = solver.phaseDistance();
@@ -158,13 +159,6 @@ bool EOSolver::convergencePressure() {
     vapour.record.fraction = savedV;
     eos->setPressure(*overall.cParms, P);
     flash.splitPhases();
-    // Deep in the negative-flash region the feed's tie line can lie beyond the pole of a
-    // component the feed lacks; the split then puts that component into both phases and is not
-    // the feed's tie line, so the march counts the pressure as one without a split.
-    for (int i = 0; i < n; ++i)
-      if (overall.composition[i] <= traceFloor &&
-          (nfl->moles[i] > absentShare || nfv->moles[i] > absentShare))
-        return 0.0;
     return solver.phaseDistance();
   };
 

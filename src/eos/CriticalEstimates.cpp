@@ -13,9 +13,15 @@ namespace {
 
 // The bisection closes when its ends agree to this ratio.
 constexpr double closingRatio = 0.99999999;
-// Doubling from any start reaches the largest double in about 1024 steps and halving reaches
-// the smallest normal one in about 1022; closing the bracket takes under 60 more.
-constexpr int bisectionLimit = 2200;
+// The search tries temperatures within this factor of the average critical temperature. Far
+// from it the subcritical test no longer depends on T: towards high temperatures the ratio it
+// compares approaches its limit as 1/sqrt(T), and towards 0 K it grows as 1/T or stays at 0
+// where alpha has vanished; 2^200 away what is left to change is far below a double's
+// precision. Much farther, (Tc/T)^2 in the attraction parameter leaves the range of doubles and
+// the test would answer from round-off.
+constexpr double searchSpan = 0x1p200;
+// Reaching either end of the span takes 200 steps; closing the bracket under 60 more.
+constexpr int bisectionLimit = 500;
 
 const char* const noTcrit = "A pseudo-critical temperature (if one exists) could not be found\n";
 
@@ -30,11 +36,12 @@ void EOSolver::pseudoCriticalTemperature() {
                        "because the feed's average critical temperature was not usable");
     } else {
       double lower = 0, upper = DBL_MAX;
+      const double lowest = std::fmax(T / searchSpan, DBL_MIN);
+      const double highest = std::fmin(T * searchSpan, DBL_MAX / 2);
       PtrTo<EOS_C_Parms> record;
       bool failed = false;
       for (int count = 0; !(lower >= closingRatio * upper); ++count) {
-        // The temperature record divides by T: a bisection heading for 0 K is refused before.
-        if (count >= bisectionLimit || !(T >= DBL_MIN)) {
+        if (count >= bisectionLimit || !(T >= lowest)) {
           errors->addError(std::string(noTcrit) +
                            (count >= bisectionLimit
                                 ? "because the bisection reached its step limit"
@@ -51,7 +58,7 @@ void EOSolver::pseudoCriticalTemperature() {
         }
         eos->setComposition(*record, overall.composition);
         if (eos->isSubcritical(*record)) {
-          if (!(T <= DBL_MAX / 2)) {
+          if (!(T <= highest)) {
             errors->addError(std::string(noTcrit) +
                              "because the feed was subcritical at every temperature");
             failed = true;

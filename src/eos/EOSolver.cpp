@@ -13,10 +13,6 @@
 
 namespace {
 
-// A component is present in a trial vector when its amount clears the trace floor by this
-// factor, so that amounts raised to the floor by loadFeed never count.
-constexpr double presenceMargin = 1.000001;
-
 void copyVector(double* to, const double* from, int count) {
   if (to && from && to != from) std::copy(from, from + count, to);
 }
@@ -233,6 +229,24 @@ void EOSolver::findExtremes(const double* v, int n, int& imin, int& imax) {
   }
 }
 
+void EOSolver::findPresentExtremes(const double* v, const double* z, int n, int& imin,
+                                   int& imax) {
+  int first = 0;
+  while (first < n && !isPresent(z[first])) ++first;
+  if (first == n) {
+    findExtremes(v, n, imin, imax);
+    return;
+  }
+  imin = imax = first;
+  for (int i = first + 1; i < n; ++i) {
+    if (!isPresent(z[i])) continue;
+    if (v[i] < v[imin])
+      imin = i;
+    else if (v[i] >= v[imax])
+      imax = i;
+  }
+}
+
 void EOSolver::prepareFeedRecord(bool atPressure) {
   tParms = characterization->temperatureParms(*temperature);
   overall.cParms = eos->makeCParms(tParms.get(), errors);
@@ -284,15 +298,21 @@ void EOSolver::swapPhases() {
   std::swap(liquid.lnPhi, vapour.lnPhi);
 }
 
+int EOSolver::countPresent(const double* z, int n) {
+  int present = 0;
+  for (int i = 0; i < n; ++i)
+    if (isPresent(z[i])) ++present;
+  return present;
+}
+
 double EOSolver::scaleTrialVector(double* v, double spreadLow, double spreadHigh) const {
   if (n < 1) return -std::numeric_limits<double>::infinity();
   const double* z = overall.composition;
-  const double presence = presenceMargin * traceFloor;
   int present = 0;
   double lo = std::numeric_limits<double>::infinity();
   double hi = -std::numeric_limits<double>::infinity();
   for (int i = 0; i < n; ++i) {
-    if (z[i] > presence) {
+    if (isPresent(z[i])) {
       ++present;
       lo = std::min(lo, v[i]);
       hi = std::max(hi, v[i]);
@@ -304,7 +324,7 @@ double EOSolver::scaleTrialVector(double* v, double spreadLow, double spreadHigh
   if (hi - lo == 0) {
     int k = 0;
     for (int i = 0; i < n; ++i)
-      if (z[i] > presence) v[i] = -(k++);
+      if (isPresent(z[i])) v[i] = -(k++);
     lo = -(present - 1);
     hi = 0;
   }
@@ -315,6 +335,6 @@ double EOSolver::scaleTrialVector(double* v, double spreadLow, double spreadHigh
   const double centre = (lo + hi) / 2;
   const double factor = target / spread;
   for (int i = 0; i < n; ++i)
-    if (z[i] > presence) v[i] = (v[i] - centre) * factor;
+    if (isPresent(z[i])) v[i] = (v[i] - centre) * factor;
   return target;
 }

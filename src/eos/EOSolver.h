@@ -59,6 +59,13 @@ public:
   // Indices of the smallest of n values (its first occurrence) and the largest (its last); both
   // 0 for fewer than two values.
   static void findExtremes(const double* v, int n, int& imin, int& imax);
+  // A component is present in a composition when its amount clears the trace floor by a
+  // margin, so that amounts raised to the floor never count.
+  static constexpr double presenceFloor = 1.000001 * traceFloor;
+  static bool isPresent(double amount) { return amount > presenceFloor; }
+  // findExtremes over the components present in z only (over all when none is): a component
+  // the feed lacks bounds nothing.
+  static void findPresentExtremes(const double* v, const double* z, int n, int& imin, int& imax);
 
   // A saved two-phase state (liquid, vapour, ln K, K), kept aside while a flash looks further.
   class Solution {
@@ -129,6 +136,8 @@ public:
   void storeResults(bool ok);
   // Exchanges liquid and vapour: K, ln K, NFL and NFV contents, records and composition records.
   void swapPhases();
+  // The number of components present in the n amounts z.
+  static int countPresent(const double* z, int n);
   // Centres the present components' entries of v on 0 and scales their spread into
   // [spreadLow, spreadHigh]; absent components get 0. Returns the spread (0: unusable, fewer
   // than two present components; minus infinity without components).

@@ -53,9 +53,9 @@ void SaturationSolver::splitWithKValues() {
   }
 
   // All K-values on one side of 1: the feed is one phase on the side they point to; the cell
-  // keeps the K-values, as a negative flash would.
+  // keeps the K-values, as a negative flash would. Components the feed lacks point nowhere.
   int imin, imax;
-  EOSolver::findExtremes(lnK, n, imin, imax);
+  EOSolver::findPresentExtremes(lnK, overall.composition, n, imin, imax);
   const double vapourFraction = lnK[imax] <= 0 ? 0 : 1;
   double* savedLnK = mark.take(n);
   double* savedK = mark.take(n);

@@ -97,6 +97,11 @@ public:
   // travelled (0 when the move could not start). initPolicy is the INIT2 under which the
   // flashes of the move start; damping in [0, 1].
   PVTCell& segregate(double* dh, bool stopAtContact, int initPolicy, double damping);
+  // The distance between the saturated phases NFL and NFV that scales a column's contact
+  // function, so that it also vanishes where the column turns from oil to gas through a
+  // critical point: the sum of |y_i - x_i| over the components the feed holds. A fluid of one
+  // component has no such point and its phases never differ in composition: 1.
+  double contactDistance() const;
   // From the cell's state as the reference sample, the depth of the gas-oil contact of the
   // graded column; the cell is left at the contact. True when found, and for a reference that
   // is itself two-phase or saturated.
@@ -196,4 +201,10 @@ private:
   bool cleanStreamContents(Tank& stream, const std::string& name, double* total);
   // The search of findGasOilContact, which leaves the cell wherever it stopped.
   bool searchGasOilContact(double damping);
+  // A move of segregate that stops at a contact and travelled its whole change dh from the
+  // one-phase state start to a one-phase state of the other kind (oil to gas, or gas to oil)
+  // crossed the contact between them: the cell is left at the contact, holding the saturated
+  // fluid of the side the move came from, and the change to it is returned. Without a contact
+  // between them the cell stays at the end of the move and dh is returned.
+  double stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh, double damping);
 };

@@ -1,7 +1,8 @@
 // Rachford-Rice: the vapour fraction and the phase compositions for fixed K-values. The
 // iteration runs on the distance of V from the nearer pole, so that a vapour fraction close to a
 // pole (a phase in trace amount, or a deep negative flash) keeps its precision; the bracket
-// between the poles is never left.
+// between the poles is never left. A component the feed lacks (a trace amount) sets no pole and
+// takes no part: it keeps its trace amount in both phases.
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,9 @@ int TwoPhaseFlash::rachfordRice(RRResult& out, bool useStart, double trivialSpre
   double& L = s.liquid.record.fraction;
   double& V = s.vapour.record.fraction;
 
+  auto present = [z](int i) { return EOSolver::isPresent(z[i]); };
   int imin, imax;
-  EOSolver::findExtremes(lnK, n, imin, imax);
+  EOSolver::findPresentExtremes(lnK, z, n, imin, imax);
   out.imin = imin;
   out.imax = imax;
   out.trivial = !(lnK[imax] - lnK[imin] > sTrivial);
@@ -65,6 +67,7 @@ int TwoPhaseFlash::rachfordRice(RRResult& out, bool useStart, double trivialSpre
   auto boundaryCheck = [&](bool atZero, double& slope) {
     double F = 0, A = 0, dF = 0;
     for (int i = 0; i < n; ++i) {
+      if (!present(i)) continue;
       const double term = atZero ? z[i] * e[i] : z[i] * e[i] * invK[i];
       const double q = atZero ? e[i] : e[i] * invK[i];
       F += term;
@@ -77,7 +80,10 @@ int TwoPhaseFlash::rachfordRice(RRResult& out, bool useStart, double trivialSpre
   auto boundaryResult = [&](bool atZero, double dF) {
     double sum = 0;
     for (int i = 0; i < n; ++i) {
-      if (atZero) {
+      if (!present(i)) {
+        r[i] = 1;
+        x[i] = y[i] = z[i];
+      } else if (atZero) {
         r[i] = 1;
         x[i] = z[i];
         y[i] = z[i] * K[i];
@@ -90,7 +96,8 @@ int TwoPhaseFlash::rachfordRice(RRResult& out, bool useStart, double trivialSpre
       }
     }
     double* incipient = atZero ? y : x;
-    for (int i = 0; i < n; ++i) incipient[i] /= sum;
+    for (int i = 0; i < n; ++i)
+      if (present(i)) incipient[i] /= sum;
     out.slope = -dF;
   };
 
@@ -173,6 +180,7 @@ int TwoPhaseFlash::rachfordRice(RRResult& out, bool useStart, double trivialSpre
         estimated[frame] = true;
         double S0 = 0, S1 = 0;
         for (int i = 0; i < n; ++i) {
+          if (!present(i)) continue;
           if (c[i] == 0)
             S0 += z[i];
           else
@@ -203,6 +211,7 @@ int TwoPhaseFlash::rachfordRice(RRResult& out, bool useStart, double trivialSpre
     F = 0;
     dF = 0;
     for (int i = 0; i < n; ++i) {
+      if (!present(i)) continue;
       const double q = e[i] / (e[i] * t + c[i]);
       const double zq = z[i] * q;
       F += zq;
@@ -262,7 +271,10 @@ int TwoPhaseFlash::rachfordRice(RRResult& out, bool useStart, double trivialSpre
   const double* c = cFrame[frame];
   double sumX = 0, sumY = 0;
   for (int i = 0; i < n; ++i) {
-    if (V == 0) {
+    if (!present(i)) {
+      r[i] = 1;
+      x[i] = y[i] = z[i];
+    } else if (V == 0) {
       r[i] = 1;
       x[i] = z[i];
       y[i] = z[i] * K[i];

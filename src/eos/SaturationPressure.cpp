@@ -56,6 +56,19 @@ const char* kindHead(int kind) { return kind >= 0 ? "A saturation" : "A dew-poin
 
 }  // namespace
 
+std::string SaturationSolver::noTwoPhasePressure(const char* head) {
+  return std::string(head) +
+         " pressure (if one exists) could not be found\n"
+         "because no two-phase pressure could be found";
+}
+
+bool SaturationSolver::saturateOneComponent(int kind) {
+  solveVaporPressure(kind);
+  const bool found = std::abs(s.overall.record.rootCode) == 2;
+  if (!found) s.errors->addWarning(noTwoPhasePressure(kindHead(kind)));
+  return found;
+}
+
 SaturationSolver::SaturationSolver(EOSolver& solver) : s(solver), flash(solver) {}
 
 void SaturationSolver::setPressure(double P) {
@@ -582,9 +595,7 @@ bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
                          " pressure (if one exists) could not be found\n"
                          "because the search reached its step limit");
   } else if (!found) {
-    s.errors->addWarning(std::string(kindHead(kind)) +
-                         " pressure (if one exists) could not be found\n"
-                         "because no two-phase pressure could be found");
+    s.errors->addWarning(noTwoPhasePressure(kindHead(kind)));
   }
   bool split = false;
   if (P == N && N > 0) {
@@ -762,10 +773,7 @@ bool EOSolver::saturationPressure(int kind, SaturationScan scan) {
     prepareFeedRecord(false);
     SaturationSolver search(*this);
     if (initMode >= 1) found = search.searchSaturationPressure(kind, scan);
-    if (initMode < 1) {
-      search.solveVaporPressure(kind);
-      found = std::abs(overall.record.rootCode) == 2;
-    }
+    if (initMode < 1) found = search.saturateOneComponent(kind);
   }
   storeResults(ok);
   return found;

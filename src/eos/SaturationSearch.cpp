@@ -55,10 +55,6 @@ void applySaturationFractionRule(State& s) {
     evenFractions(s);
 }
 
-double vapourProduct(const TPzSet& end, const PVTCell& cell) {
-  return (end.vapour.fraction - 0.5) * (cell.vapour.fraction - 0.5);
-}
-
 bool atTop(double P) { return P >= SolverLimits::maxPressure; }
 
 enum class PassEnd { found, undecided, noBoundary, fatal, limit };
@@ -82,9 +78,9 @@ PassEnd bisectByWalks(PVTCell& cell, TPzSet& S0, TPzSet& target, double& nearFra
       side = 1;
     else if (c != walkClass(target))
       side = -1;
-    else if (vapourProduct(S0, cell) < -0.01)
+    else if (onOppositeSides(S0.vapour.fraction, cell.vapour.fraction))
       side = 1;
-    else if (vapourProduct(target, cell) < -0.01)
+    else if (onOppositeSides(target.vapour.fraction, cell.vapour.fraction))
       side = -1;
     else if (!sameAsNear)
       side = 1;
@@ -184,9 +180,9 @@ FollowResult followOnce(PVTCell& cell, TPzSet& target, bool& nearFound, bool& fa
       side = 1;
     else if (cNear != cFar)
       side = -1;
-    else if (vapourProduct(S0, cell) < -0.01)
+    else if (onOppositeSides(S0.vapour.fraction, cell.vapour.fraction))
       side = 1;
-    else if (vapourProduct(target, cell) < -0.01)
+    else if (onOppositeSides(target.vapour.fraction, cell.vapour.fraction))
       side = -1;
     else if (!sameAsNear)
       side = 1;

@@ -11,6 +11,8 @@
 //
 // Units: pressures [Pa], temperatures [K].
 
+#include <string>
+
 #include "eos/EOSolver.h"
 #include "eos/TwoPhaseFlash.h"
 
@@ -36,6 +38,14 @@ public:
   // the saturated phases: kind +1 the feed on the liquid side, -1 on the vapour side, 0 on the
   // side from which the previous pressure approached.
   void solveVaporPressure(int kind);
+  // The saturation point of a feed that is never split: the vapour-pressure step of the kind,
+  // found when the cubic has two roots there. Above the critical temperature it has one, and
+  // the feed is left at the vapour-pressure estimate with the message of a mixture without a
+  // two-phase pressure.
+  bool saturateOneComponent(int kind);
+  // "<head> pressure (if one exists) could not be found", because no two-phase pressure could
+  // be found; head is "A saturation", "A dew-point" or "A vapor".
+  static std::string noTwoPhasePressure(const char* head);
   // The feed split with the cell's ln K (clamped into the representable range), which the
   // split leaves unchanged.
   void splitWithKValues();

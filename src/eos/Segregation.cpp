@@ -394,5 +394,9 @@ void EOSolver::solveSegregation(SolverPhase& reference, double* pInOut, double* 
   if (pass == passLimit) errors->addWarning(notConverged);
   segregationSteps += steps;
   *pInOut = p;
+  // A component the reference lacks took part at the trace floor, where its amount follows its
+  // own equation; the column has none of it.
+  for (int i = 0; i < n; ++i)
+    if (!EOSolver::isPresent(zref[i])) z[i] = 0;
   feed->setMoles(z, 1);
 }

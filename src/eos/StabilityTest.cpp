@@ -331,8 +331,7 @@ bool TwoPhaseFlash::testStability(StabList& list, double* tpd, double* spread) {
         trialbits::negPcLighter, trialbits::psDenser,   trialbits::negPsLighter};
     const int codes[2] = {1, -1};
     const int first = s.overall.record.rootCode < 1 ? 0 : 1;
-    bool stopAll = false;
-    for (int k = first; k < 2 && !stopAll; ++k) {
+    for (int k = first; k < 2; ++k) {
       const int c = codes[k];
       std::int32_t& M = list.masks[c > 0 ? 1 : 0];
       std::int32_t& other = list.masks[c > 0 ? 0 : 1];
@@ -365,14 +364,14 @@ bool TwoPhaseFlash::testStability(StabList& list, double* tpd, double* spread) {
           }
         }
         if (!twoRoots) other &= ~bit;
-        if (list.minTangentDistance() < 0) {
-          stopAll = true;
-          break;
-        }
-        if (list.hasActive() && s.effectiveTest2 < 3) break;
       }
-      if (list.minTangentDistance() < 0 || (list.hasActive() && s.effectiveTest2 < 3))
-        stopAll = true;
+      // Only a negative distance proves the feed unstable: a stationary point at a
+      // non-negative one may be a local minimum beside an unstable region, so the trials go on.
+      // Once one is negative, the test still ends the trials of that kind of trial phase (from
+      // the light end and from the heavy end), so that the split starts from the lowest of
+      // them: near two liquids the first negative point can be a vapour whose split is only a
+      // local minimum of the Gibbs energy.
+      if (list.minTangentDistance() < 0) break;
     }
   }
   if (list.solutions.size() >= 2) raiseEffectiveLevels();

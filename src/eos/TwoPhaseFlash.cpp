@@ -196,12 +196,18 @@ void TwoPhaseFlash::splitPhases() {
       if (!split) continue;
       break;
     }
+    // K-values that another state left prove nothing of this one: a split from them that
+    // collapses to the feed, or ends in a negative flash, leaves a second phase suspected, and
+    // the feed is tested (the negative flash kept aside, taken again when the test finds no
+    // better split). A start from the components' properties alone is tested so only under the
+    // higher policies.
+    const bool suspected = s.initMode >= 3;
     if (!split) {
-      if (s.effectiveTest1 < 2) break;
+      if (s.effectiveTest1 < 2 && !(suspected && s.TEST1 > 0)) break;
     } else if (LV >= 0) {
       break;
     } else {
-      if (s.effectiveTest2 != 3) break;
+      if (s.effectiveTest2 != 3 && !(suspected && s.TEST2 > 0)) break;
       if (!kept) kept.emplace(n, s.eos);
       kept->save(s);
     }

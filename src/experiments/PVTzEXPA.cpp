@@ -187,17 +187,24 @@ void PVTzEXPA::storeFluid(int stage, const std::string& name, EOSLab* owner,
 void PVTzEXPA::storeStageFluid(int stage, const std::string& name, Tank& fluid, EOSLab* owner,
                                int kind) {
   if (name.empty() || reservedNames().count(name)) return;
+  // A stage of one phase has no phase apart to hand on under the names of the negative-flash
+  // phases: it hands on its whole fluid there too, as its table shows the phase that is not
+  // there with the values of the one that is.
+  PVTCell& cell = *owner->cell;
+  const bool incipient = kind == Collector::nfl || kind == Collector::nfv;
+  const bool whole = incipient && cell.phaseState <= 1;
+  const int storeKind = whole ? (kind == Collector::nfl ? Collector::eql : Collector::eqv) : kind;
   if (kind >= Collector::eql && kind <= Collector::nfv)
     if (Collector* collector = owner->findCollector(name)) {
       char numbers[48];
       std::snprintf(numbers, sizeof numbers, "_Expt_%03d_Stg_%03d", shared().experimentCount,
                     stage);
-      collector->store(*owner->cell, kind,
+      collector->store(cell, storeKind,
                        Collector::collectionTypeNames[kind] + std::string(numbers));
       return;
     }
   PtrTo<Tank> mixture = owner->defineMixture(name);
-  *mixture = fluid;
+  *mixture = whole ? (kind == Collector::nfl ? *cell.eql : *cell.eqv) : fluid;
 }
 
 void PVTzEXPA::computeRemovalFractions(const ExptData&) {

@@ -248,10 +248,8 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
     lastFound = cell.saturationPressure(1);
     ++saturationSearches;
     if (!lastFound) return noSaturation;
-    double sum = 0;
-    for (int i = 0; i < cell.nfv->count; ++i)
-      sum += std::fabs(cell.nfv->moles[i] - cell.nfl->moles[i]);
-    return clamp01(cell.vapour.fraction) > 0.5 ? -sum : sum;
+    const double distance = cell.contactDistance();
+    return clamp01(cell.vapour.fraction) > 0.5 ? -distance : distance;
   };
   // From st2 by dh into st3; the change travelled.
   auto moveFromPrevious = [&](double dh) {

@@ -65,15 +65,16 @@ void componentFractions(const Tank& fluid, std::vector<double>& moles,
 void PVTzEXPA::recordBeforeRemoval(EOSLab* owner, ExptData& record, const ExptData& columnIndex,
                                    bool equilibriumPhases) {
   PVTCell& cell = *owner->cell;
-  const bool oneOrRejected = cell.phaseState <= 1;
-  const bool liquidPresent = cell.liquid.fraction > 0 || equilibriumPhases;
-  const bool vapourPresent = cell.vapour.fraction > 0 || equilibriumPhases;
+  // A stage of one phase (a negative flash included) describes the phase that is not there by
+  // the one that is: the other root of a cubic or the far side of a rejected split is no phase
+  // of the stage. A zero amount of a split phase is the saturated stage's incipient phase.
+  const bool onePhase = cell.phaseState <= 1;
+  const bool liquidPresent = cell.liquid.fraction > 0 || equilibriumPhases || onePhase;
+  const bool vapourPresent = cell.vapour.fraction > 0 || equilibriumPhases || onePhase;
   const Tank& L = liquidPresent ? *cell.eql : *cell.nfl;
   const Tank& V = vapourPresent ? *cell.eqv : *cell.nfv;
-  const double zL =
-      liquidPresent && oneOrRejected ? cell.overall.zFactor : cell.liquid.zFactor;
-  const double zV =
-      vapourPresent && oneOrRejected ? cell.overall.zFactor : cell.vapour.zFactor;
+  const double zL = onePhase ? cell.overall.zFactor : cell.liquid.zFactor;
+  const double zV = onePhase ? cell.overall.zFactor : cell.vapour.zFactor;
   const double vStar = gasConstant * cell.temperature.value / cell.pressure.value;
   const double mL = L.totalMass, mV = V.totalMass, m = cell.feed->totalMass;
   const double vL = zL * vStar, vV = zV * vStar;
@@ -138,8 +139,7 @@ void PVTzEXPA::recordBeforeRemoval(EOSLab* owner, ExptData& record, const ExptDa
   record.ogr1 = ratio(bL * vL, bV, bV > 0);
   if (has(columnIndex.interfacialTension) && tensionModel)
     record.interfacialTension =
-        tensionModel->computeTension(*cell.nfl, *cell.nfv, cell.temperature, cell.pressure,
-                                     cell.liquid.zFactor, cell.vapour.zFactor);
+        tensionModel->computeTension(L, V, cell.temperature, cell.pressure, zL, zV);
 
   const int nc = cell.feed->count;
   for (int i = 0; i < nc && static_cast<std::size_t>(i) < cell.K.size(); ++i)

@@ -55,12 +55,7 @@ std::string nameOnLine(Reader& reader, const std::string& keyword) {
   std::string text;
   if (reader.readString(text) <= 0) return std::string();
   reader.lastWord = text;  // a location line names it as the word read last
-  if (text.empty()) {
-    std::vector<std::string> lines{"Keyword " + quotedText(keyword) + " requires a name."};
-    for (const std::string& line : locationLines(reader, 3, true)) lines.push_back(line);
-    lines.push_back("Characterization names cannot appear empty.");
-    reader.writeError(lines, Writer::boxWidth);
-  }
+  if (text.empty()) reader.reportEmptyName(keyword, "Characterization");
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include "base/Messages.h"
 #include "base/NumberText.h"
 #include "base/Program.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "fluid/Charzation.h"
 #include "fluid/GammaDis.h"
@@ -37,7 +38,7 @@ std::string scientific(double value, int width) {
 }
 
 std::string leftName(const std::string& name) {
-  std::string text = name.substr(0, 9);
+  std::string text = leadingText(name, 9);
   text.resize(9, ' ');
   return text;
 }

@@ -163,11 +163,26 @@ bool LBC::isMonotonic(const double* k) {
   return false;
 }
 
+bool LBC::staysAboveDiluteGas(const double* k) {
+  // With q non-decreasing on [0, inf), its smallest fourth power is P0^4 unless q starts
+  // negative: a q that is not constant then passes through 0.
+  const double P0 = k[0], F0 = k[lbcF0];
+  const bool constant = k[1] == 0 && k[2] == 0 && k[3] == 0 && k[4] == 0;
+  const double smallest = P0 >= 0 || constant ? std::fabs(P0) : 0.0;
+  return smallest >= std::fabs(F0);
+}
+
 void LBC::checkConsistency(Writer& writer) {
-  if (isMonotonic(lbcCoefficients) || writer.messageLevel > 1) return;
+  if (writer.messageLevel > 1) return;
+  std::string reason;
+  if (!isMonotonic(lbcCoefficients))
+    reason = "is not a\nmonotonically increasing function of reduced density.";
+  else if (!staysAboveDiluteGas(lbcCoefficients))
+    reason = "predicts\nviscosities below the dilute-gas viscosity (possibly negative).";
+  else
+    return;
   const std::string lines[] = {
       "Physically inconsistent viscosities may be predicted.",
-      "With its current parameters, the modified LBC viscosity correlation is not a\n"
-      "monotonically increasing function of reduced density."};
+      "With its current parameters, the modified LBC viscosity correlation " + reason};
   writer.writeWarning(lines, 2, Writer::boxWidth);
 }

@@ -20,7 +20,8 @@ public:
   // cannot be computed.
   virtual double computeViscosity(const Tank& phase, const Quantity& T, const Quantity& P,
                                   double Z) = 0;
-  // Warns when the live coefficients let viscosity fall as density rises.
+  // Warns when the live coefficients let viscosity fall as density rises, or fall below the
+  // dilute-gas viscosity.
   virtual void checkConsistency(Writer& writer) = 0;
   // Forgets every cached per-component term.
   virtual void resetCache() = 0;
@@ -49,6 +50,9 @@ public:
 
   // False when the coefficients let q(rho_r) decrease somewhere at rho_r >= 0.
   static bool isMonotonic(const double* coefficients);
+  // For a monotonic q: false when q(rho_r)^4 < F0^4 somewhere at rho_r >= 0, where the density
+  // term (q^4 - F0^4) would take the viscosity below its dilute-gas value.
+  static bool staysAboveDiluteGas(const double* coefficients);
 
   Charzation* cachedCharacterization = nullptr;  // not owned
   Quantity cachedTemperature;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include "base/StringUtils.h"
 
@@ -21,6 +22,8 @@ constexpr CharSet makeBlanksWithoutTab() {
 constexpr CharSet blanksWithoutTab = makeBlanksWithoutTab();
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // Only the decimal forms [+-]digits[.digits][e|E[+-]digits] (also "5." and ".5"): the standard
 // conversion would take NAN, INF and hexadecimal too, and a NaN passes every range check.
@@ -65,7 +68,7 @@ LineScanner::LineScanner(const DefineMap* definitions) : defines(definitions) {
   mapColumns();
 }
 
-bool LineScanner::readLine(InFile& file) {
+bool LineScanner::readLine(InFile& file, bool firstLine) {
   std::string text;
   // One character past the maximum tells a line that is too long from one that just fits.
   readLineAnyEnding(file, text, file.lineEnd, maximumLineLength + 1);
@@ -75,12 +78,13 @@ bool LineScanner::readLine(InFile& file) {
     return false;
   }
   if (text.size() > maximumLineLength) {
-    text.resize(shownStartLength);
+    text = leadingText(text, shownStartLength);
     setLine(std::string());
     rawLine.swap(text);
     cutShort = true;
     return true;
   }
+  if (firstLine && text.starts_with(byteOrderMark)) text.erase(0, byteOrderMark.size());
   setLine(text);
   return true;
 }
@@ -110,63 +114,89 @@ void LineScanner::mapColumns() {
 
 void LineScanner::substitute() {
   overlongName.clear();
+  substitutionPasses = 0;
   if (!defines || defines->empty()) return;
-  // Each pass copies the line once into these, so that a pass costs its length, however many
-  // names it replaces.
-  std::string text;
-  std::vector<std::uint32_t> starts;
-  std::vector<std::uint32_t> ends;
-  bool replaced = true;
-  for (std::size_t pass = 0; pass < defines->size() && replaced; ++pass) {
-    replaced = false;
-    text.clear();
-    starts.clear();
-    ends.clear();
-    std::size_t copied = 0;  // the line before this position is in text
-    std::size_t open = line.find('?');
-    while (open != std::string::npos) {
-      const std::size_t close = line.find('?', open + 1);
-      if (close == std::string::npos) break;
-      std::string name = line.substr(open + 1, close - open - 1);
-      toUpperCase(name);
-      const auto found = defines->find(name);
-      if (found == defines->end()) {
-        // The closing mark may open the next name.
-        open = close;
-        continue;
-      }
-      const std::string& value = found->second;
-      const std::size_t rest = line.size() - close - 1;
-      if (text.size() + (open - copied) + value.size() + rest > maximumExpandedLength) {
-        overlongName = name;
-        line.clear();
-        mapColumns();
-        return;
-      }
-      text.append(line, copied, open - copied);
-      starts.insert(starts.end(), startColumns.begin() + static_cast<std::ptrdiff_t>(copied),
-                    startColumns.begin() + static_cast<std::ptrdiff_t>(open));
-      ends.insert(ends.end(), endColumns.begin() + static_cast<std::ptrdiff_t>(copied),
-                  endColumns.begin() + static_cast<std::ptrdiff_t>(open));
-      text += value;
-      starts.insert(starts.end(), value.size(), startColumns[open]);
-      ends.insert(ends.end(), value.size(), endColumns[close]);
-      copied = close + 1;
-      replaced = true;
-      // Inserted text is scanned again only in the next pass.
-      open = line.find('?', copied);
+  // At most as many passes as there are definitions. A pass that replaces nothing ends them,
+  // and so does a line (with its columns) that a pass brings back to one it had before, as names
+  // that name themselves or each other do: the passes from there repeat that round, so only
+  // the passes left over a whole number of rounds are made. Rounds are found as Brent's cycle
+  // search finds them, with one earlier line kept.
+  const std::size_t passLimit = defines->size();
+  Substitution scratch;
+  if (substitutionPass(scratch) != PassResult::changed) return;
+  Substitution earlier{line, startColumns, endColumns};
+  std::size_t round = 0;      // passes since earlier was kept
+  std::size_t keptAfter = 1;  // earlier is kept again after this many passes
+  while (substitutionPasses < passLimit) {
+    if (substitutionPass(scratch) != PassResult::changed) return;
+    ++round;
+    if (line == earlier.line && startColumns == earlier.starts && endColumns == earlier.ends) {
+      for (std::size_t left = (passLimit - substitutionPasses) % round; left > 0; --left)
+        if (substitutionPass(scratch) != PassResult::changed) return;
+      return;
     }
-    if (!replaced) break;
-    // The rest of the line, with the column entry after its end.
-    text.append(line, copied, std::string::npos);
-    starts.insert(starts.end(), startColumns.begin() + static_cast<std::ptrdiff_t>(copied),
-                  startColumns.end());
-    ends.insert(ends.end(), endColumns.begin() + static_cast<std::ptrdiff_t>(copied),
-                endColumns.end());
-    line.swap(text);
-    startColumns.swap(starts);
-    endColumns.swap(ends);
+    if (round == keptAfter) {
+      earlier = {line, startColumns, endColumns};
+      keptAfter *= 2;
+      round = 0;
+    }
   }
+}
+
+LineScanner::PassResult LineScanner::substitutionPass(Substitution& next) {
+  ++substitutionPasses;
+  // Each pass copies the line once into next, so that a pass costs its length, however many
+  // names it replaces.
+  next.line.clear();
+  next.starts.clear();
+  next.ends.clear();
+  bool replaced = false;
+  std::size_t copied = 0;  // the line before this position is in next
+  std::size_t open = line.find('?');
+  while (open != std::string::npos) {
+    const std::size_t close = line.find('?', open + 1);
+    if (close == std::string::npos) break;
+    std::string name = line.substr(open + 1, close - open - 1);
+    toUpperCase(name);
+    const auto found = defines->find(name);
+    if (found == defines->end()) {
+      // The closing mark may open the next name.
+      open = close;
+      continue;
+    }
+    const std::string& value = found->second;
+    const std::size_t rest = line.size() - close - 1;
+    if (next.line.size() + (open - copied) + value.size() + rest > maximumExpandedLength) {
+      overlongName = name;
+      line.clear();
+      mapColumns();
+      return PassResult::overlong;
+    }
+    next.line.append(line, copied, open - copied);
+    next.starts.insert(next.starts.end(),
+                       startColumns.begin() + static_cast<std::ptrdiff_t>(copied),
+                       startColumns.begin() + static_cast<std::ptrdiff_t>(open));
+    next.ends.insert(next.ends.end(), endColumns.begin() + static_cast<std::ptrdiff_t>(copied),
+                     endColumns.begin() + static_cast<std::ptrdiff_t>(open));
+    next.line += value;
+    next.starts.insert(next.starts.end(), value.size(), startColumns[open]);
+    next.ends.insert(next.ends.end(), value.size(), endColumns[close]);
+    copied = close + 1;
+    replaced = true;
+    // Inserted text is scanned again only in the next pass.
+    open = line.find('?', copied);
+  }
+  if (!replaced) return PassResult::unchanged;
+  // The rest of the line, with the column entry after its end.
+  next.line.append(line, copied, std::string::npos);
+  next.starts.insert(next.starts.end(), startColumns.begin() + static_cast<std::ptrdiff_t>(copied),
+                     startColumns.end());
+  next.ends.insert(next.ends.end(), endColumns.begin() + static_cast<std::ptrdiff_t>(copied),
+                   endColumns.end());
+  line.swap(next.line);
+  startColumns.swap(next.starts);
+  endColumns.swap(next.ends);
+  return PassResult::changed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,7 +326,7 @@ int FileReader::nextLine() {
       heldLine = scanner.rawLine;
       heldLineNo = lineNo;
     }
-    if (!scanner.readLine(*source)) {
+    if (!scanner.readLine(*source, lineNo == 0)) {
       status |= streamEnded;
       checkStream();
       return -1;
@@ -372,6 +402,7 @@ int FileReader::skipToToken(const CharSet& separators, const CharSet& skipped, b
         tokenStart = scanner.startColumns[scanner.index] + 1;
         tokenEnd = scanner.endColumns[scanner.index] + 1;
         tokenLine = lineNo;
+        ++tokensTaken;
         return 1;
       }
       if (separatorCount == 0 && CharClassSets::fieldSeparatorChars.contains(c)) {
@@ -382,6 +413,7 @@ int FileReader::skipToToken(const CharSet& separators, const CharSet& skipped, b
           separatorCount = 0;
           repeat = -1;
           tokenLine = lineNo;
+          ++tokensTaken;
           return 1;
         }
       }
@@ -536,8 +568,10 @@ bool FileReader::parseNumber(const std::string& text) {
 int FileReader::readNumber() {
   markToken();
   if (repeat != 0) return 1;
+  // An empty quoted word is no number, but no separator either: a name given as empty must not
+  // vanish where a number may stand instead of it.
   const int result =
-      skipToToken(CharClassSets::wordSeparatorChars, CharClassSets::whitespaceChars);
+      skipToToken(CharClassSets::wordSeparatorChars, CharClassSets::whitespaceChars, true);
   if (result < 1) return result;
   if (repeat < 0) return 1;
   takeToken(*this, CharClassSets::numberTerminatorChars);
@@ -597,6 +631,7 @@ void FileReader::markToken() {
   saved.tokenStart = tokenStart;
   saved.tokenEnd = tokenEnd;
   saved.tokenLine = tokenLine;
+  saved.tokensTaken = tokensTaken;
   scanner.setMark();
 }
 
@@ -606,6 +641,7 @@ void FileReader::unreadToken() {
   tokenStart = saved.tokenStart;
   tokenEnd = saved.tokenEnd;
   tokenLine = saved.tokenLine;
+  tokensTaken = saved.tokensTaken;
   scanner.restoreMark();
 }
 
@@ -642,8 +678,21 @@ InputStack::PushResult InputStack::push(const std::string& fileName, const Write
 
 bool InputStack::pop() {
   if (nodes.size() <= 1) return false;
+  Node popped = std::move(nodes.back());
   nodes.pop_back();
+  // A file that ended before it took a token after the end of a file it included leaves the
+  // place in that file.
+  if (!(endedInto == popped.reader.get() && popped.reader->tokensTaken == tokensAtEnd))
+    ended = std::move(popped);
+  endedInto = nodes.back().reader.get();
+  tokensAtEnd = endedInto->tokensTaken;
   return true;
+}
+
+const FileReader& InputStack::placeReader() const {
+  const FileReader& onTop = top();
+  if (ended.reader && endedInto == &onTop && onTop.tokensTaken == tokensAtEnd) return *ended.reader;
+  return onTop;
 }
 
 void InputStack::define(std::string name, const std::string& value) {

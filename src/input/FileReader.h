@@ -34,8 +34,9 @@ public:
 
   // Reads the next line (any line ending), maps its display columns and substitutes defined
   // names. False when nothing could be read; the previous line is then kept, scanned to its end.
-  // A line longer than the maximum is read no further than that (cutShort).
-  bool readLine(InFile& file);
+  // A line longer than the maximum is read no further than that (cutShort). The first line of a
+  // file loses the UTF-8 byte-order mark that some editors put in front of it.
+  bool readLine(InFile& file, bool firstLine = false);
   // Makes a line as if read (the column map and substitution included).
   void setLine(const std::string& text);
 
@@ -74,10 +75,23 @@ public:
   // The last line read was longer than maximumLineLength: rawLine keeps only its start, the
   // working line is empty, and the rest of the line is still unread.
   bool cutShort = false;
+  // The substitution passes made for the current line: the work of its substitution.
+  std::size_t substitutionPasses = 0;
 
 private:
+  // A line with its columns, as a substitution pass makes it.
+  struct Substitution {
+    std::string line;
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint32_t> ends;
+  };
+  enum class PassResult { changed, unchanged, overlong };
+
   void mapColumns();
   void substitute();
+  // One pass over the line: every defined name between question marks replaced, the inserted
+  // text not scanned again. next is scratch space, which takes the line before this pass.
+  PassResult substitutionPass(Substitution& next);
 };
 
 class FileReader : public Writer {
@@ -159,6 +173,8 @@ public:
   std::uint32_t tokenStart = 0;     // 1-based display column of the token's first character
   std::uint32_t tokenEnd = 0;       // and of its last
   std::int32_t tokenLine = 0;       // the number of the line that holds the token
+  // Tokens and empty fields taken so far; one put back is not counted.
+  std::uint64_t tokensTaken = 0;
   LineScanner scanner;
   std::string token;  // the text of the current token
 
@@ -169,6 +185,7 @@ private:
     std::uint32_t tokenStart = 0;
     std::uint32_t tokenEnd = 0;
     std::int32_t tokenLine = 0;
+    std::uint64_t tokensTaken = 0;
   };
 
   bool isCommentLine() const;
@@ -210,6 +227,10 @@ public:
   PushResult push(const std::string& fileName, const Writer& writer);
   // False when only the primary input is left.
   bool pop();
+  // The file whose current token a message places: the file on top, unless it has taken no
+  // token since a file it included ended. A read that went on past that end and put back what it
+  // found there leaves the place at the last token of the ended file, which is kept for that.
+  const FileReader& placeReader() const;
   // Binds the upper-cased name to the value, replacing an earlier one without notice.
   void define(std::string name, const std::string& value);
 
@@ -228,4 +249,9 @@ private:
     FileIdentity identity;
   };
   std::vector<Node> nodes;
+  // The included file that ended last, with the file it returned to and that file's count of
+  // tokens then.
+  Node ended;
+  const FileReader* endedInto = nullptr;
+  std::uint64_t tokensAtEnd = 0;
 };

@@ -86,16 +86,20 @@ void UserCmd<Key_User, Tabs_Data>::readArguments(Reader& reader, std::string&) {
 }
 
 template <>
-void UserCmd<Key_User, Def_Data>::readArguments(Reader& reader, std::string&) {
+void UserCmd<Key_User, Def_Data>::readArguments(Reader& reader, std::string& word) {
   std::string name;
   std::string value;
-  int result;
   {
     LineBudget currentLineOnly(reader, 0);
-    result = reader.readString(name);
-    if (result > 0) reader.readString(value);
+    if (reader.readString(name) <= 0) {
+      reportMissingName(reader, word, "a name");
+      return;
+    }
+    // Said while the reader stands on the name, before its value is read.
+    if (name.empty()) reader.reportEmptyName(word, "Defined");
+    reader.readString(value);
   }
-  if (result > 0 && !name.empty()) reader.input.define(name, value);
+  if (!name.empty()) reader.input.define(name, value);
 }
 
 namespace {

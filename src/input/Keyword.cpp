@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/StringUtils.h"
+
 int keywordCompare(const char* a, const char* b) {
   if (a == b) return 0;
   if (!a) return -1;
@@ -71,7 +73,7 @@ UserWord& UserWord::operator=(const UserWord& other) {
 UserWord::~UserWord() = default;
 
 void UserWord::assign(const std::string& text) {
-  display = text.substr(0, significantLength);
+  display = leadingText(text, significantLength);
   form = display;
   if (text.size() >= significantLength) form += '&';
   bindLists();

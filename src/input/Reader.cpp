@@ -45,10 +45,27 @@ void Reader::noteInput(const std::string& text) {
   all.writeNote(&line, 1, boxWidth);
 }
 
+void Reader::noteRead(int result, bool word) {
+  // A read that took nothing put its place back already: an unread after it changes nothing.
+  wordRead = result > 0 && word;
+  if (result > 0) wordPutBack = false;
+}
+
 int Reader::readWord(std::string& word) {
   const int result = readAcrossInputs(*this, [&](FileReader& file) { return file.readWord(word); });
-  if (result > 0) lastWord = word;
+  if (result > 0) {
+    // The word put back and read again keeps the word before it.
+    if (!wordPutBack) wordBefore.swap(lastWord);
+    lastWord = word;
+  }
+  noteRead(result, true);
   return result;
+}
+
+void Reader::unreadToken() {
+  currentReader->unreadToken();
+  if (wordRead) wordPutBack = true;
+  wordRead = false;
 }
 
 int Reader::readKeyword(std::string& word) {
@@ -59,11 +76,17 @@ int Reader::readKeyword(std::string& word) {
 }
 
 int Reader::readString(std::string& text) {
-  return readAcrossInputs(*this, [&](FileReader& file) { return file.readString(text); });
+  const int result =
+      readAcrossInputs(*this, [&](FileReader& file) { return file.readString(text); });
+  noteRead(result, false);
+  return result;
 }
 
 int Reader::readRealUnchecked(double& value) {
-  return readAcrossInputs(*this, [&](FileReader& file) { return file.readReal(value); });
+  const int result =
+      readAcrossInputs(*this, [&](FileReader& file) { return file.readReal(value); });
+  noteRead(result, false);
+  return result;
 }
 
 void Reader::warnAboutValue(const std::string& firstLine, const std::string& lastLine) {
@@ -204,8 +227,10 @@ void Reader::endInput() {
 int Reader::describeLocation(std::string lines[3], int detail, bool withColumn,
                              const std::string& heading) const {
   if (detail <= 0) return 0;
-  int count = currentReader->describePlace(lines, detail != 1, withColumn, heading);
-  if (detail > 2) lines[count++] = "Most recent word: \"" + lastWord + "\".";
+  int count = input.placeReader().describePlace(lines, detail != 1, withColumn, heading);
+  // The word that stands at the place: one put back belongs to the place it was read at.
+  if (detail > 2)
+    lines[count++] = "Most recent word: \"" + (wordPutBack ? wordBefore : lastWord) + "\".";
   return count;
 }
 
@@ -220,10 +245,19 @@ void Reader::reportUnknownKeyword(const std::string& word) {
   reportProblemHere("Keyword \"" + word + "\" not recognized in current context.");
 }
 
-void Reader::reportIncomplete(const std::string& keyword, const std::string& expected) {
+void Reader::reportAtWord(const std::string& firstLine, const std::string& lastLine) {
   std::string lines[5];
-  lines[0] = "Incomplete \"" + keyword + "\" command.";
+  lines[0] = firstLine;
   const int count = describeLocation(lines + 1, 3, true, "Problem detected");
-  lines[count + 1] = expected;
+  lines[count + 1] = lastLine;
   writeError(lines, count + 2, boxWidth);
+}
+
+void Reader::reportEmptyName(const std::string& keyword, const std::string& kind) {
+  reportAtWord("Keyword \"" + keyword + "\" requires a name.",
+               kind + " names cannot appear empty.");
+}
+
+void Reader::reportIncomplete(const std::string& keyword, const std::string& expected) {
+  reportAtWord("Incomplete \"" + keyword + "\" command.", expected);
 }

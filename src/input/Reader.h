@@ -60,15 +60,24 @@ public:
   void reportProblemHere(const std::string& text);
   // ERROR box: 'Keyword "<word>" not recognized in current context.' and where it stands.
   void reportUnknownKeyword(const std::string& word);
-  // ERROR box: 'Incomplete "<keyword>" command.', where the reader stands, the last word, and
-  // what was expected but not found (a full sentence).
+  // ERROR box: the first line, where the current token stands with the line as read and the
+  // last word, then the last line.
+  void reportAtWord(const std::string& firstLine, const std::string& lastLine);
+  // reportAtWord: 'Incomplete "<keyword>" command.' and what was expected but not found (a full
+  // sentence).
   void reportIncomplete(const std::string& keyword, const std::string& expected);
+  // reportAtWord: 'Keyword "<keyword>" requires a name.' and "<kind> names cannot appear empty.",
+  // at a name given as empty (''), which would pass for no name at all or name nothing that
+  // could be named again.
+  void reportEmptyName(const std::string& keyword, const std::string& kind);
 
   FileReader& current() { return *currentReader; }
   const FileReader& current() const { return *currentReader; }
   std::int32_t lineBudget() const { return currentReader->lineBudget; }
   void setLineBudget(std::int32_t budget) { currentReader->lineBudget = budget; }
-  void unreadToken() { currentReader->unreadToken(); }
+  // The last token read goes back to be read again. A word put back is no longer the word that a
+  // message shows as the most recent.
+  void unreadToken();
 
   // Where the reader stands: a line of a file. A look ahead that went on to the next line and
   // put its word back leaves the reader on that line, so a command that must read a word from
@@ -82,14 +91,20 @@ public:
 
   InputStack input;
   FileReader* currentReader;  // the file on top of the stack
-  std::string lastWord;
+  std::string lastWord;  // the last word read, also when it was put back
 
 private:
+  // After a read with its result; word: a read of a word, kept in lastWord.
+  void noteRead(int result, bool word);
   int readRealUnchecked(double& value);
   // WARNING box: the first line, where the value stands, the line as read, the last word, and
   // the last line.
   void warnAboutValue(const std::string& firstLine, const std::string& lastLine);
   void warnOutOfRange(bool tooLarge, const std::string& lastLine);
+
+  std::string wordBefore;   // the word read before lastWord
+  bool wordRead = false;    // the last read took a word
+  bool wordPutBack = false;  // and it was put back
 };
 
 // Places a run of count equal values (Reader::readRealRun) in a list that takes its values one

@@ -51,3 +51,33 @@ int AnyColumn::checkUnits(Reader& reader) {
   }
   return 1;
 }
+
+void AnyColumn::reportForeignUnit(Reader& reader, const std::string& word) const {
+  std::vector<std::string> lines{"\"" + word + "\" is not a unit of the \"" + heading->firstName() +
+                                 "\" column."};
+  std::string location[3];
+  const int count = reader.describeLocation(location, 2, true, "Problem detected");
+  lines.insert(lines.end(), location, location + count);
+  if (!heading->unitList) {
+    lines.push_back("It takes no unit.");
+    reader.writeError(lines, 80);
+    return;
+  }
+  // The names, broken after a comma so that each line stays inside the box.
+  constexpr std::size_t lineWidth = 76;
+  std::string line = "Its units:";
+  const std::string names = unitNames(*heading->unitList);
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t comma = names.find(", ", at);
+    const std::size_t end = comma == std::string::npos ? names.size() : comma + 1;
+    const std::string item = names.substr(at, end - at);  // with its comma
+    if (line.size() + 1 + item.size() > lineWidth) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + item;
+    at = end + 1;  // past the blank
+  }
+  lines.push_back(line + ".");
+  reader.writeError(lines, 80);
+}

@@ -53,6 +53,9 @@ public:
   // A dimensioned column without a unit takes the list's default unit, with an ERROR when the
   // unit has a name. 1 when the default was taken.
   int checkUnits(Reader& reader);
+  // The ERROR for a word under the column that is none of its units: where it stands, and the
+  // units the column takes.
+  void reportForeignUnit(Reader& reader, const std::string& word) const;
 
   const AnyColHead* heading;  // not owned, never null: the generic heading for ignored columns
   const Units* units = nullptr;  // shown and typed in; null = internal units

@@ -266,15 +266,18 @@ void openReportFile(OutFile*& slot, const std::string& fileName, const std::stri
   home.enterWorkingDirectory();
   const std::string folder = reportFolderName();
   const std::string relative = folder + "/" + fileName;
-  auto file = std::make_unique<OutFile>(relative, home);
-  if (!file->isOpen()) {
+  // Beside its name, as the report is: a run that stops, or another run into the same folder,
+  // never leaves a file there that is partly written or partly another run's.
+  auto file = std::make_unique<OutFile>();
+  if (!file->openBeside(relative, home)) {
     home.makeDirectory(home.directory + folder);
-    file = std::make_unique<OutFile>(relative, home);
+    file = std::make_unique<OutFile>();
+    file->openBeside(relative, home);
   }
   if (!file->isOpen()) {
-    const std::string path = file->path;
-    file.reset();
-    writer.writeOutputWarning({"Could not open " + kind + " file \"" + path + "\"."});
+    std::vector<std::string> lines{"Could not open " + kind + " file \"" + file->path + "\"."};
+    if (!file->whyNotOpened().empty()) lines.push_back(file->whyNotOpened());
+    writer.writeOutputWarning(lines);
     return;
   }
   // Folders made through the file later (the figures) land inside the report folder.
@@ -352,8 +355,11 @@ void openLaTeXFiles(Writer& writer) {
 
   if (formatFile) {
     *formatFile << formatText(plotSettings.paper);
-    if (!formatFile->finish())
+    if (!formatFile->finish()) {
+      formatFile->discardBeside();
       writer.writeFatalError({"Could not write file \"" + formatFile->fullPath() + "\"."});
+    }
+    Program::placeAtEnd(*formatFile, "LaTeX file", formatFile->fullPath());
   }
   if (Program::latexDocument) {
     *Program::latexDocument << documentHead();
@@ -374,7 +380,8 @@ void writeMakeReportScript(Writer& writer) {
              "case $0 in */*) cd \"${0%/*}\" || exit 1 ;; esac\n"
              "ulimit -S -n 2048 2>/dev/null\n";
   script->enterWorkingDirectory();
-  if (::chmod(script->name.c_str(), 0755) != 0)
+  const std::string& made = script->writesBeside() ? script->temporaryName() : script->name;
+  if (::chmod(made.c_str(), 0755) != 0)
     writer.writeError({"Failure of chmod on file \"" + script->workingDirectory + "/" +
                        script->name + "\""});
 
@@ -422,8 +429,7 @@ void writeMakeReportScript(Writer& writer) {
   }
   *script << text;
   // Called by the shut-down, where nothing may throw any more.
-  if (!script->finish())
-    Program::reportClosingFailure({"Could not write file \"" + script->fullPath() + "\"."});
+  Program::finishFolderFile(*script, "script file");
 }
 
 std::string plotFileName(const std::string& text) {

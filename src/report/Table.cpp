@@ -193,7 +193,7 @@ int Table::readUnits(Reader& reader, std::string& word) {
     }
     cursor = static_cast<std::size_t>(c) + 1;
     if (!columns[c]->hasData()) continue;
-    if (!columns[c]->setUnitsByName(word)) reader.reportUnknownKeyword(word);
+    if (!columns[c]->setUnitsByName(word)) columns[c]->reportForeignUnit(reader, word);
   }
   for (auto& column : columns) column->checkUnits(reader);
   reader.setLineBudget(1);

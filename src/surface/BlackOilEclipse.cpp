@@ -1,8 +1,12 @@
 // The Eclipse black-oil keyword tables: the header, the unit-system keyword, DENSITY, PVTO of the
 // live oils and PVTG of the wet gases, with the checks a simulator cannot make for the engineer.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/NumberText.h"
 #include "base/Writer.h"
@@ -76,6 +80,10 @@ namespace blackoiltext {
 std::string unitName(const Units* unit) { return unit ? unit->name() : std::string(); }
 
 bool usable(double value) { return value != Quantity::unset && std::isfinite(value); }
+
+double shownNumber(const std::string& cell) { return std::strtod(cell.c_str(), nullptr); }
+
+double shownInverse(double shown) { return shown > 0 ? 1 / shown : Quantity::unset; }
 
 std::string TableCells::cell(double internal, const Units* unit, int width, const BO_Entry* entry) {
   if (!usable(internal)) {
@@ -163,6 +171,173 @@ std::string timesText(const std::string& start, int n) {
 
 }  // namespace blackoiltext
 
+namespace {
+
+using blackoiltext::unitName;
+
+// A record of a table as its digits show it, in the table's units.
+struct ShownPoint {
+  double pressure;
+  double ratio;
+};
+
+// A PVTG record as written: its pressure and saturated Rv, and its first element.
+struct GasRecord {
+  ShownPoint shown;
+  const BO_Row* first;
+};
+
+// The lines of one table, record by record: a blank line between two records and the record
+// end on the last line of each. A simulator needs the ordered values of a table strictly in
+// order (the key of each record; within a record the rising pressures and falling Bo of an
+// oil, the falling Rv of the gases at one pressure), and it reads what the digits show: a line
+// whose ordered value shows no difference from the line before it is left out, and so are the
+// lines of a record whose key shows none from the record before it.
+class RecordLines {
+ public:
+  explicit RecordLines(OutputSet& file) : out(file) {}
+  // Starts a record with its first line; false when the record is left out.
+  bool start(const std::string& line, double key, const std::vector<double>& ordered) {
+    leftOut = count != 0 && key == lastKey;
+    if (leftOut) return false;
+    writeRecord();
+    ++count;
+    lastKey = key;
+    last = ordered;
+    lines.assign(1, line);
+    return true;
+  }
+  // A further line of the record started last.
+  void add(const std::string& line, const std::vector<double>& ordered) {
+    if (leftOut || lines.empty()) return;
+    for (std::size_t k = 0; k < ordered.size(); ++k)
+      if (ordered[k] == last[k]) return;
+    last = ordered;
+    lines.push_back(line);
+  }
+  void finish() { writeRecord(); }
+  int records() const { return count; }
+
+ private:
+  void writeRecord() {
+    if (lines.empty()) return;
+    if (written++ != 0) out.writeLine("");
+    lines.back().append("    /");
+    for (const std::string& line : lines) out.writeLine(line);
+    lines.clear();
+  }
+
+  OutputSet& out;
+  std::vector<std::string> lines;
+  std::vector<double> last;
+  double lastKey = 0;
+  bool leftOut = false;
+  int count = 0, written = 0;
+};
+
+std::string pressureText(double internal, const Units* unit) {
+  return generalNumber(internal, unit).append(" ").append(unitName(unit));
+}
+
+// A simulator takes the first gas of a PVTG record for the gas saturated at the record's
+// pressure. Between the dew points collected a record at another pressure starts with a gas
+// saturated elsewhere; above the highest, the richest gas is all the table can hold there. (A
+// gas saturated at the record's pressure that is level in Rv with a state already there stands
+// in the table as that state.)
+void reportUnsaturatedGasRecords(const std::vector<GasRecord>& records,
+                                 const BO_EntrySet& entries, const Units* unit,
+                                 ErrorList& problems) {
+  std::vector<double> dewPoints;
+  for (const DynPtr<BO_Entry>& e : entries)
+    if (e->satType == 2) dewPoints.push_back(e->satPressure);
+  double highestDewPoint = 0;
+  for (double p : dewPoints) highestDewPoint = std::max(highestDewPoint, p);
+  auto collectedAt = [&](double p) {
+    for (double dew : dewPoints)
+      if (!tolerantlyBelow(dew, p) && !tolerantlyBelow(p, dew)) return true;
+    return false;
+  };
+  for (const GasRecord& record : records) {
+    const BO_Row& first = *record.first;
+    const double p = first.props->satPressure;
+    if (first.saturated || tolerantlyAbove(p, highestDewPoint) || collectedAt(p)) continue;
+    std::string text = std::string("The PVTG record at ")
+                           .append(pressureText(p, unit))
+                           .append(" has no gas saturated at its pressure:\nits first gas, ");
+    if (first.entry->satType == 2)
+      text.append("saturated at ").append(pressureText(first.entry->satPressure, unit));
+    else
+      text.append("a fluid without saturation pressure");
+    problems.addWarning(text.append(", stands in for it in a simulator"));
+  }
+}
+
+// Above the last saturated oil a simulator extrapolates the saturated Rs along the last two
+// (OPM Flow does so linearly, in pressure). Where that Rs times the saturated Rv of the PVTG
+// reaches 1 the oil would hold as much gas as the gas holds oil, and a run there fails; the
+// pressure is found between the records, along which the simulator interpolates Rv.
+void reportUncoveredGasRecords(const std::vector<ShownPoint>& oils,
+                               const std::vector<GasRecord>& gases, const BlackOilUnits& u,
+                               ErrorList& problems) {
+  if (oils.size() < 2 || gases.empty()) return;
+  const ShownPoint& a = oils[oils.size() - 2];
+  const ShownPoint& b = oils.back();
+  // A value that could not be computed is written unset, and says nothing here.
+  auto computed = [](const ShownPoint& point) { return point.pressure > 0 && point.ratio >= 0; };
+  if (!computed(a) || !computed(b) || !(b.pressure > a.pressure)) return;
+  for (const GasRecord& record : gases)
+    if (!computed(record.shown)) return;
+  auto internal = [](double shown, const Units* unit) {
+    return unit ? unit->toInternal(shown) : shown;
+  };
+  auto rvAt = [&](double p) {
+    if (p <= gases.front().shown.pressure) return gases.front().shown.ratio;
+    for (std::size_t k = 1; k < gases.size(); ++k) {
+      const ShownPoint& low = gases[k - 1].shown;
+      const ShownPoint& high = gases[k].shown;
+      if (p <= high.pressure)
+        return low.ratio + (high.ratio - low.ratio) * (p - low.pressure) /
+                               (high.pressure - low.pressure);
+    }
+    return gases.back().shown.ratio;
+  };
+  auto excess = [&](double p) {
+    const double rs = a.ratio + (b.ratio - a.ratio) * (p - a.pressure) / (b.pressure - a.pressure);
+    return internal(rs, u.rsUnit) * internal(rvAt(p), u.rvUnit) - 1;
+  };
+  auto text = [&](double shown) {
+    return generalNumber(shown, nullptr).append(" ").append(unitName(u.tablePressureUnit));
+  };
+  double below = b.pressure;
+  for (const GasRecord& record : gases) {
+    double reached = record.shown.pressure;
+    if (!tolerantlyAbove(reached, b.pressure)) continue;
+    if (excess(reached) < 0) {
+      below = reached;
+      continue;
+    }
+    if (excess(below) >= 0) {
+      reached = below;
+    } else {
+      for (int halving = 0; halving < 64; ++halving) {
+        const double middle = 0.5 * (below + reached);
+        (excess(middle) < 0 ? below : reached) = middle;
+      }
+    }
+    problems.addWarning(std::string("The PVTO table no longer covers the PVTG table from ")
+                            .append(text(reached))
+                            .append(":\na simulator extrapolates Rs above the last saturated oil (")
+                            .append(text(b.pressure))
+                            .append("), and from\n")
+                            .append(text(reached))
+                            .append(" that Rs times the saturated gas's Rv reaches 1, where a "
+                                    "run fails"));
+    return;
+  }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 
 void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntrySet& entries,
@@ -213,34 +388,35 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
                       "--", "--", names, units, ruler, 0);
   }
   TableCells pvto{problems, "PVTO"};
+  RecordLines oilLines(eclipse);
   double recordRatio = -1;
-  int records = 0;
   Direction psat{0, 1}, bo{0, 1};
-  const std::vector<BO_Row> oils = oilRows.items();
-  for (std::size_t k = 0; k < oils.size(); ++k) {
-    const BO_Props& p = *oils[k].props;
-    std::string line;
-    if (!tolerantlyAbove(p.ratio, recordRatio)) {
-      line.assign(15, ' ');
-    } else if (!oils[k].saturated) {
-      continue;  // no saturated line to continue
-    } else {
-      if (records != 0) eclipse.writeLine("");
-      line = pvto.cell(p.ratio, u.rsUnit, 15, oils[k].entry);
-      ++records;
-      psat.see(p.satPressure);
-      bo.see(p.volumeFactor);
-      recordRatio = p.ratio;
+  std::vector<ShownPoint> saturatedOils;
+  for (const BO_Row& row : oilRows.items()) {
+    const BO_Props& p = *row.props;
+    const bool continues = !tolerantlyAbove(p.ratio, recordRatio);
+    if (!continues && !row.saturated) continue;  // no saturated line to continue
+    const std::string rs =
+        continues ? std::string(15, ' ') : pvto.cell(p.ratio, u.rsUnit, 15, row.entry);
+    const std::string pressure = pvto.cell(p.satPressure, u.tablePressureUnit, 14, row.entry);
+    const std::string factor = pvto.cell(p.volumeFactor, u.boUnit, 14, row.entry);
+    const std::string line =
+        rs + pressure + factor + pvto.cell(p.viscosity, u.viscosityUnit, 14, row.entry);
+    const std::vector<double> ordered{shownNumber(pressure), shownNumber(factor)};
+    if (continues) {
+      oilLines.add(line, ordered);
+      continue;
     }
-    line.append(pvto.cell(p.satPressure, u.tablePressureUnit, 14, oils[k].entry))
-        .append(pvto.cell(p.volumeFactor, u.boUnit, 14, oils[k].entry))
-        .append(pvto.cell(p.viscosity, u.viscosityUnit, 14, oils[k].entry));
-    if (k + 1 == oils.size() || tolerantlyAbove(oils[k + 1].props->ratio, recordRatio))
-      line.append("    /");
-    eclipse.writeLine(line);
+    recordRatio = p.ratio;
+    if (!oilLines.start(line, shownNumber(rs), ordered)) continue;
+    psat.see(ordered[0]);
+    bo.see(ordered[1]);
+    saturatedOils.push_back({ordered[0], shownNumber(rs)});
   }
+  oilLines.finish();
   eclipse.writeLine("/");
 
+  const int records = oilLines.records();
   if (records < 2)
     problems.addError(std::string("Not enough oils were collected in ")
                           .append(name)
@@ -276,38 +452,42 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
                       "--", "--", names, units, ruler, 0);
   }
   TableCells pvtg{problems, "PVTG"};
+  RecordLines gasLines(eclipse);
   double recordPressure = 0;
-  records = 0;
   Direction rv{ratioCeiling, -1}, inverseBg{0, 1};
+  std::vector<GasRecord> gasRecords;
   const std::vector<BO_Row> gases = gasRows.items();
-  for (std::size_t k = 0; k < gases.size(); ++k) {
-    const BO_Props& g = *gases[k].props;
+  for (const BO_Row& row : gases) {
+    const BO_Props& g = *row.props;
     if (g.satPressure == 0) continue;
-    std::string line;
-    if (!tolerantlyAbove(g.satPressure, recordPressure)) {
-      line.assign(15, ' ');
-    } else {
-      recordPressure = g.satPressure;
-      if (records != 0) eclipse.writeLine("");
-      line = pvtg.cell(g.satPressure, u.tablePressureUnit, 15, gases[k].entry);
-      ++records;
-      rv.see(g.ratio);
-      inverseBg.see(g.inverseVolumeFactor);
+    const bool continues = !tolerantlyAbove(g.satPressure, recordPressure);
+    if (!continues) recordPressure = g.satPressure;
+    const std::string pressure =
+        continues ? std::string(15, ' ')
+                  : pvtg.cell(g.satPressure, u.tablePressureUnit, 15, row.entry);
+    const std::string ratio = pvtg.cell(g.ratio, u.rvUnit, 14, row.entry);
+    const std::string factor = pvtg.cell(g.volumeFactor, u.bgUnit, 14, row.entry);
+    const std::string line =
+        pressure + ratio + factor + pvtg.cell(g.viscosity, u.viscosityUnit, 14, row.entry);
+    const std::vector<double> ordered{shownNumber(ratio)};
+    if (continues) {
+      gasLines.add(line, ordered);
+      continue;
     }
-    line.append(pvtg.cell(g.ratio, u.rvUnit, 14, gases[k].entry))
-        .append(pvtg.cell(g.volumeFactor, u.bgUnit, 14, gases[k].entry))
-        .append(pvtg.cell(g.viscosity, u.viscosityUnit, 14, gases[k].entry));
-    if (k + 1 == gases.size() || tolerantlyAbove(gases[k + 1].props->satPressure, recordPressure))
-      line.append("    /");
-    eclipse.writeLine(line);
+    if (!gasLines.start(line, shownNumber(pressure), ordered)) continue;
+    rv.see(ordered[0]);
+    inverseBg.see(shownInverse(shownNumber(factor)));
+    gasRecords.push_back({{shownNumber(pressure), ordered[0]}, &row});
   }
+  gasLines.finish();
   eclipse.writeLine("/");
 
-  if (records < 2)
+  const int gasRecordCount = gasLines.records();
+  if (gasRecordCount < 2)
     problems.addError(std::string("Not enough wet gases were collected in ")
                           .append(name)
                           .append(" for a valid PVTG table.\nThe number (")
-                          .append(std::to_string(records))
+                          .append(std::to_string(gasRecordCount))
                           .append(") was less than the required minimum (2)"));
   const int r = rv.changes, g = inverseBg.changes;
   if (r >= 4 || g >= 3)
@@ -318,6 +498,8 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
     problems.addWarning(timesText("Rv is highly non-monotonic in Psat, changing direction ", r));
   if (g >= 3)
     problems.addWarning(timesText("Bg is highly non-monotonic in Psat, changing direction ", g));
+  reportUnsaturatedGasRecords(gasRecords, entries, u.tablePressureUnit, problems);
+  reportUncoveredGasRecords(saturatedOils, gasRecords, u, problems);
   eclipse.flush();
 }
 

@@ -14,7 +14,7 @@ namespace blackoiltext {
 // Rv starts above any ratio, falling, so that the first record changes nothing.
 inline constexpr double ratioCeiling = 9.480751908109176e+153;
 
-// The changes of direction of one property along a table.
+// The changes of direction of one property along a table, seen in the values the table shows.
 struct Direction {
   double previous;
   double sign;  // +1 rising, -1 falling
@@ -31,6 +31,10 @@ struct Direction {
 std::string unitName(const Units* unit);
 // Neither unset nor infinite nor NaN.
 bool usable(double value);
+// The number a table cell shows, read back from its digits as a simulator reads it.
+double shownNumber(const std::string& cell);
+// 1/B of a B as a table shows it; unset when B is not positive.
+double shownInverse(double shown);
 
 // The cells of one table; a value that could not be computed is written as the unset value and
 // reported as an error naming the table and the entry.

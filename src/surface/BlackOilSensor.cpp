@@ -33,10 +33,17 @@ struct FieldUnits {
   const Units* density = unitNamed("lbm/ft3");
 };
 
-// The pairing of oils and gases by saturation pressure, with its warnings.
+// The value as the tables print it.
+double printed(double internal, const Units* unit) {
+  return blackoiltext::shownNumber(tableNumber(internal, unit, 14));
+}
+
+// The pairing of oils and gases by saturation pressure, with its warnings. The direction
+// changes are counted in the values the tables print.
 class Pairing {
  public:
-  Pairing(ErrorList& list, const Units* unit) : problems(list), pressureUnit(unit) {}
+  Pairing(ErrorList& list, const Units* unit, const FieldUnits& field)
+      : problems(list), pressureUnit(unit), f(field) {}
 
   void run(const std::vector<const BO_Entry*>& oils, const std::vector<const BO_Entry*>& gases) {
     std::size_t i = 0, j = 0;
@@ -95,10 +102,10 @@ class Pairing {
     pairedOils.push_back(&oil);
     pairedGases.push_back(&gas);
     if (!leanest || tolerantlyBelow(gas.ratio, leanest->ratio)) leanest = &gas;
-    rs.see(oil.ratio);
-    bo.see(oil.volumeFactor);
-    rv.see(gas.ratio);
-    inverseBg.see(gas.inverseVolumeFactor);
+    rs.see(printed(oil.ratio, f.rs));
+    bo.see(printed(oil.volumeFactor, f.bo));
+    rv.see(printed(gas.ratio, f.rv));
+    inverseBg.see(blackoiltext::shownInverse(printed(gas.volumeFactor, f.bg)));
   }
   void leftOver(const std::vector<const BO_Entry*>& list, std::size_t from, double before,
                 const char* kind, const char* other) {
@@ -115,6 +122,7 @@ class Pairing {
 
   ErrorList& problems;
   const Units* pressureUnit;
+  const FieldUnits& f;
   double lastOil = 0, lastGas = 0;
 };
 
@@ -183,7 +191,7 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
     if (gasStarted) gases.push_back(e.get());
   }
 
-  Pairing pairs(problems, data.units.pressureUnit);
+  Pairing pairs(problems, data.units.pressureUnit, f);
   pairs.run(oils, gases);
   const std::size_t n = pairs.pairedOils.size();
 
@@ -251,11 +259,14 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
   }
 
   // The undersaturated states of one fluid at the table pressures from index start on; a blank
-  // line between the blocks of two fluids, none for a fluid without lines.
+  // line between the blocks of two fluids, none for a fluid without lines. B falls as the
+  // pressure rises, and a state whose B prints as the one of the line before it (an oil at two
+  // close pressures) is left out, so that the printed B stay strictly ordered.
   bool blockWritten = false;
   auto writeStates = [&](TableCells& cells, const BO_Entry& e, std::size_t start,
                          const Units* bUnit, auto keep) {
     bool first = true;
+    double lastB = 0;
     auto state = e.undersaturated.begin();
     std::size_t t = start;
     while (state != e.undersaturated.end() && t < tablePressures.size()) {
@@ -265,15 +276,17 @@ void writeSensorTables(BlackOil_Data& data, OutputSet& sensor, const BO_EntrySet
       } else if (tolerantlyBelow(tablePressures[t], s.satPressure)) {
         ++t;
       } else {
-        if (keep(s.satPressure)) {
+        const std::string b = keep(s.satPressure) ? cells.cell(s.volumeFactor, bUnit, 14, &e) : "";
+        if (!b.empty() && (first || shownNumber(b) != lastB)) {
           std::string line =
               first ? cells.cell(e.satPressure, f.psia, 15, &e) : std::string(15, ' ');
           line.append(cells.cell(s.satPressure, f.psia, 14, &e))
-              .append(cells.cell(s.volumeFactor, bUnit, 14, &e))
+              .append(b)
               .append(cells.cell(s.viscosity, f.cp, 14, &e));
           sensor.writeLines({line}, first && blockWritten ? 1 : 0, 0);
           blockWritten = true;
           first = false;
+          lastB = shownNumber(b);
         }
         ++state;
         ++t;

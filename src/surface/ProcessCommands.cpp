@@ -44,7 +44,10 @@ void UserCmd<Process, Stage_Data>::readArguments(Reader& reader, std::string& wo
 
 template <>
 void UserCmd<Process, Product_Data>::readArguments(Reader& reader, std::string& word) {
-  DynPtr<OutStage> product(new OutStage(readNameOnLine(reader), owner));
+  const std::string name = readNameOnLine(reader);
+  // A product is found by its name; without one it could be neither used nor told apart.
+  if (name.empty()) reader.reportEmptyName(word, "Process product");
+  DynPtr<OutStage> product(new OutStage(name, owner));
   product->readDefinition(reader, word);
   owner->addProduct(reader, product);
 }

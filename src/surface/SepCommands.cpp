@@ -15,6 +15,26 @@ namespace {
 // command executes.
 unsigned separationCounter = 0;
 
+// A TEMP or PRES is no separator sub-keyword: it ends the block, and the separator keeps the
+// conditions in force where its block stands. Written inside the block, as if for this
+// separator, it would set them for the next one without a word.
+void warnOfConditionsAfterBlock(Reader& reader, EOSLab& lab, const std::string& word,
+                                const std::string& sepName) {
+  const CmdKey* key = lab.findKeyword(word);
+  if (!key || (key != lab.findKeyword("TEMP") && key != lab.findKeyword("PRES"))) return;
+  // The word was put back for the workspace; read again, it gives its own line as the place.
+  const LineBudget anyLine(reader, FileReader::unlimitedBudget);
+  std::string again;
+  reader.readWord(again);
+  std::vector<std::string> lines = locatedLines(
+      reader, "\"" + word + "\" ends the block of separator \"" + sepName + "\".", 2);
+  lines.push_back(
+      "A separator takes the TEMP and PRES in force where its block stands; the block\n"
+      "ends here, and this line sets the conditions of the commands after it.");
+  reader.writeWarning(lines);
+  reader.unreadToken();
+}
+
 }  // namespace
 
 void reportUndefinedApplication(Reader& reader, const std::string& kind, const std::string& name) {
@@ -36,6 +56,7 @@ void UserCmd<EOSLab, Sep_Data>::readArguments(Reader& reader, std::string& word)
   data.sep = DynPtr<Sep>(new Sep(name, owner->cell.get()));
   data.sep->readDefinition(reader, word);
   owner->addSeparator(data.sep->name, data.sep.get());
+  warnOfConditionsAfterBlock(reader, *owner, word, data.sep->name);
 }
 
 template <>

@@ -7,7 +7,9 @@
 
 #include "base/Units.h"
 #include "base/Writer.h"
+#include "eos/EOSolver.h"
 #include "eos/PVTCell.h"
+#include "eos/SaturationSolver.h"
 #include "fluid/Tank.h"
 #include "input/Key_User.h"
 #include "input/Reader.h"
@@ -145,8 +147,17 @@ template <>
 void UserCmd<EOSLab, VapP_Data>::execute(Writer& writer) {
   Command::execute(writer);
   pressureCalculation(*this, *owner, writer, vappCounter, "Vapor Pressure Calculation",
-                      "vapor pressure calculation", data.temperature,
-                      [](PVTCell& cell) { cell.vaporPressure(); });
+                      "vapor pressure calculation", data.temperature, [](PVTCell& cell) {
+                        cell.vaporPressure();
+                        // A component above its critical temperature has no vapour pressure;
+                        // the cell holds the estimate's extrapolation (of a mixture the command
+                        // gives a pseudo-component value in any case).
+                        const int present = EOSolver::countPresent(
+                            cell.overallComposition.data(), cell.n);
+                        if (present == 1 && cell.phaseState == 0 && cell.errorList->level < 3)
+                          cell.errorList->addWarning(
+                              SaturationSolver::noTwoPhasePressure("A vapor"));
+                      });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -44,6 +44,8 @@ public:
     if (index < 0) return;
     if (!operate(lbcCoefficients[index]))
       reportUndefined(writer, command->originText("Problem for ", "."), 1);
+    // A changed coefficient is checked as the LBC command checks its own.
+    viscosityModel->checkConsistency(writer);
   }
 
   ModifyCommand* command;

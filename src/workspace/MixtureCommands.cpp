@@ -141,12 +141,7 @@ std::string labelText(const std::string& text) {
 
 // The five-line ERROR of a name MIX cannot define.
 void reportBadMixtureName(Reader& reader, const std::string& name, const std::string& reason) {
-  std::vector<std::string> lines(1, "Mixture \"" + name + "\" cannot be defined.");
-  std::string location[3];
-  const int n = reader.describeLocation(location, 3, true, "Problem detected");
-  lines.insert(lines.end(), location, location + n);
-  lines.push_back(reason);
-  reader.writeError(lines, Writer::boxWidth);
+  reader.reportAtWord("Mixture \"" + name + "\" cannot be defined.", reason);
 }
 
 std::string undefinedComponentText(std::int64_t index) {
@@ -325,6 +320,12 @@ void MixCommand::readArguments(Reader& reader, std::string&) {
     }
     reader.unreadToken();
     if (reader.readWord(token) <= 0) break;
+    // Only a name given as empty ('') reads as an empty word here: an empty field is an amount.
+    if (token.empty()) {
+      reader.reportAtWord("Invalid ingredient for mixture \"" + data.name + "\".",
+                          "Component and mixture names cannot appear empty.");
+      continue;
+    }
     if (const int basis = basisOf(token)) {
       if (pending.hasBasis) complete();
       pending.ingredient.basis = basis;

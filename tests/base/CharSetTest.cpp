@@ -98,6 +98,33 @@ TEST(CaseConversion, ConvertsOnlyTheGivenRange) {
   EXPECT_EQ(mixed, "C7-plus");
 }
 
+// A cut never splits a UTF-8 character: names once left the report and tables.tex with half a
+// character ("\xC3" alone), which pdflatex refused.
+TEST(LeadingText, EndsAtACharacterBoundary) {
+  struct Case {
+    std::string text;
+    std::size_t maximum;
+    std::string expected;
+  };
+  const std::string a = "\xC3\x84";          // two bytes
+  const std::string euro = "\xE2\x82\xAC";  // three
+  const std::string clef = "\xF0\x9D\x84\x9E";  // four
+  const Case cases[] = {
+      {"plain text", 5, "plain"},
+      {"short", 9, "short"},
+      {a + a + a + a + a, 9, a + a + a + a},
+      {a + a + a + a + a, 8, a + a + a + a},
+      {"x" + euro + euro, 5, "x" + euro},
+      {"x" + euro + euro, 4, "x" + euro},
+      {"xy" + clef, 5, "xy"},
+      {clef, 3, ""},
+      // A run of continuation bytes longer than any character is no UTF-8: cut at the count.
+      {"a\x80\x80\x80\x80\x80", 5, "a\x80\x80\x80\x80"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(leadingText(c.text, c.maximum), c.expected) << c.text << " " << c.maximum;
+}
+
 TEST(MachineConstants, MatchTheirDefinitions) {
   const MachineConstants& m = machineConstants;
   EXPECT_EQ(m.sqrtTwiceMin, std::sqrt(2 * DBL_MIN));

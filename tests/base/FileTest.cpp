@@ -17,7 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(File, ParsePathJoinsAndFolds) {
+// A name means what the system makes of it: the text is only joined to its folder, never
+// folded, since "lnk/.." leads where the link's target has its parent, and a backslash is a
+// character of a name. Folding once wrote a report named 'foo\..\important.txt' over
+// important.txt and put one named 'lnk/../r.out' beside the deck.
+TEST(File, ParsePathJoinsAndLeavesTheRestToTheSystem) {
   struct Case {
     const char* fileName;
     const char* directoryPart;
@@ -27,23 +31,15 @@ TEST(File, ParsePathJoinsAndFolds) {
   };
   const Case cases[] = {
       {"x.dat", "/Users/me/data", "/Users/me/data/x.dat", "/Users/me/data/", "x.dat"},
-      {"../x.dat", "/Users/me/", "/Users/x.dat", "/Users/", "x.dat"},
-      {"a/./b/../c", "/r", "/r/a/c", "/r/a/", "c"},
+      {"../x.dat", "/Users/me/", "/Users/me/../x.dat", "/Users/me/../", "x.dat"},
+      {"a/./b/../c", "/r", "/r/a/./b/../c", "/r/a/./b/../", "c"},
       {"/abs/f", "/r", "/abs/f", "/abs/", "f"},
-      {"C:\\dir\\f.txt", "D:\\x", "C:\\dir\\f.txt", "C:\\dir\\", "f.txt"},
-      {"..\\f", "C:\\a\\b", "C:\\a\\f", "C:\\a\\", "f"},
-      {"..\\..\\..\\f", "C:\\a", "C:\\..\\..\\f", "C:\\..\\..\\", "f"},
+      {"foo\\..\\important.txt", "", "foo\\..\\important.txt", "", "foo\\..\\important.txt"},
+      {"C:\\dir\\f.txt", "D:\\x", "D:\\x/C:\\dir\\f.txt", "D:\\x/", "C:\\dir\\f.txt"},
+      {"f.inc", "a\\b/", "a\\b/f.inc", "a\\b/", "f.inc"},
       {"/", "", "/", "/", ""},
-      {"/a/..", "", "/", "/", ""},
-      {"a/..", "", "", "", ""},
-      {"../../x", "", "../../x", "../../", "x"},
-      {"./../x", "", "../x", "../", "x"},
-      {"./x", "", "./x", "./", "x"},  // a leading "." goes only before ".."
+      {"a/..", "", "a/..", "a/", ".."},
       {"dir/", "", "dir/", "dir/", ""},
-      {"/../x", "", "/../x", "/../", "x"},
-      {"a//b/../c", "", "a//c", "a//", "c"},
-      {"a/b/../../c", "/r/", "/r/c", "/r/", "c"},
-      {"../../../x", "/r/s", "/../x", "/../", "x"},
       {"plain", "", "plain", "", "plain"},
       {"", "/r/", "/r/", "/r/", ""},
       {"", "", "", "", ""},
@@ -96,7 +92,7 @@ TEST(File, ChangeDirectoryMovesWhereLaterNamesResolve) {
   input.changeDirectory("../data");
   EXPECT_EQ(input.path, "/work/runs/deck.dat");
   EXPECT_EQ(input.name, "deck.dat");
-  EXPECT_EQ(File("fluid.inc", input).path, "/work/data/fluid.inc");
+  EXPECT_EQ(File("fluid.inc", input).path, "/work/runs/../data/fluid.inc");
   input.changeDirectory("/abs");
   EXPECT_EQ(File("fluid.inc", input).path, "/abs/fluid.inc");
 }

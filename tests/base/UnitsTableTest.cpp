@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/StringUtils.h"
 #include "base/Units.h"
+#include "support/Readme.h"
 
 namespace {
 
@@ -353,6 +355,103 @@ TEST(UnitTable, SpellingsMatchAsKeywords) {
     else
       EXPECT_EQ(found, nullptr) << c.word;
   }
+}
+
+// Every unit's display name is one of its own spellings, so that a message naming the units of
+// a column names words the input takes.
+TEST(UnitTable, EveryDisplayNameIsAnInputWord) {
+  for (Units* const* u = allUnits; *u; ++u) {
+    Units* unit = *u;
+    bool listed = false;
+    for (const UnitList* list : {&fractionUnits, &timeUnits, &distanceUnits, &areaUnits,
+                                 &volumeUnits, &massUnits, &moleUnits, &temperatureUnits,
+                                 &pressureUnits, &pressureGradientUnits, &densityUnits,
+                                 &specificVolumeUnits, &molarDensityUnits, &molarVolumeUnits,
+                                 &viscosityUnits, &tensionUnits, &gasOilRatioUnits,
+                                 &oilVolumeFactorUnits, &inverseOilVolumeFactorUnits,
+                                 &oilGasRatioUnits, &gasVolumeFactorUnits,
+                                 &inverseGasVolumeFactorUnits}) {
+      if (list->find(unit->name()) == unit) listed = true;
+    }
+    EXPECT_TRUE(listed) << unit->name();
+  }
+}
+
+// The units the input takes for each quantity, as the README lists them: each unit by its
+// display name, then its other spellings in parentheses ("..." where a word may go on, as in
+// min... for MINUTES); a list that takes a plain number ends in "(or none)". Units are packed
+// into lines of at most 98 columns, continued with an indent of two.
+std::string readmeUnitLine(const std::string& title, const UnitList& list) {
+  std::vector<std::string> items;
+  bool plain = false;
+  for (const Units* unit : list.members()) {
+    std::string name = unit->name();
+    if (name.empty()) {
+      plain = true;
+      continue;
+    }
+    std::vector<std::string> others;
+    for (const char* const* w = unit->keywords(); *w; ++w) {
+      std::string word = *w;
+      const bool goesOn = !word.empty() && word.back() == '&';
+      if (goesOn) word.pop_back();
+      if (compareNoCase(word.c_str(), name.c_str()) == 0) {
+        if (goesOn) name += "...";
+        continue;
+      }
+      others.push_back(goesOn ? word + "..." : word);
+    }
+    std::string item = name;
+    for (std::size_t i = 0; i < others.size(); ++i)
+      item += (i ? ", " : " (") + others[i] + (i + 1 == others.size() ? ")" : "");
+    items.push_back(item);
+  }
+  if (plain) items.back() += " (or none)";
+  std::string text, line = title + ":";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+    if (line.size() + 1 + item.size() > 98) {
+      text += line + "\n";
+      line = " ";
+    }
+    line += " " + item;
+  }
+  return text + line + "\n";
+}
+
+// The README's list of units is made from the unit table: a unit added, dropped or spelled
+// anew fails this test, whose message holds the list to put in the README.
+TEST(UnitTable, TheReadmeListsTheUnitsOfEveryQuantity) {
+  // One line per set of units; the lists of one line hold the same units (their default units
+  // differ).
+  struct Line {
+    const char* title;
+    std::vector<const UnitList*> lists;
+  };
+  const Line table[] = {{"Temperature", {&temperatureUnits}},
+                        {"Pressure", {&pressureUnits}},
+                        {"Absolute pressure", {&absolutePressureUnits}},
+                        {"Depth and distance", {&distanceUnits}},
+                        {"Volume", {&volumeUnits}},
+                        {"Mass", {&massUnits}},
+                        {"Amount", {&moleUnits}},
+                        {"Density", {&densityUnits}},
+                        {"Specific volume", {&specificVolumeUnits}},
+                        {"Molar density and gas-oil ratio",
+                         {&molarDensityUnits, &gasMolarDensityUnits}},
+                        {"Molar volume and oil-gas ratio",
+                         {&molarVolumeUnits, &gasMolarVolumeUnits}},
+                        {"Viscosity", {&viscosityUnits}},
+                        {"Interfacial tension", {&tensionUnits}},
+                        {"Fraction", {&fractionUnits}}};
+  std::string expected;
+  for (const Line& line : table) {
+    for (const UnitList* list : line.lists)
+      EXPECT_EQ(list->members(), line.lists.front()->members()) << line.title;
+    expected += readmeUnitLine(line.title, *line.lists.front());
+  }
+
+  EXPECT_EQ(mlvtest::readmeBlockUnder("Units of measure"), expected) << expected;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -50,6 +51,12 @@ std::vector<double> numbersOf(const std::string& line) {
     out.push_back(std::stod(word));
   }
   return out;
+}
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 // The lines of one table of the Eclipse file: from its keyword to its "/" line.
@@ -125,12 +132,17 @@ struct UnitCase {
   const char* rock;
   const char* unitLine;
   const char* rsUnit;
+  // 70 bar and 70 atm lie next to the gas collected at 1000 psia: the PVTG record there starts
+  // with that gas, and the warning says so.
+  const char* pressureOffTheGases;
 };
 const UnitCase unitCases[] = {
     {"METRIC", "  PRES bar 70 200 350\n", " 200 1.0 4.5e-5 0.5 0 /", " 200 0 /",
-     "--    sm3/stm3         bar        rm3/stm3         cp", "sm3/stm3"},
+     "--    sm3/stm3         bar        rm3/stm3         cp", "sm3/stm3",
+     "The PVTG record at 70 bar has no gas saturated at its pressure:\n"
+     "its first gas, saturated at 68.9476 bar, stands in for it in a simulator."},
     {"FIELD", "  PRES psia 1000 3000 5000\n", " 3000 1.0 3e-6 0.5 0 /", " 3000 0 /",
-     "--    Mscf/stb        psia         rb/stb          cp", "Mscf/stb"},
+     "--    Mscf/stb        psia         rb/stb          cp", "Mscf/stb", nullptr},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -140,7 +152,10 @@ const UnitCase labCase = {"LAB",
                           "",
                           "",
                           "--    sm3/stm3         atm        rm3/stm3         cp",
-                          "sm3/stm3"};
+                          "sm3/stm3",
+                          "The PVTG record at 70 atm has no gas saturated at its pressure:\n"
+                          "its first gas, saturated at 68.046 atm, stands in for it in a "
+                          "simulator."};
 
 TEST(EclipseDeck, FixedLinesAndEveryValueFromTheReport) {
   for (const UnitCase& c : {unitCases[0], unitCases[1], labCase}) {
@@ -190,7 +205,17 @@ TEST(EclipseDeck, FixedLinesAndEveryValueFromTheReport) {
     ASSERT_GE(ecl[14].size(), tail.size());
     EXPECT_EQ(ecl[14].substr(ecl[14].size() - tail.size()), tail);
     EXPECT_EQ(ecl.back(), "/");
-    EXPECT_EQ(run.report.find("#####"), std::string::npos) << run.report;
+    if (c.pressureOffTheGases) {
+      EXPECT_NE(run.report.find(bannerLine("WARNING: Uncertain results from Eclipse black oil "
+                                           "tables",
+                                           '#') +
+                                "Problem for keyword \"BLACK\" (line 90, column 1, file "
+                                "\"deck.dat\").\n" +
+                                c.pressureOffTheGases + "\n\n"),
+                std::string::npos)
+          << run.report;
+    }
+    EXPECT_EQ(count(run.report, "\n######  "), c.pressureOffTheGases ? 2 : 0) << run.report;
 
     // Every number of both tables is the report's value of the same entry or state.
     const std::vector<BotPoint> bot = botPoints(dir.read("case.bot"));
@@ -260,11 +285,12 @@ double numberAfter(const std::string& text, const std::string& key) {
   return v;
 }
 
+bool flowInstalled() { return runTool(".", {"sh", "-c", "command -v flow"}).status == 0; }
+
 // The example deck as it stands, which asks for Eclipse tables in field units, and the tables
 // of both unit systems.
 TEST(EclipseDeck, OpmFlowLoadsTheTablesAndFindsTheOilInPlace) {
-  const RunResult tool = runTool(".", {"sh", "-c", "command -v flow"});
-  ASSERT_EQ(tool.status, 0) << "OPM Flow (Debian's libopm-simulators-bin) is needed";
+  ASSERT_TRUE(flowInstalled()) << "OPM Flow (Debian's libopm-simulators-bin) is needed";
   TempDir source;
   fs::copy_file(testSourceDir() / ".." / "examples" / "black_oil_tables.dat",
                 source.path() / "example.dat");
@@ -309,6 +335,215 @@ TEST(EclipseDeck, OpmFlowLoadsTheTablesAndFindsTheOilInPlace) {
     ASSERT_GT(poreVolume, 0) << prt;
     EXPECT_NEAR(oilInPlace / (poreVolume * 0.8 / bo), 1.0, 1e-4) << prt;
   }
+}
+
+// A rich gas condensate at 380 K, dew point 313.8 bar: its gas collected at 500 bar, then the
+// liquid and gas of a constant volume depletion from 310 bar down, through a two-stage separator
+// train, with the BLACK& block given.
+std::string richCondensateDeck(const std::string& block) {
+  std::string deck =
+      "CHAR GC\n"
+      "  COMP   MW      SG      Tc K     Pc bar   AF       VTran    Pchor\n"
+      "  N2\n  CO2\n  C1\n  C2\n  C3\n  I-C4\n  N-C4\n  I-C5\n  N-C5\n"
+      "  C6     84.0    0.685\n"
+      "  C7+    200.0   0.82\n"
+      "END\nEND\n"
+      "MIX FEED .01 .03 .71 .08 .05 .015 .02 .01 .01 .015 .05\n"
+      "TEMP 60 F\nPRES 500 psia\nSEP HP\nEND\n"
+      "TEMP 60 F\nPRES 14.696 psia\nSEP TANK\nEND\n"
+      "PROC TRAIN\n  STAGE 1\n    SEP HP\n  STAGE 2\n    SEP TANK\n    FEED 1 LIQ\n    END\nEND\n"
+      "TEMP 380 K\nPRES 500 bar\nCOLL GC\n  EQV\nEND\n"
+      "PRES 310 bar\nCVD\n  P     EQL   EQV\n  bar\n";
+  // Each word under its heading: the table reads its columns by position.
+  for (std::string p : {"310", "280", "250", "220", "190", "160", "130", "100", "70", "40", "20"})
+    deck += "  " + p.append(6 - p.size(), ' ') + "GC    GC\n";
+  return deck + "END\nBLACK\n  COLL GC\n  PROC TRAIN\n" + block + "END\n";
+}
+
+// The saturated line of each PVTO record as (pressure, Rs), and the first line of each PVTG
+// record as (pressure, Rv), in the table's units.
+std::vector<std::pair<double, double>> saturatedLines(const std::vector<std::string>& table,
+                                                      bool gas) {
+  std::vector<std::pair<double, double>> out;
+  double record = NAN;
+  for (const std::vector<double>& v : tableRows(table)) {
+    if (v[0] == record) continue;
+    record = v[0];
+    out.push_back(gas ? std::make_pair(v[0], v[1]) : std::make_pair(v[1], v[0]));
+  }
+  return out;
+}
+
+// A pressure next to a collected one (2501 psia beside the oil and gas collected at 2500; 4500
+// psia beside the condensate's stage at 310 bar, 4496.2 psia): an oil's Bo at the two prints
+// alike, which OPM Flow refuses ("Incorrect ordering of values in column: BO"). Only one of the
+// two lines is written, and the tables load.
+TEST(EclipseDeck, OpmFlowLoadsTablesThatListAPressureNextToACollectedOne) {
+  ASSERT_TRUE(flowInstalled()) << "OPM Flow (Debian's libopm-simulators-bin) is needed";
+  const std::pair<const char*, std::string> cases[] = {
+      {"a volatile oil at 2501 psia",
+       volatileOilDeck("  UNITS FIELD\n  PRES psia 1000 2501 3000 5000\n  ECLIPSE\n")},
+      {"a rich condensate at 4500 psia",
+       richCondensateDeck("  UNITS FIELD\n  PRES psia 4500\n  ECLIPSE\n")},
+  };
+  for (const auto& [name, deck] : cases) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const DeckRun run(dir, deck, "TABLE.OUT");
+    ASSERT_EQ(run.status, 0) << run.report;
+    const std::vector<std::string> ecl = lines(dir.read("TABLE.ECL"));
+    const std::vector<std::string> pvto = tableLines(ecl, "PVTO");
+    // Within a record the printed pressures rise and the printed Bo fall.
+    const std::vector<std::vector<double>> rows = tableRows(pvto);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+      if (rows[k][0] != rows[k - 1][0]) continue;
+      EXPECT_GT(rows[k][1], rows[k - 1][1]) << rows[k][0];
+      EXPECT_LT(rows[k][2], rows[k - 1][2]) << rows[k][0] << " " << rows[k][1];
+    }
+    ASSERT_GE(pvto.size(), 6u);
+    std::istringstream first(pvto[5]);
+    std::vector<std::string> node(4);
+    for (std::string& word : node) first >> word;
+    dir.write("CHECK.DATA", flowDeck(unitCases[1], "TABLE.ECL", node));
+    const RunResult flow = runTool(dir.path(), {"flow", "CHECK.DATA"});
+    EXPECT_EQ(flow.status, 0) << flow.out << flow.err;
+    EXPECT_TRUE(std::regex_search(dir.read("CHECK.PRT"), std::regex("\nErrors +0\n")));
+  }
+}
+
+// A gas reservoir of the condensate example, 5 x 5 x 2 cells of water and gas (Sw 0.2) at one
+// pressure with the Rv of the PVTG record there, a day shut in (the in-place figures are then
+// those of the start), then a producer that depletes it below the dew point.
+std::string gasReservoirDeck(const std::string& table, const std::string& pressure,
+                             const std::string& rv) {
+  return "RUNSPEC\nTITLE\nGAS CONDENSATE CHECK\nDIMENS\n5 5 2 /\n"
+         "OIL\nWATER\nGAS\nDISGAS\nVAPOIL\nMETRIC\n"
+         "TABDIMS\n1 1 40 40 1 40 /\nWELLDIMS\n1 2 1 1 /\nSTART\n1 'JAN' 2020 /\n"
+         "GRID\nDX\n50*200 /\nDY\n50*200 /\nDZ\n50*10 /\nTOPS\n25*2500 /\nPORO\n50*0.2 /\n"
+         "PERMX\n50*50 /\nPERMY\n50*50 /\nPERMZ\n50*5 /\n"
+         "PROPS\nPVTW\n 300 1.0 4.5e-5 0.5 0 /\nROCK\n 300 0 /\n"
+         "SWOF\n 0.2 0 1 0\n 1.0 1 0 0 /\nSGOF\n 0 0 1 0\n 0.8 1 0 0 /\n"
+         "INCLUDE\n '" + table + "' /\n"
+         "SOLUTION\nPRESSURE\n50*" + pressure + " /\nSWAT\n50*0.2 /\nSGAS\n50*0.8 /\n"
+         "RS\n50*0 /\nRV\n50*" + rv + " /\n"
+         "SCHEDULE\nTSTEP\n1 /\n"
+         "WELSPECS\n 'PROD' 'G' 3 3 1* 'GAS' /\n/\n"
+         "COMPDAT\n 'PROD' 3 3 1 2 'OPEN' 1* 1* 0.2 /\n/\n"
+         "WCONPROD\n 'PROD' 'OPEN' 'GRAT' 1* 1* 400000 1* 1* 50 /\n/\n"
+         "TSTEP\n12*30 /\nEND\n";
+}
+
+// The gas-condensate example's tables in OPM Flow, on a gas reservoir at 300 bar, above the
+// dew point and within the pressures the tables cover, depleted below the dew point: no error
+// and no failed step. The hand value of the gas in place is the hydrocarbon pore volume over
+// the table's own Bg at 300 bar (the PVTG record there, so no interpolation), and the oil
+// vaporised in it is the gas times the table's Rv.
+TEST(EclipseDeck, OpmFlowRunsTheCondensateExampleFromAboveItsDewPoint) {
+  ASSERT_TRUE(flowInstalled()) << "OPM Flow (Debian's libopm-simulators-bin) is needed";
+  TempDir dir;
+  fs::copy_file(testSourceDir() / ".." / "examples" / "gas_condensate_tables.dat",
+                dir.path() / "gas.dat");
+  const RunResult run = runMarlovent(dir.path(), {"gas.dat", "TABLE.OUT"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The dew point: the highest saturation pressure of the gases in the report.
+  double dewBar = 0;
+  for (const std::string& row : lines(dir.read("TABLE.BOT"))) {
+    const std::vector<std::string> f = tabFields(row);
+    if (f.size() > 5 && f[1] == "DP") dewBar = std::max(dewBar, std::stod(f[5]));
+  }
+  const std::vector<std::string> pvtg = tableLines(lines(dir.read("TABLE.ECL")), "PVTG");
+  std::string rv, bg;
+  for (const std::string& line : pvtg) {
+    std::istringstream in(line);
+    std::string p;
+    if (in >> p && p == "3.0000e+02") in >> rv >> bg;
+  }
+  ASSERT_FALSE(bg.empty()) << "no PVTG record at 300 bar";
+  EXPECT_GT(300, dewBar * 1.05);
+
+  dir.write("GAS.DATA", gasReservoirDeck("TABLE.ECL", "300", rv));
+  const RunResult flow = runTool(dir.path(), {"flow", "GAS.DATA"});
+  ASSERT_EQ(flow.status, 0) << flow.out << flow.err;
+  const std::string prt = dir.read("GAS.PRT");
+  EXPECT_TRUE(std::regex_search(prt, std::regex("\nErrors +0\n"))) << prt;
+  for (const char* step : {"Overall Linearizations: ", "Overall Newton Iterations: "})
+    EXPECT_TRUE(std::regex_search(flow.out, std::regex(std::string(step) +
+                                                       " *[0-9]+ +\\(Failed: +0;")))
+        << flow.out;
+  EXPECT_EQ(flow.out.find("chopped"), std::string::npos) << flow.out;
+
+  // The in-place rows: liquid oil, vaporised oil, total oil, water, free gas, dissolved gas,
+  // total gas.
+  std::vector<std::vector<double>> inPlace;
+  for (const std::string& line : lines(prt)) {
+    const std::string key = ":Currently   in place    :";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string numbers = line.substr(key.size());
+    std::replace(numbers.begin(), numbers.end(), ':', ' ');
+    inPlace.push_back(numbersOf(numbers));
+  }
+  ASSERT_GE(inPlace.size(), 2u) << prt;
+  ASSERT_EQ(inPlace.front().size(), 7u);
+  const double hydrocarbonPoreVolume = numberAfter(prt, "PORV =") * 0.8;
+  const double handGas = hydrocarbonPoreVolume / std::stod(bg);
+  const double gas = inPlace.front()[6];
+  std::cout << "gas in place " << gas << " sm3, by hand " << handGas << " sm3 ("
+            << 100 * (gas / handGas - 1) << " %)\n";
+  EXPECT_NEAR(gas / handGas, 1, 0.005);
+  EXPECT_EQ(inPlace.front()[0], 0);
+  EXPECT_NEAR(inPlace.front()[1] / gas / std::stod(rv), 1, 1e-4);
+  // Depleted below the dew point: liquid has dropped out.
+  EXPECT_LT(numberAfter(prt.substr(prt.rfind("PAV  =")), "PAV  ="), dewBar);
+  EXPECT_GT(inPlace.back()[0], 0);
+}
+
+// The rich condensate with pressures listed to 400 bar. The PVTG records at 200 and 300 bar
+// start with the gases collected at 190 and 280 bar. The oils end at 310 bar, just below the
+// dew point; above it a simulator extrapolates Rs along the last two, and where Rs times the
+// saturated Rv reaches 1 its run fails (OPM Flow initialised at 400 bar stops at its first
+// step). The pressure named is found here again from the printed tables.
+TEST(EclipseDeck, ARichCondensateWarnsOfRecordsASimulatorCannotUse) {
+  TempDir dir;
+  const DeckRun run(dir, richCondensateDeck("  PRES bar 100 200 300 400\n  ECLIPSE\n"),
+                    "case.out");
+  ASSERT_EQ(run.status, 0) << run.report;
+  const std::vector<std::string> ecl = lines(dir.read("case.ecl"));
+  const auto oils = saturatedLines(tableLines(ecl, "PVTO"), false);
+  const auto gases = saturatedLines(tableLines(ecl, "PVTG"), true);
+  ASSERT_GE(oils.size(), 2u);
+  const std::pair<double, double> oil1 = oils[oils.size() - 2], oil2 = oils.back();
+  EXPECT_EQ(oil2.first, 310);
+  auto excess = [&](double p) {
+    std::size_t k = 1;
+    while (k + 1 < gases.size() && gases[k].first < p) ++k;
+    const std::pair<double, double> a = gases[k - 1], b = gases[k];
+    const double rv = a.second + (b.second - a.second) * (p - a.first) / (b.first - a.first);
+    const double rs = oil1.second + (oil2.second - oil1.second) * (p - oil1.first) /
+                                        (oil2.first - oil1.first);
+    return rs * rv - 1;
+  };
+  double low = oil2.first, high = 400;
+  ASSERT_LT(excess(low), 0);
+  ASSERT_GT(excess(high), 0);
+  for (int k = 0; k < 60; ++k) (excess(0.5 * (low + high)) < 0 ? low : high) = 0.5 * (low + high);
+  std::ostringstream from;
+  from << high;
+  EXPECT_NE(
+      run.report.find(
+          bannerLine("WARNING: Uncertain results from Eclipse black oil tables", '#') +
+          "Problem for keyword \"BLACK\" (line 54, column 1, file \"deck.dat\").\n"
+          "The PVTG record at 200 bar has no gas saturated at its pressure:\n"
+          "its first gas, saturated at 190 bar, stands in for it in a simulator.\n"
+          "The PVTG record at 300 bar has no gas saturated at its pressure:\n"
+          "its first gas, saturated at 280 bar, stands in for it in a simulator.\n"
+          "The PVTO table no longer covers the PVTG table from " +
+          from.str() +
+          " bar:\n"
+          "a simulator extrapolates Rs above the last saturated oil (310 bar), and from\n" +
+          from.str() +
+          " bar that Rs times the saturated gas's Rv reaches 1, where a run fails.\n\n"),
+      std::string::npos)
+      << from.str() << run.report;
 }
 
 }  // namespace
@@ -402,12 +637,6 @@ TEST(SensorDeck, TheFileReadsBackInFieldUnitsWhateverTheCommandChose) {
 }  // namespace
 
 namespace {
-
-int count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 TEST(EclipseDeck, FilesThatCannotBeOpened) {
   const std::string block = "  UNITS FIELD\n  PRES psia 1000 3000 5000\n  ECLIPSE\n  SENSOR\n";

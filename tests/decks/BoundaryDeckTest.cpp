@@ -67,7 +67,7 @@ TEST(BoundaryDeck, ReadingErrors) {
     EXPECT_NE(run.report.find("######  ERROR: Incomplete \"BOUND\" command  ######\n"
                               "Problem detected at column 1 of line 8 of the file \"deck.dat\".\n"
                               "Most recent line: \"BOUND\".\n"
-                              "Most recent word: \"FLASH\".\n"
+                              "Most recent word: \"BOUND\".\n"
                               "A limit was expected but not found.\n"),
               std::string::npos)
         << run.report;

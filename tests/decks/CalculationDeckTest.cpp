@@ -82,6 +82,42 @@ TEST(CalculationDeck, NoSaturationPoint) {
   EXPECT_EQ(count(run.report, "One Phase at Temperature = 400 K"), 2u);
 }
 
+// Methane alone at 250 K, above its critical temperature, has no saturation point: each
+// search ends as it does for a mixture without one, with the same message at the same place
+// (VAPP, which has no mixture counterpart, with its own), and no pressure is shown as found.
+TEST(CalculationDeck, NoSaturationPointOfOneComponent) {
+  const std::string gas = "CHAR GAS\n"
+                          "  COMP  MW      Tc K     Pc bar   AF\n"
+                          "  C1    16.043  190.56   45.99    0.011\n"
+                          "  N2    28.014  126.2    33.98    0.0377\n"
+                          "END\n";
+  const std::string searches = "PRES 50 bar\nSATP 250 K\nPRES 50 bar\nDEWP\n"
+                               "PRES 50 bar\nVAPP\nPRES 50 bar\nCONP\n";
+  const DeckRun pure(gas + "MIX FEED 1 0\n" + searches);
+  const DeckRun mixture(gas + "MIX FEED 0.5 0.5\n" + searches);
+  EXPECT_EQ(pure.status, 0);
+  auto problem = [](const std::string& report, const std::string& heading) {
+    const std::size_t at = report.find(heading);
+    const std::size_t from = report.find("Problem for keyword", at);
+    const std::size_t to = report.find(".\n\n", from);
+    if (at == std::string::npos || from == std::string::npos) return std::string();
+    return report.substr(report.find('\n', from) + 1, to - report.find('\n', from));
+  };
+  for (const char* heading : {"Saturation Pressure Calculation 1",
+                              "Dew-Point Pressure Calculation 1",
+                              "Convergence Pressure Calculation 1"}) {
+    SCOPED_TRACE(heading);
+    EXPECT_FALSE(problem(pure.report, heading).empty()) << pure.report;
+    EXPECT_EQ(problem(pure.report, heading), problem(mixture.report, heading));
+  }
+  EXPECT_EQ(problem(pure.report, "Vapor Pressure Calculation 1"),
+            "A vapor pressure (if one exists) could not be found\n"
+            "because no two-phase pressure could be found.")
+      << pure.report;
+  EXPECT_EQ(count(pure.report, "One Phase at Temperature = 250 K"), 4u);
+  EXPECT_EQ(count(pure.report, "Two Phases"), 0u);
+}
+
 // GIBB 0 scans one point after the reader's warning, GIBB 20000 scans 10000, GIBB alone 100.
 TEST(CalculationDeck, ScanPointCounts) {
   const DeckRun run(oil +

@@ -208,6 +208,50 @@ TEST(CharzDeck, UnknownLBCCoefficientIsAnInputError) {
       << run.report;
 }
 
+// Whether the text is valid UTF-8: every character a whole sequence of one to four bytes.
+bool isValidUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t more = lead < 0x80             ? 0
+                             : (lead & 0xE0) == 0xC0 ? 1
+                             : (lead & 0xF0) == 0xE0 ? 2
+                             : (lead & 0xF8) == 0xF0 ? 3
+                                                     : 4;
+    if (more == 4 || i + more >= text.size()) return false;
+    for (std::size_t k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// A component name is kept to its first nine bytes, cut at a character boundary: a name of 300
+// two-byte characters once left half a character in the report and in tables.tex, where
+// pdflatex stopped with "Invalid UTF-8 byte sequence".
+TEST(CharzDeck, MultiByteNamesAreCutAtACharacterBoundary) {
+  const std::string twoByte = "\xC3\x84";
+  std::string longName;
+  for (int i = 0; i < 300; ++i) longName += twoByte;
+  // The values stand under their headings, after the long name.
+  auto row = [](const std::string& name, const std::string& values) {
+    return "  " + name + std::string(610 - name.size(), ' ') + values + "\n";
+  };
+  TempDir dir;
+  const DeckRun run(dir, "LATEX ON\nCHAR OIL\n" + row("COMP", "MW      Tc K     Pc bar   AF") +
+                             row("C1", "16.043  190.56   45.99    0.011") +
+                             row("C3", "44.097  369.83   42.48    0.152") +
+                             row(longName, "142.29  617.7    21.1     0.49") +
+                             "END\nLMIX FEED 0.5 0.3 0.2\nFLASH 300 K 50 bar\n");
+  ASSERT_EQ(run.status, 0) << run.report;
+  const std::string kept = twoByte + twoByte + twoByte + twoByte;
+  const std::string tables = dir.read("out report/tables.tex");
+  EXPECT_TRUE(isValidUtf8(run.report));
+  EXPECT_TRUE(isValidUtf8(run.console));
+  EXPECT_TRUE(isValidUtf8(tables));
+  EXPECT_NE(run.report.find("\n" + kept + " "), std::string::npos) << run.report;
+  EXPECT_NE(tables.find("\\textbf{" + kept + "}"), std::string::npos) << tables;
+}
+
 TEST(CharzDeck, PlotsAndLaTeXTables) {
   TempDir dir;
   const DeckRun run(

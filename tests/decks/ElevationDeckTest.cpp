@@ -66,32 +66,100 @@ TEST(ElevationDeck, MovesAndTitles) {
 }
 
 // GOC finds the contact above the undersaturated oil, with no damping part at the default; STOP
-// ends a longer move there and the title shows the distance moved.
+// ends a longer move there and the title shows the distance moved, also when the whole move
+// would have ended in the gas above the contact (a graded column is one phase on either side).
 TEST(ElevationDeck, ContactAndStop) {
-  const DeckRun run(oil +
-                    "PRES 3500 psia\n"
-                    "DEPTH 8000 ft SAV START\n"
-                    "GOC\n"
-                    "MIX FEED 0.5 0.2 0.3\n"
-                    "DEPTH RES START\n"
-                    "PRES 3500 psia\n"
-                    "ELEV 3300 ft STOP\n"
-                    "GOC DAMP 0.5\n");
+  for (const char* move : {"3300 ft", "5000 ft"}) {
+    SCOPED_TRACE(move);
+    const DeckRun run(oil +
+                      "PRES 3500 psia\n"
+                      "DEPTH 8000 ft SAV START\n"
+                      "GOC\n"
+                      "MIX FEED 0.5 0.2 0.3\n"
+                      "DEPTH RES START\n"
+                      "PRES 3500 psia\n"
+                      "ELEV " + move + " STOP\n"
+                      "GOC DAMP 0.5\n");
+    EXPECT_EQ(run.status, 0) << run.report;
+    const std::string goc = titleStarting(run.report, "Gas-Oil Contact Calculation 1 (");
+    ASSERT_EQ(goc.rfind("Gas-Oil Contact Calculation 1 (Depth = ", 0), 0u) << goc;
+    ASSERT_EQ(goc.substr(goc.size() - 4), " ft)") << goc;
+    const std::string depthText = goc.substr(39, goc.size() - 43);
+    const double contact = std::atof(depthText.c_str());
+    EXPECT_GT(contact, 3000);
+    EXPECT_LT(contact, 8000);
+    // The stopped move reaches the same contact.
+    const std::string stop = titleStarting(run.report, "Elevation Change 1 (");
+    EXPECT_NE(stop.find(", to depth of " + depthText + " ft)"), std::string::npos) << stop;
+    EXPECT_EQ(stop.find(std::string("(") + move), std::string::npos) << stop;
+    EXPECT_TRUE(hasLine(run.report, "Gas-Oil Contact Calculation 2 (Depth = " + depthText +
+                                        " ft, damping 0.5)"))
+        << run.report;
+  }
+}
+
+// Propane alone and with 1 % of methane at 340 K: GOC from a liquid sample (30 bar) and from a
+// gas sample (20 bar) finds the contact where an independent integration of dP/dh = -rho g
+// with the same Peng-Robinson puts it (860.04 m and 1896.47 m for propane, 902.254 m for the
+// mixture, with 0.5 m to spare), and a move past it with STOP ends at the same depth.
+TEST(ElevationDeck, ContactsOfNarrowColumns) {
+  struct Case {
+    const char* feed;
+    const char* pressure;
+    const char* move;
+    double contact;  // [m]
+  };
+  const Case cases[] = {{"0 1", "30 bar", "ELEV 2000 m", 860.04},
+                        {"0 1", "20 bar", "DESCEND 2000 m", 1896.47},
+                        {"0.01 0.99", "30 bar", "ELEV 500 m", 902.254}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.feed) + " at " + k.pressure);
+    const std::string sample = std::string("MIX FEED ") + k.feed + "\nPRES " + k.pressure +
+                               "\nDEPTH 1000 m\n";
+    const DeckRun run("CHAR TWO\n"
+                      "  COMP  MW      Tc K     Pc bar   AF\n"
+                      "  C1    16.043  190.56   45.99    0.011\n"
+                      "  C3    44.097  369.83   42.48    0.152\n"
+                      "END\n"
+                      "TEMP 340 K\n" +
+                      sample + "GOC\n" + sample + k.move + " STOP\n");
+    EXPECT_EQ(run.status, 0) << run.report;
+    const std::string goc = titleStarting(run.report, "Gas-Oil Contact Calculation 1 (Depth = ");
+    ASSERT_EQ(goc.substr(goc.size() - 3), " m)") << goc;
+    const std::string depthText = goc.substr(39, goc.size() - 42);
+    EXPECT_NEAR(std::atof(depthText.c_str()), k.contact, 0.5) << goc;
+    const std::string stop = titleStarting(run.report, "Elevation Change 1 (");
+    EXPECT_NE(stop.find(", to depth of " + depthText + " m)"), std::string::npos) << stop;
+  }
+}
+
+// Propane alone in a characterisation of four, moved up into the gas: the components the feed
+// lacks show nowhere, as in a FLASH of the same feed (they once took 9 % of a phase and split
+// the gas into a negative flash).
+TEST(ElevationDeck, ComponentsTheFeedLacksShowNowhere) {
+  const DeckRun run("CHAR FOUR\n"
+                    "  COMP  MW      Tc K     Pc bar   AF\n"
+                    "  C1    16.043  190.56   45.99    0.011\n"
+                    "  C3    44.097  369.83   42.48    0.152\n"
+                    "  N-C4  58.123  425.12   37.96    0.2\n"
+                    "  CO2   44.01   304.13   73.77    0.2236\n"
+                    "END\n"
+                    "MIX FEED 0 1 0 0\n"
+                    "TEMP 340 K\n"
+                    "PRES 30 bar\n"
+                    "DEPTH 1000 m\n"
+                    "ELEV 500 m\n");
   EXPECT_EQ(run.status, 0) << run.report;
-  const std::string goc = titleStarting(run.report, "Gas-Oil Contact Calculation 1 (");
-  ASSERT_EQ(goc.rfind("Gas-Oil Contact Calculation 1 (Depth = ", 0), 0u) << goc;
-  ASSERT_EQ(goc.substr(goc.size() - 4), " ft)") << goc;
-  const std::string depthText = goc.substr(39, goc.size() - 43);
-  const double contact = std::atof(depthText.c_str());
-  EXPECT_GT(contact, 3000);
-  EXPECT_LT(contact, 8000);
-  // The stopped move reaches the same contact.
-  const std::string stop = titleStarting(run.report, "Elevation Change 1 (");
-  EXPECT_NE(stop.find(", to depth of " + depthText + " ft)"), std::string::npos) << stop;
-  EXPECT_EQ(stop.find("(3300 ft"), std::string::npos) << stop;
-  EXPECT_TRUE(hasLine(run.report,
-                      "Gas-Oil Contact Calculation 2 (Depth = " + depthText + " ft, damping 0.5)"))
-      << run.report;
+  const std::vector<std::string> report = block(run.report, "Elevation Change 1 (500 m, to "
+                                                            "depth of 500 m)", 14);
+  ASSERT_EQ(report.size(), 14u) << run.report;
+  for (int row : {7, 9, 10})
+    EXPECT_EQ(report[static_cast<std::size_t>(row)].substr(0, 53),
+              report[static_cast<std::size_t>(row)].substr(0, 4) +
+                  std::string(13, ' ') + "0.00000000   0.00000000   0.00000000")
+        << report[static_cast<std::size_t>(row)];
+  EXPECT_EQ(report[8].substr(0, 53), "C3               1.00000000   1.00000000   1.00000000");
+  EXPECT_EQ(report[12], "Rel. Moles:      1.0000e+00   0.0000e+00   1.0000e+00");
 }
 
 // A damping above 1 is clamped while reading; one from a regression variable at execution, with
@@ -143,8 +211,9 @@ TEST(ElevationDeck, UndefinedDepthAndDampingVariables) {
       {"ELEV TO TOPX", undefined("Depth", "TOPX", 9, "ELEV TO TOPX")},
       {"ELEV 100 ft DAMP XYZ", undefined("Damping", "XYZ", 18, "ELEV 100 ft DAMP XYZ")},
       {"GOC DAMP Q", undefined("Damping", "Q", 10, "GOC DAMP Q")},
-      {"ELEV TO\nFLASH", noDepth("ELEV TO", "FLASH")},
-      {"ELEV TO FLASH", noDepth("ELEV TO FLASH", "FLASH")},
+      // The word shown is the one at the column shown, not the keyword left for the next read.
+      {"ELEV TO\nFLASH", noDepth("ELEV TO", "TO")},
+      {"ELEV TO FLASH", noDepth("ELEV TO FLASH", "TO")},
       {"ELEV 100 ft\n  DAMP\n  STOP\nEND", ""},
       {"GOC DAMP\nTEMP 300 K", ""},
   };

@@ -6,13 +6,16 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Expect.h"
 #include "support/DeckRun.h"
+#include "support/Readme.h"
 
 using namespace mlvtest;
 
@@ -60,13 +63,9 @@ TEST(ExampleDecks, EveryExampleRunsCleanly) {
 // run with the comparison it describes.
 TEST(ExampleDecks, TheReadmeExperimentRunsAsPrinted) {
   TempDir dir;
-  const std::string readme = dir.read((testSourceDir() / ".." / "README.md").string());
-  const std::size_t cce = readme.find("\nCCE\n");
-  ASSERT_NE(cce, std::string::npos);
-  const std::size_t open = readme.rfind("```\n", cce), close = readme.find("```", cce);
-  ASSERT_NE(open, std::string::npos);
-  ASSERT_NE(close, std::string::npos);
-  dir.write("cce.dat", readme.substr(open + 4, close - open - 4));
+  const std::string deck = readmeBlockWith("\nCCE\n");
+  ASSERT_FALSE(deck.empty());
+  dir.write("cce.dat", deck);
   RunResult run = runMarlovent(dir.path(), {"cce.dat", "cce.out"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string report = dir.read("cce.out");
@@ -75,17 +74,6 @@ TEST(ExampleDecks, TheReadmeExperimentRunsAsPrinted) {
   EXPECT_NE(report.find("\nExpt. Bubble Point Pressure =  2550.00 psia"), std::string::npos);
   EXPECT_NE(report.find("\nCalc. Bubble Point Pressure = "), std::string::npos);
   EXPECT_NE(report.find("\n  5      1000.0     2.6100  "), std::string::npos) << report;
-}
-
-// The fenced deck of the README that holds the given text.
-std::string readmeDeckWith(const std::string& text) {
-  TempDir dir;
-  const std::string readme = dir.read((testSourceDir() / ".." / "README.md").string());
-  const std::size_t at = readme.find(text);
-  if (at == std::string::npos) return {};
-  const std::size_t open = readme.rfind("```\n", at), close = readme.find("```", at);
-  if (open == std::string::npos || close == std::string::npos) return {};
-  return readme.substr(open + 4, close - open - 4);
 }
 
 // The single-phase Z-factor of the Peng-Robinson equation with zero interaction parameters,
@@ -122,7 +110,7 @@ double textbookPengRobinsonZ(const std::vector<std::array<double, 4>>& tcPcBarOm
 // between the last stage without liquid and the first with, and its Z-factor at the first stage
 // is the textbook Peng-Robinson value of the library's properties (to its four printed decimals).
 TEST(ExampleDecks, TheReadmeGasCondensateRunsAsPrinted) {
-  const std::string deck = readmeDeckWith("ID 'Gas condensate CCE at 100 C'");
+  const std::string deck = readmeBlockWith("ID 'Gas condensate CCE at 100 C'");
   ASSERT_FALSE(deck.empty());
   DeckRun run(deck, "gc.out");
   EXPECT_EQ(run.status, 0) << run.console;
@@ -160,6 +148,86 @@ TEST(ExampleDecks, TheReadmeGasCondensateRunsAsPrinted) {
   // Stage 1 has its measured RV and Z and no LVF: RV expt, RV calc, Z expt, Z calc, LVF calc.
   ASSERT_EQ(stages[400].size(), 5u) << run.report;
   EXPECT_NEAR(std::stod(stages[400][3]), zTextbook, 0.6e-4) << run.report;
+}
+
+// The README's interaction parameters run as printed: the report's matrix holds each pair given
+// once, on both sides of the diagonal, and 0 for the pairs no row gives.
+TEST(ExampleDecks, TheReadmeInteractionParametersRunAsPrinted) {
+  const std::string deck = readmeBlockWith("  BIPS   N2      CO2     C1\n");
+  ASSERT_FALSE(deck.empty());
+  DeckRun run(deck, "bips.out");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.report.find("#####"), std::string::npos) << run.report;
+  // The rows as typed: N2, CO2, C1 columns of the rows C1, C3, N-C10.
+  const char* names[] = {"N2", "CO2", "C1", "C3", "N-C10"};
+  double k[5][5] = {};
+  auto set = [&](int i, int j, double v) { k[i][j] = k[j][i] = v; };
+  set(2, 0, 0.025), set(2, 1, 0.105);
+  set(3, 0, 0.08), set(3, 1, 0.13);
+  set(4, 0, 0.11), set(4, 1, 0.11), set(4, 2, 0.04);
+  const std::vector<std::string> table = block(run.report, "Binary Interaction Parameters:", 9);
+  ASSERT_EQ(table.size(), 9u) << run.report;
+  for (int i = 0; i < 5; ++i) {
+    std::istringstream row(table[static_cast<std::size_t>(4 + i)]);
+    std::string name;
+    row >> name;
+    EXPECT_EQ(name, names[i]);
+    for (int j = 0; j < 5; ++j) {
+      double value = -1;
+      row >> value;
+      EXPECT_EQ(value, k[i][j]) << names[i] << " with " << names[j];
+    }
+  }
+}
+
+// The README's way from a DL to black-oil tables runs as printed: the DL's stage oils and
+// gases reach the table, each at its saturation pressure, which is the pressure of the stage
+// that left it saturated; the oil collected at the bubble point keeps the report's bubble
+// point; Rs and Bo rise with the saturation pressure.
+TEST(ExampleDecks, TheReadmeDifferentialLiberationFeedsBlackOilTables) {
+  const std::string deck = readmeBlockWith("  COLL FLUIDS\n  PROC STOCK\n");
+  ASSERT_FALSE(deck.empty());
+  TempDir dir;
+  DeckRun run(dir, deck, "dl.out");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.report.find("#####"), std::string::npos) << run.report;
+  // The cell's pressures are in psia since the PRES before the separator.
+  const std::string satp = "One Phase at Temperature = 250 F, Pressure = ";
+  const std::size_t at = run.report.find(satp);
+  ASSERT_NE(at, std::string::npos) << run.report;
+  const double bubblePsia = std::stod(run.report.substr(at + satp.size()));
+
+  // Saturated rows: mixture, type, ... pressure [psia] in the sixth field, Rs and Bo in the
+  // eleventh and twelfth.
+  std::map<std::string, std::vector<double>> oils, gases;
+  for (const std::string& line : lines(dir.read("dl.bot"))) {
+    const std::vector<std::string> f = tabFields(line);
+    if (f.size() < 12 || f[0].empty()) continue;
+    if (f[1] == "BP") oils[f[0]] = {std::stod(f[5]), std::stod(f[10]), std::stod(f[11])};
+    if (f[1] == "DP") gases[f[0]] = {std::stod(f[5])};
+  }
+  const double stagePsia[] = {2000, 1500, 1000, 500};
+  for (int s = 1; s <= 4; ++s) {
+    const std::string stage = "_Expt_001_Stg_00" + std::to_string(s);
+    ASSERT_EQ(oils.count("EQL" + stage), 1u) << stage;
+    ASSERT_EQ(gases.count("EQV" + stage), 1u) << stage;
+    EXPECT_NEAR(oils["EQL" + stage][0], stagePsia[s - 1], 1e-4 * stagePsia[s - 1]);
+    EXPECT_NEAR(gases["EQV" + stage][0], stagePsia[s - 1], 1e-4 * stagePsia[s - 1]);
+  }
+  ASSERT_EQ(oils.size(), 5u);
+  const auto collected = std::find_if(oils.begin(), oils.end(), [](const auto& oil) {
+    return oil.first.rfind("EQL_Line_", 0) == 0;
+  });
+  ASSERT_NE(collected, oils.end());
+  // The report prints six digits, the table five.
+  EXPECT_NEAR(collected->second[0], bubblePsia, 1e-5 * bubblePsia);
+  std::vector<std::vector<double>> byPressure;
+  for (const auto& [name, values] : oils) byPressure.push_back(values);
+  std::sort(byPressure.begin(), byPressure.end());
+  for (std::size_t i = 1; i < byPressure.size(); ++i) {
+    EXPECT_GT(byPressure[i][1], byPressure[i - 1][1]);  // Rs
+    EXPECT_GT(byPressure[i][2], byPressure[i - 1][2]);  // Bo
+  }
 }
 
 // The volatile-oil example is consistent with itself: its bubble point lies between the
@@ -213,6 +281,50 @@ TEST(ExampleDecks, GammaFitBuildsFiguresAndTablesIntoTheReportFolder) {
   EXPECT_EQ(build.status, 0) << build.out << build.err;
   EXPECT_TRUE(std::filesystem::exists(folder / "Figures" / "Gamma_001_Moles_1.pdf"));
   EXPECT_TRUE(std::filesystem::exists(folder / "gamma_fit report.pdf"));
+}
+
+// scripts/example.sh installs what the step it prints runs: after a run that wrote a report
+// folder, the report packages of scripts/deps.sh, before the step is printed; after a run
+// without one, nothing more. It runs in a copy of the tree whose deps.sh and cmake only say
+// that they were called, with the built program in place of the build.
+TEST(ExampleDecks, ExampleScriptInstallsWhatTheReportFolderBuildRuns) {
+  TempDir dir;
+  const std::filesystem::path root = dir.path() / "root";
+  for (const char* sub : {"scripts", "build/release", "examples", "stubs"})
+    std::filesystem::create_directories(root / sub);
+  std::filesystem::copy_file(testSourceDir() / ".." / "scripts" / "example.sh",
+                             root / "scripts" / "example.sh");
+  dir.write("root/scripts/deps.sh", "echo \"deps.sh $*\"\n");
+  dir.write("root/stubs/cmake", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(root / "stubs" / "cmake", std::filesystem::perms::owner_all);
+  std::filesystem::create_symlink(binaryPath(), root / "build" / "release" / "marlovent");
+  const char* path = std::getenv("PATH");
+  const std::string searchPath = "PATH=" + (root / "stubs").string() + ":" + (path ? path : "");
+  struct Case {
+    const char* deck;
+    bool folder;  // the run writes a report folder
+  };
+  for (const Case& c : {Case{"gamma_fit.dat", true}, Case{"first.dat", false}}) {
+    SCOPED_TRACE(c.deck);
+    std::filesystem::copy_file(testSourceDir() / ".." / "examples" / c.deck,
+                               root / "examples" / c.deck);
+    const RunResult run =
+        runProgram("/usr/bin/env", root,
+                   {searchPath, "bash", "scripts/example.sh", std::string("examples/") + c.deck});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::size_t build = run.out.find("deps.sh \n");
+    const std::size_t report = run.out.find("deps.sh report\n");
+    const std::size_t step = run.out.find("zsh \"");
+    EXPECT_NE(build, std::string::npos) << run.out;
+    if (c.folder) {
+      ASSERT_NE(report, std::string::npos) << run.out;
+      ASSERT_NE(step, std::string::npos) << run.out;
+      EXPECT_LT(report, step) << run.out;
+    } else {
+      EXPECT_EQ(report, std::string::npos) << run.out;
+      EXPECT_EQ(step, std::string::npos) << run.out;
+    }
+  }
 }
 
 // The black-oil example reads like the volatile oil it is: its stock-tank oil weighs what the

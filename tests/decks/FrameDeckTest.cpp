@@ -42,9 +42,10 @@ TEST(FrameDeck, FilesThatCannotBeOpenedAreFatal) {
       {{"sub", "out.txt"}, "sub"},
       {{"deck.dat", "nowhere/out.txt"}, "nowhere/out.txt"},
       {{"deck.dat", "sub"}, "sub"},
-      // The report is looked for beside the deck: the message names the path tried.
+      // The report is looked for beside the deck: the message names the path tried, as the
+      // system takes it.
       {{"inner/deck.dat", "nowhere/out.txt"}, "inner/nowhere/out.txt"},
-      {{"inner/deck.dat", "../nowhere/out.txt"}, "nowhere/out.txt"},
+      {{"inner/deck.dat", "../nowhere/out.txt"}, "inner/../nowhere/out.txt"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -84,6 +85,20 @@ TEST(FrameDeck, ReportNamingTheInputIsRefusedAndTheInputKept) {
     EXPECT_EQ(dir.read("deck.dat"), deck);
     EXPECT_EQ(dir.read("sub/deck.dat"), deck);
   }
+  // Nor may the standard output be the input: "marlovent deck.dat >> deck.dat" once appended
+  // the report to the deck.
+  TempDir dir;
+  dir.write("deck.dat", deck);
+  const RunResult run = runProgram(
+      "/bin/sh", dir.path(), {"-c", "exec \"$0\" deck.dat >> deck.dat", binaryPath()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(maskSeconds(run.err),
+            startOfRun() +
+                bannerLine("FATAL ERROR: Could not write the report to the standard output", '#') +
+                "The standard output is the input file \"deck.dat\".\n" +
+                abnormalEnd("Execution terminating due to a fatal error",
+                            "Total abnormalities: 0 warnings, 1 error."));
+  EXPECT_EQ(dir.read("deck.dat"), deck);
 }
 
 // The run writes its side files and makes its report folder under names derived from the
@@ -164,6 +179,94 @@ TEST(FrameDeck, AReportNameUpToTheLimitOfTheFileSystemIsWritten) {
       ++files;
     EXPECT_EQ(files, 2);
   }
+}
+
+// A name longer than the folder allows could never be made: the whole deck ran, and only then was
+// its report kept under its temporary name. It is refused at the start, before anything is read.
+TEST(FrameDeck, AReportNameTooLongToBeMadeIsRefusedAtTheStart) {
+  std::string twoByte;
+  for (int i = 0; i < 128; ++i) twoByte += "\xC3\x84";
+  for (const std::string& name : {std::string(256, 'a'), twoByte, "sub/" + std::string(300, 'c')}) {
+    SCOPED_TRACE(name.size());
+    TempDir dir;
+    dir.write("deck.dat", "ECHO\n");
+    std::filesystem::create_directory(dir.path() / "sub");
+    const RunResult run = runMarlovent(dir.path(), {"deck.dat", name});
+    EXPECT_EQ(run.status, 1);
+    const std::string folder = name.starts_with("sub/") ? "/sub" : "";
+    EXPECT_EQ(maskSeconds(run.err),
+              startOfRun() + bannerLine("FATAL ERROR", '#') + "Could not open file \"" + name +
+                  "\".\nIts name is longer than the 255 bytes that a name may have in folder \"" +
+                  std::filesystem::canonical(dir.path()).string() + folder + "\".\n" +
+                  abnormalEnd("Execution terminating due to a fatal error",
+                              "Total abnormalities: 0 warnings, 1 error."));
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      ++files;
+    EXPECT_EQ(files, 2);
+  }
+}
+
+// A report named by a symbolic link writes the file the link names, also one that does not exist
+// yet, and the link stays: it was replaced by a file of its own, and the file it named was never
+// made.
+TEST(FrameDeck, AReportNamedByALinkWritesTheFileItNames) {
+  struct Case {
+    const char* target;  // of the link r.out
+    const char* written;
+    bool exists;
+  };
+  const Case cases[] = {{"old.out", "old.out", true},
+                        {"new.out", "new.out", false},
+                        {"sub/new.out", "sub/new.out", false},
+                        {"chained.out", "end.out", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    TempDir dir;
+    dir.write("deck.dat", "ECHO\n");
+    std::filesystem::create_directory(dir.path() / "sub");
+    if (c.exists) dir.write(c.target, "an old report\n");
+    std::filesystem::create_symlink("end.out", dir.path() / "chained.out");
+    std::filesystem::create_symlink(c.target, dir.path() / "r.out");
+    const RunResult run = runMarlovent(dir.path(), {"deck.dat", "r.out"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "r.out"));
+    EXPECT_EQ(std::filesystem::read_symlink(dir.path() / "r.out"), c.target);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "chained.out"));
+    EXPECT_NE(dir.read(c.written).find("Execution terminating normally"), std::string::npos);
+  }
+}
+
+// A name means what the system makes of it: a backslash is a character of a name, and ".."
+// after a link leads where the link's target has its parent. Names were folded as text: the
+// report 'foo\..\important.txt' replaced important.txt, 'lnk/../r.out' went beside the deck,
+// and a deck in a folder 'a\b' could not find the file it includes.
+TEST(FrameDeck, NamesMeanWhatTheSystemMakesOfThem) {
+  TempDir dir;
+  dir.write("important.txt", "important\n");
+  dir.write("deck.dat", "NOTE 'here'\n");
+  dir.write("far/inner/keep.txt", "");
+  std::filesystem::create_symlink("far/inner", dir.path() / "lnk");
+  dir.write("a\\b/deck.dat", "INCL part.inc\n");
+  dir.write("a\\b/part.inc", "NOTE 'included'\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string written;  // where the report lands
+    std::string note;
+  };
+  const Case cases[] = {
+      {{"deck.dat", "foo\\..\\important.txt"}, "foo\\..\\important.txt", "* here *"},
+      {{"deck.dat", "lnk/../r.out"}, "far/r.out", "* here *"},
+      {{"a\\b/deck.dat", "out.txt"}, "a\\b/out.txt", "* included *"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const RunResult run = runMarlovent(dir.path(), c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(dir.read(c.written).find(c.note), std::string::npos) << c.written;
+  }
+  EXPECT_EQ(dir.read("important.txt"), "important\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.out"));
 }
 
 // A report that may be written in a folder where no new file can be made: the temporary file

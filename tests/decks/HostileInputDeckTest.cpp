@@ -259,7 +259,9 @@ TEST(HostileInputDeck, InputLinesHaveABound) {
 // 0.2 0.3 once defined a mixture of that name with no amounts, and the run failed later with
 // "The feed stream was empty". A name given as empty ('') is refused where a name is needed:
 // CHAR '' once defined a characterisation named so, SAV '' and VAR '' stored a value under no
-// name, and MIX '' or LUMP '' took the next word for the name.
+// name, and MIX '' or LUMP '' took the next word for the name. DEF '' and a bare DEF were
+// dropped without a word, MIX FEED 1 '' passed over its '' as over blanks, and MIX '' at the
+// end of its line took the keyword of the next line for its name; PROD '' made a product "".
 TEST(HostileInputDeck, QuotesCloseOnTheirLineAndNamesAreNotEmpty) {
   auto box = [](const std::string& title, int column, const std::string& line,
                 const std::string& rest) {
@@ -292,6 +294,18 @@ TEST(HostileInputDeck, QuotesCloseOnTheirLineAndNamesAreNotEmpty) {
       {"VAR '' 0.5", box("Regression variable names cannot appear empty", 5, "VAR '' 0.5", "")},
       {"TEMP 300 K VAR '' 0.5",
        box("Regression variable names cannot appear empty", 16, "TEMP 300 K VAR '' 0.5", "")},
+      {"DEF '' x", box("Keyword \"DEF\" requires a name", 5, "DEF '' x",
+                       "Most recent word: \"DEF\".\nDefined names cannot appear empty.\n")},
+      {"DEF", box("Keyword \"DEF\" requires a name", 1, "DEF",
+                  "A name that starts with \"/\" must be quoted, since \"/\" ends the record.\n")},
+      {"MIX ''", box("Mixture \"\" cannot be defined", 5, "MIX ''",
+                     "Most recent word: \"\".\nMixture names cannot appear empty or numerical.\n")},
+      {"MIX FEED 1 ''",
+       box("Invalid ingredient for mixture \"FEED\"", 12, "MIX FEED 1 ''",
+           "Most recent word: \"\".\nComponent and mixture names cannot appear empty.\n")},
+      {"MIX FEED '' 0.5 0.2 0.3",
+       box("Invalid ingredient for mixture \"FEED\"", 10, "MIX FEED '' 0.5 0.2 0.3",
+           "Most recent word: \"\".\nComponent and mixture names cannot appear empty.\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -312,6 +326,20 @@ TEST(HostileInputDeck, QuotesCloseOnTheirLineAndNamesAreNotEmpty) {
             std::string::npos)
       << run.result.err;
   EXPECT_EQ(count(run.result.err, "ERROR"), 1u) << run.result.err;
+  // A product named empty: refused, with its block read as always.
+  TempDir processDir;
+  const HostileRun process =
+      runDeck(processDir, "INCL fluid.inc\nSEP S\nEND\nPROC P\n STAGE 1\n  SEP S\n PROD ''\n"
+                          "  FEED 1 LIQ\nEND\n");
+  EXPECT_EQ(process.result.status, 1);
+  EXPECT_NE(process.result.err.find(bannerLine("ERROR: Keyword \"PROD\" requires a name", '#') +
+                                    "Problem detected at column 7 of line 7 of the file "
+                                    "\"deck.dat\".\nMost recent line: \" PROD ''\".\n"
+                                    "Most recent word: \"\".\n"
+                                    "Process product names cannot appear empty.\n"),
+            std::string::npos)
+      << process.result.err;
+  EXPECT_EQ(count(process.result.err, "ERROR"), 1u) << process.result.err;
 }
 
 // A value that overflows on its conversion to internal units, in a command or a modifier, is an
@@ -352,12 +380,7 @@ TEST(HostileInputDeck, ValuesBeyondTheInternalRangeAreNeverUsed) {
 // The report named like a file the run reads (under any name or link) is kept beside it, and
 // the file stays as it was; a report of a fresh name, or of an old report, is put in place.
 TEST(HostileInputDeck, TheReportNeverReplacesAFileTheRunRead) {
-  struct Case {
-    std::string reportName;
-    std::string shownName;  // as the path is resolved
-  };
-  for (const auto& [reportName, shownName] : std::vector<Case>{
-           {"fluid.inc", "fluid.inc"}, {"link.inc", "link.inc"}, {"sub/../fluid.inc", "fluid.inc"}}) {
+  for (const std::string reportName : {"fluid.inc", "link.inc", "sub/../fluid.inc"}) {
     TempDir dir;
     dir.write("fluid.inc", fluid);
     dir.write("deck.dat", "INCL fluid.inc\nMIX FEED 0.5 0.2 0.3\n");
@@ -374,7 +397,7 @@ TEST(HostileInputDeck, TheReportNeverReplacesAFileTheRunRead) {
         kept.push_back(entry.path());
     ASSERT_EQ(kept.size(), 1u) << reportName;
     EXPECT_NE(run.result.err.find(bannerLine("FATAL ERROR", '#') +
-                                  "The report may not replace file \"" + shownName +
+                                  "The report may not replace file \"" + reportName +
                                   "\": the run read it.\nThe report is kept in file \"" +
                                   kept[0].string() + "\".\n"),
               std::string::npos)
@@ -481,17 +504,20 @@ TEST(HostileInputDeck, ACommandAloneOnItsLineLeavesTheNextLineAlone) {
     std::string report;  // a text the report must hold
   };
   const std::vector<Case> cases{
-      {"BOUND", "TEMP 340 K", 1, incomplete("BOUND", 1, "BOUND", "TEMP", limit), ""},
-      {"BOUND", "PRES 5 MPA", 1, incomplete("BOUND", 1, "BOUND", "PRES", limit), ""},
-      {"BOUND", "MIX GAS 1 C1", 1, incomplete("BOUND", 1, "BOUND", "MIX", limit), ""},
+      // The place shown is the command's own, with the word at that place: the word of the next
+      // line, which the look for a limit found there and left for the next command, once stood
+      // in the box beside this line.
+      {"BOUND", "TEMP 340 K", 1, incomplete("BOUND", 1, "BOUND", "BOUND", limit), ""},
+      {"BOUND", "PRES 5 MPA", 1, incomplete("BOUND", 1, "BOUND", "BOUND", limit), ""},
+      {"BOUND", "MIX GAS 1 C1", 1, incomplete("BOUND", 1, "BOUND", "BOUND", limit), ""},
       // After AND a limit must follow on the same line too.
       {"BOUND 250 F AND", "PRES 5 MPA", 1,
-       incomplete("BOUND", 13, "BOUND 250 F AND", "PRES", limit), ""},
-      {"ELEV", "PRES 5 MPA", 1, incomplete("ELEV", 1, "ELEV", "PRES", distance), ""},
-      {"ASCEND", "TEMP 340 K", 1, incomplete("ASCEND", 1, "ASCEND", "TEMP", distance), ""},
-      {"DESCEND", "FLASH", 1, incomplete("DESCEND", 1, "DESCEND", "FLASH", distance), ""},
+       incomplete("BOUND", 13, "BOUND 250 F AND", "AND", limit), ""},
+      {"ELEV", "PRES 5 MPA", 1, incomplete("ELEV", 1, "ELEV", "ELEV", distance), ""},
+      {"ASCEND", "TEMP 340 K", 1, incomplete("ASCEND", 1, "ASCEND", "ASCEND", distance), ""},
+      {"DESCEND", "FLASH", 1, incomplete("DESCEND", 1, "DESCEND", "DESCEND", distance), ""},
       {"DESCEND", "", 1, incomplete("DESCEND", 1, "DESCEND", "DESCEND", distance), ""},
-      {"ELEV TO", "PRES 5 MPA", 1, incomplete("ELEV", 6, "ELEV TO", "PRES", depth), ""},
+      {"ELEV TO", "PRES 5 MPA", 1, incomplete("ELEV", 6, "ELEV TO", "TO", depth), ""},
       {"ELEV TO", "", 1, incomplete("ELEV", 6, "ELEV TO", "TO", depth), ""},
       // A quantity is no command: it may stand on the next line.
       {"BOUND", "  500 psia", 0, "", "Boundary Calculation 1-B (Far Boundary)"},
@@ -519,5 +545,57 @@ TEST(HostileInputDeck, ACommandAloneOnItsLineLeavesTheNextLineAlone) {
     }
     EXPECT_NE(run.report.find(c.report), std::string::npos) << run.report;
     expectBounded(run.result, c.command);
+  }
+}
+
+// The same commands as the last line of an included file: the look for what is missing goes on
+// into the file that included it (or past the end of all input) and puts back what it finds
+// there. The box names the command's line of the included file, with the word at its column;
+// it once named the INCL line of the including file and the word of the line after it.
+TEST(HostileInputDeck, ACommandEndingAnIncludedFileIsPlacedInThatFile) {
+  const std::string limit = "A limit was expected but not found.";
+  const std::string distance = "A distance was expected but not found.";
+  struct Case {
+    std::string command;  // line 2 of last.inc
+    int column;
+    std::string word;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"ELEV", 1, "ELEV", distance},
+      {"DESCEND", 1, "DESCEND", distance},
+      {"BOUND", 1, "BOUND", limit},
+      {"BOUND 250 F AND", 13, "AND", limit},
+  };
+  struct Including {
+    std::string deck;   // after the fluid and the feed
+    std::string inner;  // the file that includes last.inc, when not the deck
+  };
+  const Including includings[] = {
+      {"INCL last.inc\nFLASH\n", ""},
+      {"INCL last.inc\n", ""},
+      // Two files end at once: the place stays in the inner one.
+      {"INCL mid.inc\nFLASH\n", "INCL last.inc\n"},
+  };
+  for (const Case& c : cases) {
+    for (const Including& including : includings) {
+      SCOPED_TRACE(c.command + " / " + including.deck);
+      TempDir dir;
+      dir.write("last.inc", "TEMP 300 K\n" + c.command + "\n");
+      if (!including.inner.empty()) dir.write("mid.inc", including.inner);
+      const HostileRun run =
+          runDeck(dir, "INCL fluid.inc\nMIX FEED 0.5 0.2 0.3\n" + including.deck);
+      EXPECT_EQ(run.result.status, 1);
+      EXPECT_EQ(count(run.result.err, "ERROR"), 1u) << run.result.err;
+      EXPECT_NE(run.result.err.find(
+                    bannerLine("ERROR: Incomplete \"" + c.command.substr(0, c.command.find(' ')) +
+                                   "\" command",
+                               '#') +
+                    "Problem detected at column " + std::to_string(c.column) +
+                    " of line 2 of the file \"last.inc\".\nMost recent line: \"" + c.command +
+                    "\".\nMost recent word: \"" + c.word + "\".\n" + c.expected + "\n"),
+                std::string::npos)
+          << run.result.err;
+    }
   }
 }

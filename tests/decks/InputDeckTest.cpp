@@ -47,7 +47,7 @@ TEST(InputDeck, DefinitionsIncludesEchoNotesAndTiming) {
   const std::string includePart =
       std::string("\n").append(noteLine("Now including file \"inc/part.inc\""));
   const std::string includeMore =
-      std::string("\n").append(noteLine("Now including file \"other/more.inc\""));
+      std::string("\n").append(noteLine("Now including file \"inc/../other/more.inc\""));
   const std::string backToPart =
       std::string("\n").append(noteLine("Now returning to file \"inc/part.inc\""));
   const std::string backToDeck =
@@ -76,6 +76,36 @@ TEST(InputDeck, DefinitionsIncludesEchoNotesAndTiming) {
   // The echo goes to the report only.
   EXPECT_EQ(run.console,
             startOfRun() + reading + includePart + includeMore + backToPart + backToDeck + notes);
+}
+
+// Editors on some systems begin a file saved as UTF-8 with a byte-order mark: skipped at the
+// start of any input, where it once made the first keyword unknown ("\ufeffNOTE").
+TEST(InputDeck, AByteOrderMarkStartingAnInputIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string deck;
+    std::string included;  // part.inc, when written
+    bool fromStandardInput;
+  };
+  const Case cases[] = {
+      {mark + "NOTE 'marked'\n", "", false},
+      {"INCL part.inc\n", mark + "NOTE 'marked'\n", false},
+      {mark + "NOTE 'marked'\n", "", true},
+      // Only at the start: elsewhere the mark is part of the text.
+      {"NOTE 'marked'\nNOTE '" + mark + "'\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deck);
+    TempDir dir;
+    dir.write("deck.dat", c.deck);
+    if (!c.included.empty()) dir.write("part.inc", c.included);
+    const RunResult run = c.fromStandardInput ? runMarlovent(dir.path(), {}, c.deck)
+                                              : runMarlovent(dir.path(), {"deck.dat", "out.txt"});
+    const std::string report = c.fromStandardInput ? run.out : dir.read("out.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(report.find("ERROR"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n* marked *\n"), std::string::npos) << report;
+  }
 }
 
 TEST(InputDeck, UnknownKeywordStopsTheRunBeforeAnyCalculation) {

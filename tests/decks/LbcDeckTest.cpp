@@ -39,3 +39,39 @@ TEST(LbcDeck, StandardAndModifiedCoefficients) {
   EXPECT_NE(run.console.find(warning), std::string::npos) << run.console;
   EXPECT_EQ(run.console.find("LBC correlation now used"), std::string::npos) << run.console;
 }
+
+// A coefficient changed by a verb is checked as the LBC command checks its own: one that lets
+// viscosity fall with density, or takes it below the dilute-gas viscosity (F0 above P0 makes
+// every viscosity of low density negative), gets the WARNING either way.
+TEST(LbcDeck, EveryCoefficientChangeIsChecked) {
+  const std::string monotonic =
+      bannerLine("WARNING: Physically inconsistent viscosities may be predicted", '#') +
+      "With its current parameters, the modified LBC viscosity correlation is not a\n"
+      "monotonically increasing function of reduced density.\n";
+  const std::string diluteGas =
+      bannerLine("WARNING: Physically inconsistent viscosities may be predicted", '#') +
+      "With its current parameters, the modified LBC viscosity correlation predicts\n"
+      "viscosities below the dilute-gas viscosity (possibly negative).\n";
+  struct Case {
+    const char* deck;
+    const std::string* warning;  // null: none
+  };
+  for (const Case& c : {Case{"MUL LBC F0 2\n", &diluteGas},
+                        Case{"LBC\n  F0 0.2\nEND\n", &diluteGas},
+                        Case{"REP LBC P0 0.05\n", &diluteGas},
+                        Case{"REP LBC P1 -0.01\n", &monotonic},
+                        Case{"LBC\n  P1 -0.01\nEND\n", &monotonic},
+                        Case{"MUL LBC P0 2\n", nullptr},
+                        Case{"MUL LBC F0 2\nMUL LBC P0 2\n", &diluteGas}}) {
+    SCOPED_TRACE(c.deck);
+    DeckRun run(c.deck);
+    EXPECT_EQ(run.status, 0) << run.console;
+    if (!c.warning) {
+      EXPECT_EQ(run.report.find("WARNING"), std::string::npos) << run.report;
+      continue;
+    }
+    EXPECT_NE(run.report.find(*c.warning), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("Total abnormalities: 1 warning, 0 errors."), std::string::npos)
+        << run.report;
+  }
+}

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Expect.h"
 #include "support/DeckRun.h"
+#include "support/SampleFluids.h"
 
 using namespace mlvtest;
 
@@ -72,6 +74,60 @@ TEST(ReportDeck, FontScaleAboveTwoIsTwoWithAWarning) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.report.find("WARNING: Input value too large"), std::string::npos) << run.report;
   EXPECT_NE(run.report.find("        Factor:   2\n"), std::string::npos) << run.report;
+}
+
+std::vector<fs::path> filesStarting(const fs::path& folder, const std::string& start) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(start)) found.push_back(entry.path());
+  return found;
+}
+
+// A file of the report folder whose name reaches the deck, or a file the deck includes, stays
+// beside it, as the report and the black-oil files do, and the file read is kept: the run once
+// replaced it with the folder's file, and ended well.
+TEST(ReportDeck, AReportFolderFileNeverReplacesAFileTheRunRead) {
+  struct Case {
+    const char* file;  // in the folder "deck report"
+    const char* what;
+    bool isTheDeck;
+  };
+  const Case cases[] = {{"gnuplot_file.plt", "plotting file", true},
+                        {"format.tex", "LaTeX file", false},
+                        {"tables.tex", "LaTeX file", false},
+                        {"make_report.command", "script file", false}};
+  const std::string readText = "! read by the run\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    const fs::path folder = dir.path() / "deck report";
+    const fs::path read = folder / c.file;
+    RunResult run;
+    if (c.isTheDeck) {
+      // The deck itself, its report one folder up: the folder is the deck's own.
+      dir.write("deck report/gnuplot_file.plt", plottedOil());
+      run = runMarlovent(dir.path(), {"deck report/gnuplot_file.plt", "../deck.out"});
+    } else {
+      dir.write("deck.dat", "INCL 'deck report/" + std::string(c.file) + "'\n" + plottedOil());
+      dir.write(read.lexically_relative(dir.path()).string(), readText);
+      run = runMarlovent(dir.path(), {"deck.dat", "deck.out"});
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(dir.read(read.lexically_relative(dir.path()).string()),
+              c.isTheDeck ? plottedOil() : readText);
+    const std::vector<fs::path> kept = filesStarting(folder, std::string(c.file) + ".part-");
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string shown = (fs::canonical(folder) / c.file).string();
+    EXPECT_NE(run.err.find(bannerLine("FATAL ERROR", '#') + "The " + c.what +
+                           " may not replace file \"" + shown + "\": the run read it.\nThe " +
+                           c.what + " is kept in file \"" + kept[0].string() + "\".\n"),
+              std::string::npos)
+        << run.err;
+    // The other files are in place, and nothing else is left beside them: the six files, the
+    // folder of figures and the file kept.
+    EXPECT_NE(dir.read("deck report/figures.tex").find("\\newfig"), std::string::npos);
+    EXPECT_EQ(filesStarting(folder, "").size(), 8u);
+  }
 }
 
 // The characterisation's name would run commands if gnuplot, LaTeX or the shell took it as code.

@@ -4,6 +4,8 @@
 // sample depth beyond the program's range.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "Expect.h"
@@ -216,5 +218,57 @@ TEST(SegregationDeck, SampleBeyondTheRange) {
     EXPECT_TRUE(has(run.report, " psia, outside the program's range of 1e-13 to 100000 atm.\n\n"))
         << run.report;
     EXPECT_FALSE(has(run.report, "empty")) << run.report;
+  }
+}
+
+// Propane alone at 340 K sampled as a liquid at 30 bar: the contact lies where an independent
+// integration of dP/dh = -rho g with the same Peng-Robinson puts it, at 860.04 m (0.5 m to
+// spare); it is a row of its own between the gas at 850 m and the oil at 900 m. The column's
+// phases never differ in composition, and the contact was once reported at a sample depth.
+TEST(SegregationDeck, ContactOfOneComponent) {
+  std::string rows;
+  for (int depth = 700; depth <= 1100; depth += 50) rows += "  " + std::to_string(depth) + "\n";
+  const DeckRun run("CHAR ONE\n"
+                    "  COMP  MW      Tc K     Pc bar   AF\n"
+                    "  C3    44.097  369.83   42.48    0.152\n"
+                    "END\n"
+                    "MIX FEED 1\n"
+                    "TEMP 340 K\n"
+                    "PRES 30 bar\n"
+                    "DEPTH 1000 m\n"
+                    "SEG\n"
+                    "  GOC 860 m\n"
+                    "  DEPTH  P\n"
+                    "  m      bar\n" +
+                    rows + "END\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  const std::string head = "Calc. Gas-Oil Contact Depth = ";
+  const std::size_t at = run.report.find(head);
+  ASSERT_NE(at, std::string::npos) << run.report;
+  EXPECT_NEAR(std::atof(run.report.c_str() + at + head.size()), 860.04, 0.5) << run.report;
+  // Depth and zone of every row; the contact's row has no stage number.
+  struct Row {
+    bool measured;
+    double depth;
+    std::string zone;
+  };
+  std::vector<Row> table;
+  const std::vector<std::vector<std::string>> tables = tableRows(run.report);
+  ASSERT_FALSE(tables.empty());
+  for (const std::string& row : tables.back()) {
+    std::istringstream words(row);
+    std::vector<std::string> fields;
+    for (std::string word; words >> word;) fields.push_back(word);
+    if (fields.size() < 3 || fields[0].find('-') != std::string::npos) continue;
+    const bool measured = fields[0].find('.') == std::string::npos;
+    const std::size_t d = measured ? 1 : 0;
+    table.push_back({measured, std::atof(fields[d].c_str()), fields[d + 1]});
+  }
+  ASSERT_EQ(table.size(), 10u) << run.report;
+  for (const Row& r : table) {
+    if (!r.measured)
+      EXPECT_NEAR(r.depth, 860.04, 0.5);
+    else
+      EXPECT_EQ(r.zone, r.depth < 860 ? "Gas" : "Oil") << r.depth;
   }
 }

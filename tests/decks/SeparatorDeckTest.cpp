@@ -3,6 +3,7 @@
 // exit status.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,49 @@ std::vector<std::string> kColumn(const std::string& report, const std::string& h
   for (std::size_t i = 7; i < rows.size(); ++i)
     k.push_back(rows[i].size() > 11 ? rows[i].substr(rows[i].size() - 11) : rows[i]);
   return k;
+}
+
+// A K-value separator applied to a feed without methane: methane's K-value, the largest,
+// bounds nothing; the split is the Rachford-Rice root over the components present (worked out
+// here by bisection between their poles), a subcooled liquid, and methane is in no phase.
+TEST(SeparatorDeck, AComponentTheFeedLacksBoundsNoSplit) {
+  const std::vector<double> z = {0.01, 0.02, 0, 0.08, 0.06, 0.04, 0.04, 0.45, 0.3};
+  const std::vector<double> K = {3.0, 2.5, 4.0, 1.5, 0.8, 0.4, 0.1, 0.01, 0.001};
+  auto F = [&](double V) {
+    double sum = 0;
+    for (std::size_t i = 0; i < z.size(); ++i) sum += z[i] * (K[i] - 1) / (1 + V * (K[i] - 1));
+    return sum;
+  };
+  double lo = -1 / (3.0 - 1), hi = 1 / (1 - 0.001);  // the poles of nitrogen and C20
+  for (int i = 0; i < 200; ++i) (F(0.5 * (lo + hi)) > 0 ? lo : hi) = 0.5 * (lo + hi);
+  const double V = 0.5 * (lo + hi);
+  const DeckRun run("CHAR OIL\n" + nineComponentTable +
+                    "END\n"
+                    "MIX FEED 0.01 0.02 0 0.08 0.06 0.04 0.04 0.45 0.3\n"
+                    "TEMP 100 F\nPRES 50 psia\n"
+                    "SEP S\n"
+                    "  KVAL 3.0 2.5 4.0 1.5 0.8 0.4 0.1 0.01 0.001\n"
+                    "END\n"
+                    "APPLY SEP S\n");
+  EXPECT_EQ(run.status, 0) << run.report;
+  const std::vector<std::string> rows = block(run.report, "Separation 1 (Separator: \"S\")", 18);
+  ASSERT_EQ(rows.size(), 18u) << run.report;
+  EXPECT_EQ(rows[3], "One Phase at Temperature = 100 F, Pressure = 50 psia:");
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::istringstream words(rows[7 + i]);
+    std::string name;
+    double overall = 0, x = 0, y = 0;
+    words >> name >> overall >> x >> y;
+    const double expected = z[i] / (1 + V * (K[i] - 1));
+    EXPECT_NEAR(x, expected, 1e-8);
+    EXPECT_NEAR(y, K[i] * expected, 1e-8);
+  }
+  std::istringstream amounts(rows[17].substr(rows[17].find(':') + 1));
+  double feed = 0, liquid = 0, vapour = 0;
+  amounts >> feed >> liquid >> vapour;
+  EXPECT_NEAR(liquid, 1 - V, 1e-4);
+  EXPECT_NEAR(vapour, V, 1e-4);
 }
 
 TEST(SeparatorDeck, SeparatorReportAndTwoSeparations) {
@@ -158,3 +202,40 @@ TEST(SeparatorDeck, AFeedThatCannotBeConverted) {
 }
 
 }  // namespace
+
+// TEMP and PRES are no separator sub-keywords: written inside a block they end it, so the
+// separator keeps the conditions in force where its block stands and the line sets those of the
+// commands after it (the stray END then closes nothing). A warning says so at the line.
+TEST(SeparatorDeck, ConditionsInsideABlockEndItWithAWarning) {
+  struct Case {
+    std::string block;
+    std::string warnedLine;  // the line warned of, the deck's 11th; empty: no warning
+  };
+  for (const Case& c : {Case{"SEP S\n  TEMP 100 F\n  PRES 500 psia\nEND\n", "  TEMP 100 F"},
+                        Case{"SEP S\n  PRESSURE 500 psia\nEND\n", "  PRESSURE 500 psia"},
+                        Case{"SEP S\n  temp 100 F\n  KVAL 20 2 0.01\nEND\n", "  temp 100 F"},
+                        Case{"SEP S\nEND\nTEMP 100 F\n", ""},
+                        Case{"SEP S\nFLASH\n", ""}}) {
+    SCOPED_TRACE(c.block);
+    const DeckRun run(oil + "TEMP 300 K\nPRES 10 bar\n" + c.block + "APPLY SEP S\n");
+    // The separator works at the conditions before its block either way.
+    EXPECT_EQ(block(run.report, "Separator \"S\"", 4).back(),
+              "Temperature = 300 K, Pressure = 10 bar");
+    if (c.warnedLine.empty()) {
+      EXPECT_EQ(run.status, 0) << run.report;
+      EXPECT_EQ(run.report.find("WARNING"), std::string::npos) << run.report;
+      continue;
+    }
+    const std::string word = c.warnedLine.substr(2, c.warnedLine.find(' ', 2) - 2);
+    const std::string heading =
+        "######  WARNING: \"" + word + "\" ends the block of separator \"S\"  ######";
+    EXPECT_EQ(block(run.report, heading, 5),
+              (std::vector<std::string>{
+                  heading, "Problem detected at column 3 of line 11 of the file \"deck.dat\".",
+                  "Most recent line: \"" + c.warnedLine + "\".",
+                  "A separator takes the TEMP and PRES in force where its block stands; the block",
+                  "ends here, and this line sets the conditions of the commands after it."}))
+        << run.report;
+    EXPECT_EQ(count(run.report, "WARNING"), 1u);
+  }
+}

@@ -1,4 +1,5 @@
-// Standard conditions and the gauge zero in whole runs, and the missing-unit error.
+// Standard conditions and the gauge zero in whole runs, the missing-unit error and the error for a
+// word that is no unit of its column.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +97,43 @@ TEST(UnitsDeck, MissingUnitStopsTheRunBeforeCalculating) {
                   "Total abnormalities: 0 warnings, 1 error.");
   EXPECT_EQ(run.report, expected);
   EXPECT_EQ(run.console, expected);
+}
+
+// A word of a table's units line that is no unit of the column it stands under is refused as
+// such, with the units the column takes (or that it takes none), even when it is a unit of
+// another quantity.
+TEST(UnitsDeck, AWordThatIsNoUnitOfItsColumnNamesTheColumnsUnits) {
+  struct Case {
+    const char* units;  // the units line under "  P      GOR      RV       Z"
+    std::vector<std::string> box;
+  };
+  const Case cases[] = {
+      {"  psia   scf/stb",
+       {"\"scf/stb\" is not a unit of the \"Instantaneous GOR\" column  ######",
+        "Problem detected at column 10 of line 7 of the file \"deck.dat\".",
+        "Most recent line: \"  psia   scf/stb\".",
+        "Its units: kmol/m3, mol/cm3, mol/l, kmol/dm3, kmol/l, lbmol/ft3, lbmol/gal,",
+        "lbmol/bbl, lbmol/Mcf, lbmol/MMcf, sm3/cm3, sm3/dm3, sm3/l, sm3/m3, scf/ft3,",
+        "Mscf/ft3, MMscf/ft3, scf/gal, Mscf/gal, MMscf/gal, scf/bbl, Mscf/bbl,", "MMscf/bbl."}},
+      {"  psia   scf/bbl  cm3",
+       {"\"cm3\" is not a unit of the \"Relative Volume\" column  ######",
+        "Problem detected at column 19 of line 7 of the file \"deck.dat\".",
+        "Most recent line: \"  psia   scf/bbl  cm3\".", "Its units: %, ppm (or none)."}},
+      {"  psia   scf/bbl           bar",
+       {"\"bar\" is not a unit of the \"Overall Z-Factor\" column  ######",
+        "Problem detected at column 28 of line 7 of the file \"deck.dat\".",
+        "Most recent line: \"  psia   scf/bbl           bar\".", "It takes no unit."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    const DeckRun run("CHAR OIL\n  COMP  MW\n  C1    16.043\nEND\n"
+                      "CCE\n  P      GOR      RV       Z\n" +
+                      std::string(c.units) + "\n  1000   500      1.2\nEND\n");
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> box = c.box;
+    box.front() = "######  ERROR: " + box.front();
+    EXPECT_EQ(block(run.report, box.front(), static_cast<int>(box.size())), box) << run.report;
+  }
 }
 
 }  // namespace

@@ -277,12 +277,10 @@ TEST(ConvergencePressure, AgreesWithTextbookTieLineFromEveryStart) {
   }
 }
 
-// A component that the feed lacks still has a K-value, and so a pole of Rachford-Rice. At 350 K
-// the oil's tie line stays inside the pole of its missing nitrogen, and the march ends where it
-// ends without nitrogen in the characterisation. At 300 K the tie line runs past that pole before
-// it vanishes, where the split would put nitrogen into both phases: the march stops at the last
-// true tie line and says that the phases did not converge, rather than giving the pressure of
-// that other split. Without nitrogen in the characterisation the same oil converges at 300 K.
+// A component that the feed lacks has a K-value but sets no pole of Rachford-Rice and enters no
+// phase. At 300 K the oil's tie line runs past where the pole of its missing nitrogen would be
+// before it vanishes; the march still ends where it ends without nitrogen in the
+// characterisation, at 350 K and at 300 K alike.
 TEST(ConvergencePressure, FeedLackingItsLightestComponent) {
   using namespace flashtest;
   FluidSpec lacking = volatileOil();
@@ -301,20 +299,9 @@ TEST(ConvergencePressure, FeedLackingItsLightestComponent) {
     FlashCell nine(lacking);
     nine.cell.temperature.value = T;
     nine.cell.pressure.value = 10e5;
-    const bool converged = nine.cell.convergencePressure();
+    EXPECT_TRUE(nine.cell.convergencePressure()) << ::testing::PrintToString(nine.texts());
     EXPECT_LE(std::max(nine.x()[0], nine.y()[0]), 1e-100);
-    if (T == 350) {
-      EXPECT_TRUE(converged);
-      EXPECT_NEAR(nine.cell.pressure.value / eight.cell.pressure.value, 1, 1e-5);
-    } else {
-      EXPECT_FALSE(converged);
-      const std::vector<std::string> texts = nine.texts();
-      ASSERT_FALSE(texts.empty());
-      EXPECT_EQ(texts.back(),
-                "A convergence pressure (if one exists) could not be found\n"
-                "because the equilibrium phases did not converge");
-      EXPECT_LT(nine.cell.pressure.value, eight.cell.pressure.value);
-    }
+    EXPECT_NEAR(nine.cell.pressure.value / eight.cell.pressure.value, 1, 1e-5);
   }
 }
 
@@ -402,6 +389,43 @@ TEST(CriticalEstimates, BisectionWithoutBracketIsRefused) {
                               "because the feed was ") +
                   (sub ? "subcritical" : "supercritical") + " at every temperature"});
   }
+}
+
+// A component of acentric factor -1 has m = -1.43754 in PR79: its alpha grows as T, so its
+// reduced attraction ratio tends to m^2 > 1 and it never turns supercritical; n-decane's alpha
+// vanishes at high temperature. With 0.9 of the first, the feed is subcritical at every
+// temperature the search can try (the textbook ratio below, scanned from the average critical
+// temperature to 1e60 K). The search once went on until (Tc/T)^2 underflowed and set the cell
+// to 6.45e160 K.
+TEST(CriticalEstimates, FeedSubcriticalAtEveryTemperatureKeepsTheCell) {
+  using namespace flashtest;
+  const PureData negative{"A", 30, 300, 40 * bar, -1};
+  const FluidSpec spec{{makeComponent(negative), makeComponent(decane)}, {0.9, 0.1}, {}};
+  // Omega_b a / (Omega_a b R T) of the PR79 mixture without interaction, from Tc, Pc and alpha.
+  auto ratio = [&](double T) {
+    double sqrtA = 0, b = 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+      const Compnent& c = spec.components[i];
+      const double w = c.acentric;
+      const double m = w <= 0.49 ? 0.37464 + 1.54226 * w - 0.26992 * w * w
+                                 : 0.379642 + 1.48503 * w - 0.164423 * w * w + 0.016666 * w * w * w;
+      const double sqrtAlpha = std::max(0.0, 1 + m * (1 - std::sqrt(T / c.tc)));
+      sqrtA += spec.z[i] * c.tc * sqrtAlpha / std::sqrt(c.pc);
+      b += spec.z[i] * c.tc / c.pc;
+    }
+    return sqrtA * sqrtA / (b * T);
+  };
+  for (double T = 300; T < 1e60; T *= 1.5) ASSERT_GT(ratio(T), 1) << T;
+
+  FlashCell f(spec);
+  f.cell.temperature.value = 300;
+  f.cell.pseudoCriticalTemperature();
+  EXPECT_EQ(f.cell.temperature.value, 300);
+  EXPECT_EQ(f.errors->level, 2);
+  EXPECT_EQ(messageTexts(*f.errors),
+            std::vector<std::string>{
+                "A pseudo-critical temperature (if one exists) could not be found\n"
+                "because the feed was subcritical at every temperature"});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // Fixtures of the flash tests: reservoir fluids built from tabulated pure components, a cell
 // over them, and a plain textbook flash (Wilson start, successive substitution, a bisected
-// Rachford-Rice) over the textbook cubic of EosTestSupport.h, sharing no code with the program.
+// Rachford-Rice) over the textbook cubic of EosTestSupport.h, sharing no code with the program,
+// with the tangent-plane test and the Gibbs-energy minimum over every split it finds.
 
 #include <algorithm>
 #include <cmath>
@@ -45,14 +46,19 @@ inline FluidSpec binary() {
   return {{makeComponent(methane), makeComponent(decane)}, {0.6, 0.4}, {}};
 }
 
+// A fluid of the components given, with the feed z and no interaction parameters.
+inline FluidSpec fluidOf(std::initializer_list<PureData> components, std::vector<double> z) {
+  FluidSpec f;
+  for (const PureData& d : components) f.components.push_back(makeComponent(d));
+  f.z = std::move(z);
+  return f;
+}
+
 // A volatile oil of nine components.
 inline FluidSpec volatileOil() {
-  const PureData list[] = {nitrogen, carbonDioxide, methane, ethane, propane,
-                           butane,   hexane,        decane,  eicosane};
-  FluidSpec f;
-  for (const PureData& d : list) f.components.push_back(makeComponent(d));
-  f.z = {0.005, 0.02, 0.45, 0.08, 0.06, 0.05, 0.06, 0.15, 0.125};
-  return f;
+  return fluidOf({nitrogen, carbonDioxide, methane, ethane, propane, butane, hexane, decane,
+                  eicosane},
+                 {0.005, 0.02, 0.45, 0.08, 0.06, 0.05, 0.06, 0.15, 0.125});
 }
 
 inline FluidSpec gasCondensate() {
@@ -73,6 +79,42 @@ inline FluidSpec shiftedOilWithBIPs() {
   for (std::size_t j = 5; j < n; ++j) set(2, j, 0.03 + 0.005 * (j - 5));
   for (std::size_t j = 2; j < n; ++j) set(1, j, 0.12);
   set(0, 1, -0.02);
+  return f;
+}
+
+// A black oil from methane to a C20+ lump, each fraction written with its own constants.
+inline FluidSpec blackOil() {
+  return fluidOf({{"Q01C1", 16.043, 190.56, 45.99 * bar, 0.0115},
+                  {"Q02C2", 30.07, 305.32, 48.72 * bar, 0.0995},
+                  {"Q03C3", 44.097, 369.83, 42.48 * bar, 0.1523},
+                  {"Q04C4", 58.123, 425.12, 37.96 * bar, 0.2002},
+                  {"Q05C5", 72.15, 469.7, 33.7 * bar, 0.2515},
+                  {"Q06C6", 86.177, 507.6, 30.25 * bar, 0.3013},
+                  {"Q07F1", 110.0, 575.0, 27.5 * bar, 0.40},
+                  {"Q08F2", 155.0, 655.0, 21.5 * bar, 0.56},
+                  {"Q09F3", 225.0, 735.0, 16.5 * bar, 0.76},
+                  {"Q10F4", 420.0, 880.0, 10.5 * bar, 1.15}},
+                 {0.3, 0.07, 0.05, 0.045, 0.035, 0.04, 0.13, 0.12, 0.11, 0.1});
+}
+
+// Carbon dioxide over a light oil, 0.12 between carbon dioxide and the rest: two liquids
+// below about 295 K between 40 and 70 bar, with a liquid-liquid-vapour region beside them.
+inline FluidSpec carbonDioxideOil() {
+  FluidSpec f = fluidOf({{"Q01CO2", 44.01, 304.13, 73.77 * bar, 0.2236},
+                         {"Q02C1", 16.043, 190.56, 45.99 * bar, 0.0115},
+                         {"Q03C3", 44.097, 369.83, 42.48 * bar, 0.1523},
+                         {"Q04F2", 155.0, 655.0, 21.5 * bar, 0.56},
+                         {"Q05F3", 225.0, 735.0, 16.5 * bar, 0.76}},
+                        {0.85, 0.05, 0.02, 0.03, 0.05});
+  f.kij.assign(5, std::vector<double>(5, 0.0));
+  for (std::size_t j = 1; j < 5; ++j) f.kij[0][j] = f.kij[j][0] = 0.12;
+  return f;
+}
+
+// The same system with less carbon dioxide, whose liquid-liquid-vapour region is a sliver.
+inline FluidSpec leanCarbonDioxideOil() {
+  FluidSpec f = carbonDioxideOil();
+  f.z = {0.55, 0.1, 0.05, 0.12, 0.18};
   return f;
 }
 
@@ -154,18 +196,30 @@ inline double rachfordRice(const std::vector<double>& z, const std::vector<doubl
   return 0.5 * (lo + hi);
 }
 
-// Successive substitution from Wilson K-values; split false when it collapses to the feed.
-inline TextbookResult textbookFlash(const FluidSpec& fluidSpec, double T, double P) {
+// Wilson's K-values at T, P.
+inline std::vector<double> wilsonK(const FluidSpec& fluidSpec, double T, double P) {
+  std::vector<double> K;
+  for (const Compnent& c : fluidSpec.components)
+    K.push_back(c.pc / P * std::exp(5.373 * (1 + c.acentric) * (1 - c.tc / T)));
+  return K;
+}
+
+struct Substitution {
+  bool converged = false;  // false also when it collapsed to the feed
+  double V = 0;
+  std::vector<double> x, y;
+  textbook::State liquid{}, vapour{};
+};
+
+// Successive substitution ln K = ln phi(x) - ln phi(y) from K, with a bisected Rachford-Rice,
+// until ln K moves by less than 1e-13; not converged when ln K collapses to within 1e-4 of 0.
+inline Substitution substitute(const FluidSpec& fluidSpec, std::vector<double> K, double T,
+                               double P) {
   const textbook::Model m = textbook::model(Kind::PR79);
   const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
   const std::size_t n = fluidSpec.z.size();
-  std::vector<double> K(n), x(n), y(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Compnent& c = fluidSpec.components[i];
-    K[i] = c.pc / P * std::exp(5.373 * (1 + c.acentric) * (1 - c.tc / T));
-  }
-  TextbookResult r;
-  r.zFeed = textbook::solve(m, mix, fluidSpec.z, T, P).z;
+  std::vector<double> x(n), y(n);
+  Substitution r;
   for (int it = 0; it < 20000; ++it) {
     const double V = rachfordRice(fluidSpec.z, K);
     for (std::size_t i = 0; i < n; ++i) {
@@ -182,17 +236,70 @@ inline TextbookResult textbookFlash(const FluidSpec& fluidSpec, double T, double
       spread = std::max(spread, std::fabs(lnK));
     }
     if (spread < 1e-4) return r;
-    if (change < 1e-14) {
-      r.split = V > 0 && V < 1;  // outside: a negative flash of a single-phase feed
-      r.V = V;
-      r.x = x;
-      r.y = y;
-      r.zL = L.z;
-      r.zV = G.z;
-      return r;
-    }
+    if (change < 1e-13) return {true, V, x, y, L, G};
   }
   return r;
+}
+
+// Successive substitution from Wilson K-values; split false when it collapses to the feed.
+inline TextbookResult textbookFlash(const FluidSpec& fluidSpec, double T, double P) {
+  const textbook::Model m = textbook::model(Kind::PR79);
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
+  TextbookResult r;
+  r.zFeed = textbook::solve(m, mix, fluidSpec.z, T, P).z;
+  const Substitution s = substitute(fluidSpec, wilsonK(fluidSpec, T, P), T, P);
+  if (!s.converged) return r;
+  r.split = s.V > 0 && s.V < 1;  // outside: a negative flash of a single-phase feed
+  r.V = s.V;
+  r.x = s.x;
+  r.y = s.y;
+  r.zL = s.liquid.z;
+  r.zV = s.vapour.z;
+  return r;
+}
+
+// Successive substitution of the trial amounts W of a tangent-plane test from their start, to a
+// stationary point (ln W changing by less than 1e-12); d holds ln x + ln phi(x) of the tested
+// phase. Returns the sum of W there.
+inline double solveTrial(const textbook::Model& m, const textbook::Mixture& mix,
+                         const std::vector<double>& d, std::vector<double>& W, double T,
+                         double P) {
+  const std::size_t n = W.size();
+  double sum = 0;
+  for (const double Wi : W) sum += Wi;
+  std::vector<double> w(n);
+  for (int it = 0; it < 3000; ++it) {
+    for (std::size_t i = 0; i < n; ++i) w[i] = W[i] / sum;
+    const std::vector<double> lnPhiW = textbook::solve(m, mix, w, T, P).lnPhi;
+    double change = 0, next = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double Wi = std::exp(d[i] - lnPhiW[i]);
+      change = std::max(change, std::fabs(std::log(Wi / W[i])));
+      W[i] = Wi;
+      next += Wi;
+    }
+    sum = next;
+    if (change < 1e-12) break;
+  }
+  return sum;
+}
+
+// ln x + ln phi(x) of the phase x at T, P.
+inline std::vector<double> fugacityLogs(const textbook::Model& m, const textbook::Mixture& mix,
+                                        const std::vector<double>& x, double T, double P) {
+  std::vector<double> d = textbook::solve(m, mix, x, T, P).lnPhi;
+  for (std::size_t i = 0; i < x.size(); ++i) d[i] += std::log(x[i]);
+  return d;
+}
+
+// A start of every component nearly pure.
+inline std::vector<std::vector<double>> nearlyPureStarts(std::size_t n) {
+  std::vector<std::vector<double>> starts;
+  for (std::size_t k = 0; k < n; ++k) {
+    starts.emplace_back(n, 0.02 / (n - 1.0));
+    starts.back()[k] = 0.98;
+  }
+  return starts;
 }
 
 // The smallest modified tangent-plane distance 1 - sum W over successive-substitution trials
@@ -201,30 +308,139 @@ inline double textbookMinimumTpd(const FluidSpec& fluidSpec, const std::vector<d
                                  double P) {
   const textbook::Model m = textbook::model(Kind::PR79);
   const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
-  const std::size_t n = x.size();
-  const std::vector<double> lnPhiX = textbook::solve(m, mix, x, T, P).lnPhi;
+  const std::vector<double> d = fugacityLogs(m, mix, x, T, P);
   double best = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    std::vector<double> W(n, 0.02 / (n - 1.0));
-    W[k] = 0.98;
-    double sum = 1;
-    for (int it = 0; it < 3000; ++it) {
-      std::vector<double> w(n);
-      for (std::size_t i = 0; i < n; ++i) w[i] = W[i] / sum;
-      const std::vector<double> lnPhiW = textbook::solve(m, mix, w, T, P).lnPhi;
-      double change = 0, next = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        const double Wi = std::exp(std::log(x[i]) + lnPhiX[i] - lnPhiW[i]);
-        change = std::max(change, std::fabs(std::log(Wi / W[i])));
-        W[i] = Wi;
-        next += Wi;
-      }
-      sum = next;
-      if (change < 1e-12) break;
-    }
-    best = std::min(best, 1 - sum);
-  }
+  for (std::vector<double> W : nearlyPureStarts(x.size()))
+    best = std::min(best, 1 - solveTrial(m, mix, d, W, T, P));
   return best;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Gibbs-energy minimum of the textbook cubic: a full tangent-plane test of the feed (trials
+// from Wilson K-values both ways and their cube roots, and every component nearly pure), a
+// successive-substitution flash from every negative stationary point and from Wilson K-values,
+// the split of lowest Gibbs energy, and the same test of that split's liquid for a third phase.
+
+struct StationaryPoint {
+  std::vector<double> w;
+  double tpd = 0;  // RT per mole of trial
+};
+
+// The distinct non-trivial stationary points of the tangent-plane distance of phase x.
+inline std::vector<StationaryPoint> textbookStationaryPoints(const FluidSpec& fluidSpec,
+                                                             const std::vector<double>& x,
+                                                             double T, double P) {
+  const textbook::Model m = textbook::model(Kind::PR79);
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
+  const std::size_t n = x.size();
+  const std::vector<double> d = fugacityLogs(m, mix, x, T, P);
+  std::vector<std::vector<double>> starts = nearlyPureStarts(n);
+  const std::vector<double> K = wilsonK(fluidSpec, T, P);
+  for (const double power : {1.0, -1.0, 1.0 / 3, -1.0 / 3}) {
+    std::vector<double> W(n);
+    for (std::size_t i = 0; i < n; ++i) W[i] = x[i] * std::pow(K[i], power);
+    starts.push_back(W);
+  }
+  std::vector<StationaryPoint> points;
+  for (std::vector<double> W : starts) {
+    const double sum = solveTrial(m, mix, d, W, T, P);
+    std::vector<double> w(n);
+    double fromX = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      w[i] = W[i] / sum;
+      fromX = std::max(fromX, std::fabs(std::log(w[i] / x[i])));
+    }
+    if (fromX < 1e-4) continue;  // the trivial solution
+    bool known = false;
+    for (const StationaryPoint& p : points) {
+      double apart = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        apart = std::max(apart, std::fabs(std::log(w[i] / p.w[i])));
+      known = known || apart < 1e-6;
+    }
+    if (!known) points.push_back({w, -std::log(sum)});
+  }
+  return points;
+}
+
+// g = sum x (ln x + ln phi) of the phase x, its root of lower Gibbs energy [RT per mole, less
+// ln P].
+inline double textbookGibbs(const textbook::Model& m, const textbook::Mixture& mix,
+                            const std::vector<double>& x, double T, double P) {
+  const std::vector<double> d = fugacityLogs(m, mix, x, T, P);
+  double g = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) g += x[i] * d[i];
+  return g;
+}
+
+struct TextbookSplit {
+  bool found = false;
+  double V = 0;              // the less dense phase's fraction
+  std::vector<double> x, y;  // the denser and the less dense phase
+  double gibbs = 0;          // (1 - V) g(x) + V g(y) [RT per mole of feed]
+};
+
+// The split that substitution reaches from K; found when it converges with 0 < V < 1. The phase
+// of lower mass density is the vapour (the lighter liquid of two liquids).
+inline TextbookSplit textbookSplitFrom(const FluidSpec& fluidSpec, const std::vector<double>& K,
+                                       double T, double P) {
+  const Substitution s = substitute(fluidSpec, K, T, P);
+  TextbookSplit r;
+  if (!s.converged || !(s.V > 0 && s.V < 1)) return r;
+  const textbook::Model m = textbook::model(Kind::PR79);
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
+  double mx = 0, my = 0;
+  for (std::size_t i = 0; i < s.x.size(); ++i) {
+    mx += s.x[i] * fluidSpec.components[i].mw;
+    my += s.y[i] * fluidSpec.components[i].mw;
+  }
+  const bool swap = mx / s.liquid.z < my / s.vapour.z;
+  r.found = true;
+  r.V = swap ? 1 - s.V : s.V;
+  r.x = swap ? s.y : s.x;
+  r.y = swap ? s.x : s.y;
+  r.gibbs = (1 - s.V) * textbookGibbs(m, mix, s.x, T, P) + s.V * textbookGibbs(m, mix, s.y, T, P);
+  return r;
+}
+
+struct TextbookEquilibrium {
+  // 1 or 2 phases; 3 when the two-phase minimum is itself unstable; 0 when the feed is unstable
+  // but no start reached a split (unresolved).
+  int phases = 1;
+  TextbookSplit split;   // the two-phase minimum, when found
+  double feedGibbs = 0;  // g of the feed as one phase [RT per mole]
+  double feedTpd = 0;    // the feed's most negative tangent-plane distance, else 0
+};
+
+inline TextbookEquilibrium textbookEquilibrium(const FluidSpec& fluidSpec, double T, double P) {
+  const textbook::Model m = textbook::model(Kind::PR79);
+  const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
+  const std::vector<double>& z = fluidSpec.z;
+  TextbookEquilibrium e;
+  e.feedGibbs = textbookGibbs(m, mix, z, T, P);
+  std::vector<std::vector<double>> starts;
+  for (const StationaryPoint& p : textbookStationaryPoints(fluidSpec, z, T, P)) {
+    e.feedTpd = std::min(e.feedTpd, p.tpd);
+    if (p.tpd >= 0) continue;
+    std::vector<double> K(z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) K[i] = p.w[i] / z[i];
+    starts.push_back(K);
+  }
+  if (starts.empty()) return e;
+  starts.push_back(wilsonK(fluidSpec, T, P));
+  for (const std::vector<double>& K : starts) {
+    const TextbookSplit s = textbookSplitFrom(fluidSpec, K, T, P);
+    if (s.found && s.gibbs < e.feedGibbs && (!e.split.found || s.gibbs < e.split.gibbs))
+      e.split = s;
+  }
+  if (!e.split.found) {
+    e.phases = 0;
+    return e;
+  }
+  e.phases = 2;
+  for (const StationaryPoint& p : textbookStationaryPoints(fluidSpec, e.split.x, T, P))
+    if (p.tpd < -1e-8) e.phases = 3;
+  return e;
 }
 
 }  // namespace flashtest

@@ -141,6 +141,50 @@ TEST(TwoPhaseFlash, AOnePhaseResultAfterASplitForgetsTheKValueExtremes) {
   EXPECT_EQ(c.cell.maxKIndex, 0);
 }
 
+// Under the default policies a flash starts from whatever K-values the state before it left,
+// and a fresh one from the feed's stability test; either way it must reach the Gibbs minimum
+// that the textbook stability test and flash find: a split from a distant state's K-values
+// that collapses to the feed or ends in a negative flash is no proof of one phase, and a
+// stationary point of the feed test with a non-negative distance, or a vapour found first,
+// must not hide two liquids.
+TEST(TwoPhaseFlash, DefaultPoliciesReachTheGibbsMinimumAfterAnyStateBefore) {
+  struct Case {
+    const char* name;
+    FluidSpec (*fluid)();
+    double Tbefore, Pbefore;  // K, Pa of the flash before; 0: a fresh cell
+    double T, P;              // K, Pa
+  };
+  const Case cases[] = {
+      {"black oil after a two-phase flash at 500 K, 1 bar", blackOil, 500, 1e5, 337.5, 10e5},
+      {"volatile oil after a negative flash", volatileOil, 300, 150e5, 450, 10e5},
+      {"carbon dioxide and oil that a distant state's K-values take to a negative flash",
+       leanCarbonDioxideOil, 250, 100e5, 280, 57.5e5},
+      {"two liquids where a negative flash was found", carbonDioxideOil, 0, 0, 275, 50e5},
+      {"two liquids where a vapour of a local minimum was found", carbonDioxideOil, 0, 0, 275,
+       48e5},
+      {"two liquids, the lighter the larger, where a vapour was found", carbonDioxideOil, 0, 0,
+       285, 59.9e5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const FluidSpec fluidSpec = k.fluid();
+    const TextbookEquilibrium ref = textbookEquilibrium(fluidSpec, k.T, k.P);
+    ASSERT_EQ(ref.phases, 2);
+    FlashCell c(fluidSpec);
+    if (k.Tbefore > 0) c.flash(k.Tbefore, k.Pbefore);
+    c.flash(k.T, k.P);
+    EXPECT_EQ(c.cell.phaseState, 2);
+    if (c.cell.phaseState != 2) continue;
+    EXPECT_NEAR(c.cell.vapour.fraction, ref.split.V, 1e-9);
+    const auto x = c.x(), y = c.y();
+    for (std::size_t i = 0; i < fluidSpec.z.size(); ++i) {
+      EXPECT_NEAR(x[i], ref.split.x[i], 1e-9 * ref.split.x[i] + 1e-15) << "x of " << i;
+      EXPECT_NEAR(y[i], ref.split.y[i], 1e-9 * ref.split.y[i] + 1e-15) << "y of " << i;
+    }
+    EXPECT_EQ(c.errors->level, 0);
+  }
+}
+
 TEST(TwoPhaseFlash, NoTwoPhaseCalculationGivesOnePhaseWithUnitKValues) {
   const FluidSpec fluidSpec = volatileOil();
   FlashCell c(fluidSpec);
@@ -181,6 +225,34 @@ TEST(TwoPhaseFlash, ANegativeFlashKeptWithoutFurtherTestsEndsInStateOne) {
     c.cell.TEST2 = test2;
     c.flash(T, P);
     EXPECT_EQ(c.cell.phaseState, 1) << "TEST2 " << test2;
+  }
+}
+
+// Propane and decane, in a characterisation with nitrogen and in one without: from the
+// K-values of a split at 10 bar, the negative flashes above the bubble point run far past
+// nitrogen's pole (its K-value there is some tens). A component the feed lacks bounds no root
+// and enters no phase, so the two characterisations give the same flash.
+TEST(TwoPhaseFlash, AComponentTheFeedLacksBoundsNoNegativeFlash) {
+  const FluidSpec lacking{
+      {makeComponent(nitrogen), makeComponent(propane), makeComponent(decane)}, {0, 0.4, 0.6}, {}};
+  const FluidSpec without{{makeComponent(propane), makeComponent(decane)}, {0.4, 0.6}, {}};
+  const double T = 380;
+  FlashCell three(lacking), two(without);
+  three.flash(T, 10e5);
+  two.flash(T, 10e5);
+  ASSERT_EQ(three.cell.phaseState, 2);
+  for (double P : {20e5, 30e5, 40e5}) {
+    SCOPED_TRACE(P);
+    three.flash(T, P);
+    two.flash(T, P);
+    ASSERT_EQ(two.cell.phaseState, 1);
+    ASSERT_EQ(three.cell.phaseState, 1);
+    EXPECT_NEAR(three.cell.vapour.fraction, two.cell.vapour.fraction, 1e-9);
+    EXPECT_LE(std::max(three.x()[0], three.y()[0]), 1e-150);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(three.x()[i + 1], two.x()[i], 1e-9);
+      EXPECT_NEAR(three.y()[i + 1], two.y()[i], 1e-9);
+    }
   }
 }
 

@@ -67,6 +67,48 @@ inline Graded gradedState(const FluidSpec& fluidSpec, double T, double Pref, dou
   return out;
 }
 
+// A column of one component by the hydrostatic equation alone, dP/dh = -rho(P) g, with rho the
+// textbook cubic's (translated) density on the given side (-1 liquid root, +1 vapour root):
+// the height [m, upward] over which the pressure goes from Pref to P, integrated in pressure,
+// h = -(1/g) times the integral from Pref to P of dP / rho, by Gauss-Legendre on 200 panels.
+inline double hydrostaticHeight(const Compnent& c, double T, double Pref, double P, int side) {
+  const textbook::Model m = textbook::model(Kind::PR79);
+  const textbook::Mixture mix = textbook::parameters(m, {c}, T);
+  // Five-point Gauss-Legendre nodes and weights on [-1, 1].
+  const double x[] = {0, 0.5384693101056831, -0.5384693101056831, 0.906179845938664,
+                      -0.906179845938664};
+  const double w[] = {0.5688888888888889, 0.47862867049936647, 0.47862867049936647,
+                      0.23692688505618908, 0.23692688505618908};
+  const int panels = 200;
+  const double width = (P - Pref) / panels;
+  double integral = 0;
+  for (int k = 0; k < panels; ++k) {
+    const double mid = Pref + (k + 0.5) * width;
+    for (int j = 0; j < 5; ++j) {
+      const double p = mid + 0.5 * width * x[j];
+      const double Z = textbook::solve(m, mix, {1.0}, T, p, side).z;
+      integral += 0.5 * width * w[j] * Z * R * T / (c.mw * p);  // dP / rho
+    }
+  }
+  return -integral / g;
+}
+
+// The textbook vapour pressure [Pa] of one component at T (NaN at or above its critical
+// temperature).
+inline double pureVaporPressure(const Compnent& c, double T) {
+  // From Wilson's estimate, where the cubic has two roots.
+  const double wilsonP = c.pc * std::exp(5.373 * (1 + c.acentric) * (1 - c.tc / T));
+  return textbook::vaporPressure(textbook::model(Kind::PR79), c, T, wilsonP);
+}
+
+// The gas-oil contact of a column of one component sampled at Pref: the height [m, upward]
+// above the sample at which the pressure reaches the vapour pressure, above a liquid sample and
+// below a gas one.
+inline double pureColumnContact(const Compnent& c, double T, double Pref) {
+  const double Pv = pureVaporPressure(c, T);
+  return hydrostaticHeight(c, T, Pref, Pv, Pref > Pv ? -1 : +1);
+}
+
 // P - Psat of the graded column h above the reference [Pa]; bubble: the saturation point is a
 // bubble point (oil), else a dew point.
 inline double undersaturation(const FluidSpec& fluidSpec, double T, double Pref, double h,

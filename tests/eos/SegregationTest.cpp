@@ -167,6 +167,129 @@ TEST(Segregation, ContactAgreesWithTheTextbookColumn) {
   }
 }
 
+namespace {
+
+FluidSpec only(const PureData& d) { return {{makeComponent(d)}, {1.0}, {}}; }
+
+bool absent(const Tank& t, int i) { return !(t.moles[i] > EOSolver::traceFloor); }
+
+}  // namespace
+
+// A column of one component has its contact where the pressure reaches the vapour pressure, and
+// its phases never differ in composition there. From a liquid sample the contact lies above,
+// from a gas sample below; the search, and a move that stops at the contact however far beyond
+// it its step would end, find it where the hydrostatic integration of the textbook cubic puts
+// it, and hold the saturated fluid of the side they came from at the vapour pressure.
+TEST(Segregation, OneComponentColumnsMeetTheirContact) {
+  struct Case {
+    const char* name;
+    PureData component;
+    double T, P;  // [K], [Pa]
+  };
+  const Case cases[] = {{"propane liquid", propane, 340, 30e5},
+                        {"propane gas", propane, 340, 20e5},
+                        {"carbon dioxide liquid", carbonDioxide, 290, 60e5},
+                        {"butane gas", flashtest::butane, 400, 20e5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Compnent c = makeComponent(k.component);
+    const double expected = pureColumnContact(c, k.T, k.P);
+    const double Pv = pureVaporPressure(c, k.T);
+    {
+      FlashCell f(only(k.component));
+      place(f, k.T, k.P, 3000);
+      ASSERT_TRUE(f.cell.findGasOilContact(1));
+      EXPECT_NEAR(3000 - f.cell.depth.value, expected, 0.01);
+      EXPECT_NEAR(f.cell.pressure.value, Pv, 1e-7 * Pv);
+      EXPECT_TRUE(f.texts().empty());
+    }
+    for (double step : {1.5 * expected, expected + std::copysign(2000.0, expected)}) {
+      SCOPED_TRACE(step);
+      FlashCell f(only(k.component));
+      place(f, k.T, k.P, 3000);
+      double moved = step;
+      f.cell.segregate(&moved, true, f.cell.INIT2, 1);
+      EXPECT_NEAR(moved, expected, 0.01);
+      EXPECT_EQ(f.cell.depth.value, 3000 - moved);
+      EXPECT_NEAR(f.cell.pressure.value, Pv, 1e-7 * Pv);
+      EXPECT_EQ(f.cell.vapour.fraction > 0.5, expected < 0);
+      EXPECT_TRUE(f.texts().empty());
+    }
+  }
+}
+
+// A graded column is one phase on either side of its contact, oil below and gas above, so a
+// step that crosses the contact lands on one phase of the other kind. A move that stops at the
+// contact still ends there, however far beyond it the step would go, for propane with 1 % and
+// with 0.01 % of methane, propane gas with 0.1 % of butane (sampled above its contact), an oil
+// of three components and the binary's gas.
+TEST(Segregation, StopEndsAtAContactCrossedInOneStep) {
+  struct Case {
+    const char* name;
+    FluidSpec fluidSpec;
+    double T, P;           // [K], [Pa]
+    bool bubble;           // the contact is the oil's bubble point (above the sample)
+    double hLow, hHigh;    // textbook bracket [m above the sample]
+  };
+  const Case cases[] = {
+      {"propane with methane", {{makeComponent(propane), makeComponent(methane)}, {0.99, 0.01}, {}},
+       340, 30e5, true, 0, 500},
+      {"propane with a trace of methane",
+       {{makeComponent(propane), makeComponent(methane)}, {0.9999, 0.0001}, {}}, 340, 30e5, true,
+       0, 500},
+      {"propane gas with a trace of butane",
+       {{makeComponent(propane), makeComponent(flashtest::butane)}, {0.999, 0.001}, {}}, 340, 20e5,
+       false, -2000, 0},
+      {"oil of three",
+       {{makeComponent(methane), makeComponent(propane), makeComponent(decane)},
+        {0.5, 0.2, 0.3},
+        {}},
+       350, 3500 * 6894.757293168361, true, 0, 2000},
+      {"binary gas", binaryGas(), oilT, binaryGasP, false, -300, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const double expected = textbookContact(k.fluidSpec, k.T, k.P, k.hLow, k.hHigh, k.bubble);
+    for (double step : {2 * expected, expected + std::copysign(3000.0, expected)}) {
+      SCOPED_TRACE(step);
+      FlashCell f(k.fluidSpec);
+      place(f, k.T, k.P, 3000);
+      double moved = step;
+      f.cell.segregate(&moved, true, f.cell.INIT2, 1);
+      EXPECT_NEAR(moved, expected, 0.01);
+      EXPECT_EQ(f.cell.depth.value, 3000 - moved);
+      EXPECT_EQ(f.cell.vapour.fraction > 0.5, !k.bubble);
+      const Graded there = gradedState(k.fluidSpec, k.T, k.P, expected);
+      EXPECT_NEAR(f.cell.pressure.value, there.P, 1e-5 * there.P);
+      EXPECT_TRUE(f.texts().empty());
+    }
+  }
+}
+
+// Propane alone in a characterisation of four: the components the feed lacks stay out of the
+// column and out of its phases, and the state 500 m up (gas, above the contact) is propane's
+// own, at the pressure the hydrostatic integration gives through the liquid and then the gas.
+TEST(Segregation, ComponentsTheFeedLacksStayOutOfTheColumn) {
+  FluidSpec four{{makeComponent(methane), makeComponent(propane), makeComponent(flashtest::butane),
+                  makeComponent(carbonDioxide)},
+                 {0, 1, 0, 0},
+                 {}};
+  const double T = 340, P = 30e5;
+  FlashCell f(four);
+  place(f, T, P, 3000);
+  double moved = 500;
+  f.cell.segregate(&moved, false, f.cell.INIT2, 1);
+  ASSERT_EQ(moved, 500);
+  EXPECT_LE(f.cell.phaseState, 1);
+  for (const Tank* t : {f.feed.get(), f.eql.get(), f.eqv.get(), f.nfl.get(), f.nfv.get()})
+    for (int i : {0, 2, 3}) EXPECT_TRUE(absent(*t, i)) << t->name << " " << i;
+  const Compnent c = makeComponent(propane);
+  const double Pv = pureVaporPressure(c, T);
+  const double height = hydrostaticHeight(c, T, P, Pv, -1) +
+                        hydrostaticHeight(c, T, Pv, f.cell.pressure.value, +1);
+  EXPECT_NEAR(height, 500, 0.01);
+  EXPECT_TRUE(f.texts().empty());
+}
+
 // Searches that end at once, and searches that find nothing.
 TEST(Segregation, ContactSearchEdges) {
   {

@@ -12,6 +12,7 @@
 
 #include "ExpansionLab.h"
 #include "eos/PVTCell.h"
+#include "surface/Collector.h"
 #include "workspace/EOSLab.h"
 
 using namespace expatest;
@@ -142,6 +143,66 @@ TEST(SinglePhaseLabel, AboveTheTwoPhaseRegionTheSaturationSideDecides) {
     EXPECT_EQ(first.moles2, c.liquid ? first.moles1 : 0);
     if (c.liquid) {
       EXPECT_EQ(dl.records[1].liquidMoleFraction1, 1);
+    }
+  }
+}
+
+// One rule for the phase that is not there, at every stage: it shows the values of the one
+// that is (the textbook's stable root, the feed's composition and molecular weight), never the
+// other root of a cubic or the far side of a negative flash, and a collector named for the
+// negative-flash vapour receives the whole fluid. Propane alone in a characterisation of nine at
+// 340 K, above, near and below its vapour pressure; the volatile oil above its bubble point,
+// where the stages are negative flashes.
+TEST(SinglePhaseLabel, ThePhaseThatIsNotThereShowsTheOneThatIs) {
+  struct Case {
+    const char* name;
+    FluidSpec fluid;
+    double T;
+    std::vector<double> stages;  // [bar], one phase at each
+  };
+  FluidSpec propaneAlone = flashtest::volatileOil();
+  propaneAlone.z = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const Case cases[] = {
+      {"propane", propaneAlone, 340, {100, 34, 26.923, 19.615, 12.308, 5}},
+      {"volatile oil", flashtest::volatileOil(), 380, {400, 300, 250}},
+  };
+  const eostest::textbook::Model pr = eostest::textbook::model(eostest::Kind::PR79);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lab lab;
+    lab.fluid(c.fluid);
+    std::string rows;
+    for (double P : c.stages) {
+      const std::string pressure = number(P);
+      rows += "  " + pressure + std::string(24 - pressure.size(), ' ') + "GASES\n";
+    }
+    lab.read(mixLine("FEED", c.fluid.z) + "TEMP " + number(c.T) + " K\nPRES " +
+             number(c.stages.front()) + " bar\nCOLL GASES\nEND\n");
+    auto& cce = lab.experiment<PVTzEXPA>("  P                       NFV\n  bar\n" + rows + "END\n");
+    lab.evaluate();
+    ASSERT_EQ(cce.records.size(), c.stages.size()) << lab.report();
+    const eostest::textbook::Mixture mix =
+        eostest::textbook::parameters(pr, c.fluid.components, c.T);
+    for (std::size_t s = 0; s < c.stages.size(); ++s) {
+      const ExptData& r = cce.records[s];
+      SCOPED_TRACE(c.stages[s]);
+      ASSERT_FALSE(textbookFlash(c.fluid, c.T, c.stages[s] * bar).split);
+      const double z = eostest::textbook::solve(pr, mix, c.fluid.z, c.T, c.stages[s] * bar).z;
+      for (double phaseZ : {r.zFactor1, r.liquidZFactor, r.gasZFactor})
+        EXPECT_NEAR(phaseZ, z, 1e-9 * z);
+      EXPECT_EQ(r.liquidDensity, r.gasDensity);
+      EXPECT_EQ(r.liquidMolecularWeight, r.molecularWeight1);
+      EXPECT_EQ(r.gasMolecularWeight, r.molecularWeight1);
+      EXPECT_EQ(r.liquidMoleFractions, r.moleFractions1);
+      EXPECT_EQ(r.gasMoleFractions, r.moleFractions1);
+    }
+    const Collector* gases = lab.lab.findCollector("GASES");
+    ASSERT_NE(gases, nullptr);
+    ASSERT_EQ(gases->snapshots.size(), c.stages.size());
+    for (const auto& snapshot : gases->snapshots) {
+      EXPECT_LT(snapshot->phaseState, 2);
+      for (int i = 0; i < snapshot->feed.count; ++i)
+        EXPECT_NEAR(snapshot->feed.moles[i], c.fluid.z[static_cast<std::size_t>(i)], 1e-12);
     }
   }
 }

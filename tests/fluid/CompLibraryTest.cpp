@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,7 +9,7 @@
 
 #include "fluid/CompLibrary.h"
 #include "fluid/TwuCorrelation.h"
-#include "support/DeckRun.h"
+#include "support/Readme.h"
 
 namespace {
 
@@ -208,20 +207,12 @@ TEST(CompLibrary, NormalParaffinsBeyondTheTable) {
 // Every name listed must be one the library answers to, under that substance, and every name
 // the library answers to must be listed.
 TEST(CompLibrary, TheReadmeListsEveryNameAndOnlyThose) {
-  std::ifstream file(mlvtest::testSourceDir() / ".." / "README.md");
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string readme = text.str();
-  const std::size_t section = readme.find("\n## Component library names\n");
-  ASSERT_NE(section, std::string::npos);
-  const std::size_t open = readme.find("```\n", section);
-  ASSERT_NE(open, std::string::npos);
-  const std::size_t close = readme.find("```", open + 4);
-  ASSERT_NE(close, std::string::npos);
+  const std::string block = mlvtest::readmeBlockUnder("Component library names");
+  ASSERT_FALSE(block.empty());
 
   std::vector<std::string> listed;
   std::set<const Compnent*> records;
-  std::istringstream lines(readme.substr(open + 4, close - open - 4));
+  std::istringstream lines(block);
   for (std::string line; std::getline(lines, line);) {
     const std::size_t colon = line.find(": ");
     ASSERT_NE(colon, std::string::npos) << line;

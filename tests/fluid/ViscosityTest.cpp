@@ -217,6 +217,51 @@ TEST_F(ViscosityTest, MonotonicityTest) {
   EXPECT_GT(compared, 1450);
 }
 
+// For a monotonic q, q(x)^4 >= F0^4 at every x >= 0 (the density term never takes a viscosity
+// below its dilute-gas value), against a scan of q.
+TEST_F(ViscosityTest, DiluteGasFloorTest) {
+  struct Case {
+    double p0, f0;
+    bool above;
+  };
+  const double standard[] = {0.1023, 0.023364, 0.058533, -0.040758, 0.0093324, 0.1};
+  for (const Case& c : {Case{0.1023, 0.1, true},    // standard
+                        Case{0.1023, 0.2, false},   // F0 doubled
+                        Case{0.1023, -0.1, true},   // only F0^4 counts
+                        Case{0.05, 0.1, false},     // P0 halved
+                        Case{-0.2, 0.1, false},     // q starts below -F0, then passes 0
+                        Case{-0.05, 0, true},       // without F0 every q^4 is enough
+                        Case{0.1, 0.1, true}}) {    // P0 = F0: dilute gas at zero density
+    double k[lbcCoefficientCount];
+    std::copy(standard, standard + lbcCoefficientCount, k);
+    k[0] = c.p0;
+    k[lbcF0] = c.f0;
+    EXPECT_EQ(LBC::staysAboveDiluteGas(k), c.above) << c.p0 << " " << c.f0;
+  }
+  // A constant q keeps its own fourth power.
+  const double constant[] = {-0.2, 0, 0, 0, 0, 0.1};
+  EXPECT_TRUE(LBC::staysAboveDiluteGas(constant));
+
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> coefficient(-0.2, 0.2);
+  int compared = 0;
+  for (int trial = 0; compared < 400 && trial < 20000; ++trial) {
+    const double k[] = {coefficient(random), coefficient(random), coefficient(random),
+                        coefficient(random), coefficient(random), coefficient(random)};
+    if (!LBC::isMonotonic(k)) continue;
+    double lowest = DBL_MAX;
+    for (int i = 0; i <= 4000; ++i) {
+      const double x = i * 5e-3;
+      const double qx = k[0] + x * (k[1] + x * (k[2] + x * (k[3] + x * k[4])));
+      lowest = std::min(lowest, qx * qx * qx * qx - std::pow(k[lbcF0], 4));
+    }
+    if (std::fabs(lowest) < 1e-9) continue;  // too close to call by scanning
+    EXPECT_EQ(LBC::staysAboveDiluteGas(k), lowest > 0) << k[0] << " " << k[lbcF0];
+    ++compared;
+  }
+  EXPECT_EQ(compared, 400);
+}
+
 namespace {
 
 struct Owner : Charz_User {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -297,8 +298,10 @@ TEST(Tokeniser, QuotesNotClosedOnTheirLineAreErrorsAndEmptyQuotesAWord) {
       {"a,'',b", "www", "[a] [] [b]", ""},
       {"MIX \"\"\nFEED", "www", "[MIX] [] [FEED]", ""},
       {"'a' ''", "www", "[a] [] <-1>", ""},
-      // Numbers still pass over them, and a doubled quote inside a word is no empty word.
-      {"'' 5", "r", "5", ""},
+      // Nor does a number pass over one, where it would vanish (MIX FEED 1 '' lost its name):
+      // it is no number, and stays to be read as a word. A doubled quote inside a word is no
+      // empty word.
+      {"'' 5", "rwr", "<0> [] 5", ""},
       {"'it''s' ''''", "ww", "[it's] <-1>", ""},
   };
   for (const Case& c : cases) {
@@ -397,6 +400,90 @@ TEST(Substitution, DefinedNamesAreReplacedPassByPass) {
     EXPECT_EQ(scanner.line, c.expected) << c.line;
     EXPECT_EQ(scanner.rawLine, c.line);
     EXPECT_EQ(scanner.startColumns.size(), scanner.line.size() + 1);
+  }
+}
+
+// A line, character by character with its columns, after passes of substitution made the plain
+// way: every pass over the whole line, as many as there are definitions unless one replaces
+// nothing.
+struct Spelled {
+  std::string line;
+  std::vector<std::uint32_t> starts, ends;
+};
+
+Spelled substitutedPlainly(const DefineMap& defines, const std::string& raw) {
+  Spelled s{raw, {}, {}};
+  for (std::uint32_t i = 0; i <= raw.size(); ++i) {
+    s.starts.push_back(i);
+    s.ends.push_back(i);
+  }
+  for (std::size_t pass = 0; pass < defines.size(); ++pass) {
+    Spelled next;
+    bool replaced = false;
+    std::size_t i = 0;
+    while (i < s.line.size()) {
+      const std::size_t close = s.line[i] == '?' ? s.line.find('?', i + 1) : std::string::npos;
+      std::string name = close == std::string::npos ? "" : s.line.substr(i + 1, close - i - 1);
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const auto found = close == std::string::npos ? defines.end() : defines.find(name);
+      if (found == defines.end()) {
+        next.line += s.line[i];
+        next.starts.push_back(s.starts[i]);
+        next.ends.push_back(s.ends[i]);
+        ++i;
+        continue;
+      }
+      for (char c : found->second) {
+        next.line += c;
+        next.starts.push_back(s.starts[i]);
+        next.ends.push_back(s.ends[close]);
+      }
+      replaced = true;
+      i = close + 1;
+    }
+    if (!replaced) break;
+    next.starts.push_back(s.starts.back());
+    next.ends.push_back(s.ends.back());
+    s = next;
+  }
+  return s;
+}
+
+// Passes stop once the line comes round to itself: 2,000 definitions and a name that names
+// itself 1,000 times on a line once made 2,000 passes over it (11.5 s for 100,000 names), for
+// the same line. Names that name each other come round every few passes: the passes left over
+// whole rounds are made, and the line is the one all passes make.
+TEST(Substitution, PassesEndWhenTheLineComesRoundAgain) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> definitions;
+    std::string line;
+    std::size_t maximumPasses;
+  };
+  std::string selfNamed;
+  for (int i = 0; i < 1000; ++i) selfNamed += "?A?";
+  const Case cases[] = {
+      {{{"A", "?A?"}}, selfNamed, 2},
+      {{{"A", "?B?"}, {"B", "?A?"}}, "x ?A? y ?B? z", 5},
+      {{{"A", "?B?"}, {"B", "?C?"}, {"C", "?A?"}}, "?A?-?B?", 9},
+      // A line that grows every pass never comes round: every pass is made.
+      {{{"X", "?X?x"}}, "?X?", 500},
+      // One that stops changing stops at once.
+      {{{"A", "?B?"}, {"B", "done"}}, "?a? ?b?", 3},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t fillers : {std::size_t{0}, std::size_t{97}, std::size_t{498}}) {
+      DefineMap defines;
+      for (std::size_t i = 0; i < fillers; ++i) defines.emplace(std::to_string(i) + "F", "f");
+      for (const auto& [name, value] : c.definitions) defines[name] = value;
+      LineScanner scanner(&defines);
+      scanner.setLine(c.line);
+      const Spelled expected = substitutedPlainly(defines, c.line);
+      EXPECT_EQ(scanner.line, expected.line) << c.line << " with " << fillers;
+      EXPECT_EQ(scanner.startColumns, expected.starts) << c.line << " with " << fillers;
+      EXPECT_EQ(scanner.endColumns, expected.ends) << c.line << " with " << fillers;
+      EXPECT_LE(scanner.substitutionPasses, std::min(c.maximumPasses, defines.size()))
+          << c.line << " with " << fillers;
+    }
   }
 }
 

@@ -80,17 +80,15 @@ public:
   void finish() {
     if ((Program::plotScript || Program::latexDocument) && Program::writeMakeReportScript)
       Program::writeMakeReportScript(writer);
-    if (Program::plotScript) {
-      Program::plotScript->sectionBreak(1);
-      *Program::plotScript << "set output\n";
-    }
-    for (OutFile*& file : {std::ref(Program::plotScript), std::ref(Program::latexDocument),
-                           std::ref(Program::latexTables), std::ref(Program::latexFigures)}) {
-      if (!file) continue;
-      file->close();
-      delete file;
-      file = nullptr;
-    }
+    Program::closeReportFolderFiles();
+    Program::placeWaitingFiles();
+  }
+
+  // What an open file of the folder holds so far: until the end of the run it is written beside
+  // its name.
+  static std::string written(OutFile& file) {
+    file.flush();
+    return readFile(file.temporaryName());
   }
 
   fs::path folder(const std::string& name = "Case1 Report") const { return root / name; }

@@ -135,11 +135,10 @@ TEST(ReporterCommands, SettingChangesRewriteTheOpenScriptsBlocks) {
   ReportRun files;
   plotSettings.plotting = true;
   openGnuplotFile(files.writer);
-  const std::size_t preamble = Program::plotScript->tellp();
+  const std::size_t preamble = ReportRun::written(*Program::plotScript).size();
   CommandRun run("PLOT\n FONT arial\n GROUP ALL\nEND\nPLOT\n FONT Courier\n MONO\n GRID\nEND\n");
   EXPECT_NE(run.report().find("        Group:    Experiment\n"), std::string::npos);
-  Program::plotScript->flush();
-  const std::string added = files.read("gnuplot_file.plt").substr(preamble);
+  const std::string added = ReportRun::written(*Program::plotScript).substr(preamble);
   // FONT arial matches the font in force and GRID the grid: only the font and line types change.
   EXPECT_EQ(added,
             "\n"

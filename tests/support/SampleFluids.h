@@ -19,6 +19,20 @@ inline const std::string threeComponentBips =
     "  C1            0.01     0.04\n"
     "  C3                     0.02\n";
 
+// The small oil under plotting and LaTeX: a plot of molecular weight against critical
+// temperature and the characterisation's LaTeX tables, so that a run writes every file of its
+// report folder.
+inline std::string plottedOil(const std::string& name = "OIL") {
+  return "PLOT\nEND\nLATEX\nCHAR " + name +
+         "\n"
+         "  COMP  MW      Tc K     Pc bar   AF\n"
+         "        Y       X\n"
+         "  C1    16.043  190.56   45.99    0.011\n"
+         "  C3    44.097  369.83   42.48    0.152\n"
+         "  NC10  142.29  617.7    21.1     0.49\n" +
+         threeComponentBips + "  LATEX\nEND\n";
+}
+
 // A nine-component oil from nitrogen to C20, for the tests that want a fuller fluid: MW
 // [kg/kmol], Tc [K], Pc [bar], acentric factor; no BIPs.
 inline const std::string nineComponentTable =

@@ -311,6 +311,131 @@ TEST_F(Writers, PvtgRecordsTakeTheStatesTheConflictMarkSelects) {
   EXPECT_EQ(rows[5], "/");
 }
 
+// A simulator reads the printed digits, and needs the ordered values of its tables strictly in
+// order: an oil at two close pressures (250 and 250.1 bar, the second listed by hand next to a
+// collected one) has Bo that print alike, and the second line is left out of the PVTO record, as
+// of the oil's Sensor block; the record end moves to the last line written. The direction checks
+// count what the tables print: Bo falling by less than the digits show is no change.
+TEST_F(Writers, LinesThePrintedDigitsCannotTellApartAreNotBothWritten) {
+  add({0, 100, 50, 1.3, {200, 250, 250.1}});
+  add({0, 200, 80, 1.40004, {250, 250.1}});
+  add({0, 250, 110, 1.40001, {250.1}});
+  add({2, 100, 1e-4, 0.01, {200, 250, 250.1}});
+  add({2, 200, 2e-4, 0.005, {250, 250.1}});
+  add({2, 250, 3e-4, 0.004, {250.1}});
+  // Each oil's Bo at 250.1 bar falls by 2e-6 from the line before it.
+  for (const DynPtr<BO_Entry>& e : entries.items) {
+    if (e->satType != 0) continue;
+    const auto last = std::prev(e->undersaturated.end());
+    const double before =
+        last == e->undersaturated.begin() ? e->volumeFactor : (*std::prev(last))->volumeFactor;
+    (*last)->volumeFactor = before - 2e-6;
+  }
+  const std::vector<std::string> pvto = table(eclipse(), "PVTO");
+  const std::vector<std::string> rows(pvto.begin() + 5, pvto.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "     5.0000e+01    1.0000e+02    1.3000e+00    1.0000e+00",
+                      "                   2.0000e+02    1.1700e+00    1.0000e+00",
+                      "                   2.5000e+02    1.1050e+00    1.0000e+00    /",
+                      "",
+                      "     8.0000e+01    2.0000e+02    1.4000e+00    1.0000e+00",
+                      "                   2.5000e+02    1.3300e+00    1.0000e+00    /",
+                      "",
+                      "     1.1000e+02    2.5000e+02    1.4000e+00    1.0000e+00    /",
+                      "/"}));
+  EXPECT_FALSE(anyContains(texts(problems), "Bo is"));
+  EXPECT_FALSE(anyContains(texts(problems), "might not be valid"));
+
+  problems.clear();
+  const std::string text = sensor({100, 200, 250, 250.1});
+  const std::vector<std::string> oil = table(text, "c" + std::string(20, ' ') + "Oil Phase");
+  std::vector<std::string> oilRows;
+  for (std::size_t k = 5; k < oil.size() && oil[k].rfind("c ", 0) != 0; ++k)
+    oilRows.push_back(oil[k].substr(0, 43));
+  EXPECT_EQ(oilRows, (std::vector<std::string>{"     1.4504e+03    2.9008e+03    1.1700e+00",
+                                               "                   3.6259e+03    1.1050e+00", "",
+                                               "     2.9008e+03    3.6259e+03    1.3300e+00", "",
+                                               "     3.6259e+03    3.6274e+03    1.4000e+00", ""}))
+      << text;
+  EXPECT_FALSE(anyContains(texts(problems), "Bo is")) << text;
+}
+
+// The first gas of a PVTG record is what a simulator takes for the gas saturated at the record's
+// pressure. Gases collected at 100 and 200 bar and a pressure of 150 bar listed between them:
+// the 150 bar record starts with the 100 bar gas, and a warning names it. Above the highest dew
+// point (250 bar) the richest gas is what the table can hold, and nothing is said. Nor when a gas
+// collected at 150 bar is level in Rv with the leanest gas's state there: the state, taken into
+// the record first, stands for it (many close pressures near the leanest gas do this).
+TEST_F(Writers, AWarningNamesEachPvtgRecordWithoutAGasSaturatedAtItsPressure) {
+  struct Case {
+    std::vector<Fluid> gases;
+    std::string first150;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{{2, 100, 1e-4, 0.01, {150, 200, 250}}, {2, 200, 2e-4, 0.005, {250}}},
+       "     1.5000e+02    1.0000e-04",
+       {"The PVTG record at 150 bar has no gas saturated at its pressure:\n"
+        "its first gas, saturated at 100 bar, stands in for it in a simulator"}},
+      {{{2, 100, 2e-4, 0.01, {}}, {2, 150, 1.00001e-4, 0.007, {}}, {2, 200, 1e-4, 0.005, {150}}},
+       "     1.5000e+02    1.0000e-04",
+       {}},
+  };
+  for (const Case& c : cases) {
+    entries = BO_EntrySet();
+    problems.clear();
+    add({0, 100, 50, 1.3, {150, 200, 250}});
+    add({0, 200, 80, 1.4, {250}});
+    for (const Fluid& g : c.gases) add(g);
+    // The leanest gas gives all its states.
+    for (const DynPtr<BO_Entry>& e : entries.items)
+      if (e->satType == 2 && e->ratio < 1.00001e-4) e->conflictMark = 1;
+    const std::vector<std::string> pvtg = table(eclipse(), "PVTG");
+    const auto at = std::find_if(pvtg.begin(), pvtg.end(), [](const std::string& line) {
+      return line.rfind("     1.5000e+02", 0) == 0;
+    });
+    ASSERT_NE(at, pvtg.end());
+    EXPECT_EQ(at->substr(0, 29), c.first150);
+    std::vector<std::string> records;
+    for (const std::string& t : texts(problems))
+      if (t.find("PVTG record") != std::string::npos) records.push_back(t);
+    EXPECT_EQ(records, c.expected);
+  }
+}
+
+// Above its last saturated oil a simulator extrapolates Rs along the last two (OPM Flow does,
+// linearly); where Rs x Rv of the saturated gas reaches 1 its run fails. Oils saturated at 100
+// and 200 bar with Rs 500 and 1000, gas records up to 400 bar with Rv 6e-4: by hand, Rs = 1000
+// + 5 (p - 200) reaches 1 / 6e-4 at p = 200 + (1666.67 - 1000) / 5 = 333.333 bar. A gas four
+// times leaner is covered to the top of its table.
+TEST_F(Writers, AWarningSaysFromWhichPressureThePvtoNoLongerCoversThePvtg) {
+  struct Case {
+    double rv;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {6e-4,
+       {"The PVTO table no longer covers the PVTG table from 333.333 bar:\n"
+        "a simulator extrapolates Rs above the last saturated oil (200 bar), and from\n"
+        "333.333 bar that Rs times the saturated gas's Rv reaches 1, where a run fails"}},
+      {1.5e-4, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rv);
+    entries = BO_EntrySet();
+    problems.clear();
+    add({0, 100, 500, 1.3, {200, 300, 400}});
+    add({0, 200, 1000, 1.6, {300, 400}});
+    add({2, 100, c.rv / 2, 0.01, {}});
+    add({2, 200, c.rv, 0.005, {300, 400}});
+    eclipse();
+    std::vector<std::string> covering;
+    for (const std::string& t : texts(problems))
+      if (t.find("covers") != std::string::npos) covering.push_back(t);
+    EXPECT_EQ(covering, c.expected);
+  }
+}
+
 // The record sets against their definition, inserted one element at a time into a plain list:
 // an element level in both keys with a held one is dropped, and a new one goes before the first
 // held one it comes before. The keys come in tight clusters, so that tolerantly equal values

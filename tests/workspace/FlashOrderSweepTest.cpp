@@ -1,12 +1,13 @@
-// Sweep: under policies that test every single-phase result for stability, the phase state of a
-// flash never depends on the calculation before it. A grid of temperatures and pressures over
-// the example volatile oil, through its envelope and critical region, is flashed in a shuffled
-// order in one cell, and every point must give the phase state a fresh cell gives.
+// Sweep: under the default policies and those that test more, the phase state of a flash never
+// depends on the calculation before it. A grid of temperatures and pressures over the example
+// volatile oil, through its envelope and critical region, is flashed in a shuffled order in one
+// cell, and every point must give the phase state a fresh cell gives.
 //
-// Under TEST1 TRIVIAL, TEST2 keeps its default: a negative flash reached from the previous
-// K-values is accepted untested, while a fresh cell, which starts by a stability test, finds no
-// split at all. Both are the one-phase answer (the equilibrium mixtures are the feed), so there
-// a negative flash counts as one phase. STAB tests everything: the states must be identical.
+// Under the default policies and TEST1 TRIVIAL, a negative flash reached from the previous
+// K-values stands when the feed's stability test finds no better split, while a fresh cell,
+// which starts by that test, finds no split at all. Both are the one-phase answer (the
+// equilibrium mixtures are the feed), so there a negative flash counts as one phase. STAB tests
+// everything: the states must be identical.
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,8 @@ TEST_P(FlashOrderSweep, PhaseStateIsThatOfAFreshCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, FlashOrderSweep,
-                         testing::Values(Policy{"TEST1 TRIVIAL", "Test1Trivial", true},
+                         testing::Values(Policy{"", "Defaults", true},
+                                         Policy{"TEST1 TRIVIAL", "Test1Trivial", true},
                                          Policy{"STAB", "StabOn", false}),
                          [](const testing::TestParamInfo<Policy>& info) {
                            return std::string(info.param.name);

@@ -552,13 +552,8 @@ TEST(MixtureLaTeX, ReportBuildsWithPdflatex) {
     EXPECT_EQ(streams.counts.errors, 0) << streams.output.text();
     EXPECT_EQ(streams.counts.warnings, 0);
 
-    for (OutFile*& file : {std::ref(Program::latexDocument), std::ref(Program::latexTables),
-                           std::ref(Program::latexFigures)}) {
-      if (!file) continue;
-      file->close();
-      delete file;
-      file = nullptr;
-    }
+    Program::closeReportFolderFiles();
+    Program::placeWaitingFiles();
     Program::standardOutput = nullptr;
     plotSettings = PlotSettings();
     activeFitter = nullptr;

@@ -1,0 +1,48 @@
+// A slice of the sweep of the flash under the default solver policies against the textbook
+// Gibbs-energy minimum (GibbsMinimumSweep.h; the program tests/tools/gibbs_minimum_sweep runs
+// the whole of it): every fluid's states in a random order on one cell, so that each flash
+// starts from the K-values of a distant state, and the states of two liquids of carbon dioxide
+// and oil each in a fresh cell. Phase count and vapour fraction within 1e-5.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GibbsMinimumSweep.h"
+
+using namespace flashtest;
+
+namespace {
+
+std::string lines(const SweepTally& t) {
+  std::string out;
+  for (const std::string& line : t.failures) out += line + "\n";
+  return out;
+}
+
+void expectAgreement(const std::string& name, const SweepTally& t) {
+  EXPECT_EQ(t.agree, t.compared) << name << ":\n" << lines(t);
+  EXPECT_EQ(t.falseThirdPhase, 0) << name;
+  // Not a vacuous comparison: the reference resolves nearly every state, and some split.
+  EXPECT_LE(t.unresolved, t.states / 10) << name;
+  EXPECT_GT(t.twoPhase, 0) << name;
+}
+
+TEST(GibbsMinimumSweep, StatesInARandomOrderReachTheGibbsMinimum) {
+  for (const SweepFluid& f : sweepFluids) {
+    const FluidSpec spec = f.make();
+    expectAgreement(f.name, flashInRandomOrder(f.name, spec,
+                                               sweepStates(spec, sweepTlow, sweepThigh, 3,
+                                                           sweepPlow, sweepPhigh, 4),
+                                               49));
+  }
+}
+
+TEST(GibbsMinimumSweep, TwoLiquidsEachAloneReachTheGibbsMinimum) {
+  const FluidSpec spec = carbonDioxideOil();
+  expectAgreement("two liquids", flashEachAlone("two liquids", spec,
+                                                sweepStates(spec, liquidsTlow, liquidsThigh, 5,
+                                                            liquidsPlow, liquidsPhigh, 7)));
+}
+
+}  // namespace
