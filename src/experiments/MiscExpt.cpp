@@ -248,6 +248,12 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   M = amountsOn(c, *chosen);
   std::vector<double> lnKbest = c.lnK, Mprev, lnKprev;
   const ErrorList& problems = *c.errorList;
+  // The gas is the phase that moves on and the liquid the one that stays. A test that follows
+  // the phase against that, as one of a liquid-like injectant does when the liquid of its
+  // first split lies nearer the injectant than the gas, leaves the phase it split from in the
+  // cell: a contact that dissolves the fresh fluid in the moving phase alone is then absorbed,
+  // immiscible, as far from one phase as the cell was before it.
+  const bool absorbing = (chosen == c.nfv.get()) == (m == 2);
 
   // One contact of fresh fluid with base at fraction f. A failed flash leaves a trivial result
   // that would read as miscibility: it counts as no progress (failedValue, the reference
@@ -268,11 +274,11 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
     if (!isShiftToward(base.data(), F.data(), chosen, other)) std::swap(chosen, other);
     failed = splitFailureCount(problems) != failuresBefore;
     if (failed) return failedValue;
-    // A mixture that is one phase beyond the moving phase's end of its tie line has dissolved
-    // the fresh fluid in the moving phase alone: the phase the moving one split from is still
-    // there, at the other end of that tie line, as far from the moving phase as before. Only a
-    // mixture with no other phase at all (the flash's trivial solution) is miscible.
-    return immiscibility(c);
+    // Otherwise a mixture that stays one phase on the moving phase's side is as far from one
+    // phase as the tie line its flash extends through (the phase the moving one split from has
+    // moved on): miscible only when there is none.
+    const bool otherPresent = chosen == c.nfv.get() ? c.liquid.fraction > 0 : c.vapour.fraction > 0;
+    return otherPresent || !absorbing ? immiscibility(c) : 0.0;
   };
 
   int p = 0, b = 0, k = 1, rows = 0;
@@ -302,9 +308,12 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
         addKeyComponentToTwoPhase(&keptFeed, injection);
       D = splitFailureCount(problems) != failuresBefore ? I[p] : immiscibility(c);
     }
+    const bool absorbed = absorbing && D == 0;
+    if (absorbed) D = I[p];
     I[k] = D;
     minimum = std::min(minimum, D);
-    if (D == 0 || b >= n - 1) {
+    // Further contacts would only dissolve more fresh fluid in the same phase.
+    if (D == 0 || absorbed || b >= n - 1) {
       b = k;
       break;
     }
@@ -331,7 +340,8 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
         std::vector<std::pair<double, double>> points{{0.0, I[b]}, {fLast, I[target]}};
         double t = fLast / 2;
         for (int trial = 0; trial < refinementTrials; ++trial) {
-          const double d = contact(t, Mprev, lnKprev, false, I[p]);
+          double d = contact(t, Mprev, lnKprev, false, I[p]);
+          if (absorbing && d == 0) d = I[p];
           if (d < I[p] && d < I[target]) {
             M = amountsOn(c, *chosen);
             lnKbest = c.lnK;

@@ -34,20 +34,13 @@ struct FluidSpec {
   std::vector<std::vector<double>> kij;  // empty: none
 };
 
-// A fluid of the components listed, with mole fractions z (none given: to be set).
-inline FluidSpec fluidOf(std::initializer_list<PureData> list, std::vector<double> z = {}) {
-  FluidSpec f;
-  for (const PureData& d : list) f.components.push_back(makeComponent(d));
-  f.z = std::move(z);
-  return f;
-}
-
 inline FluidSpec binary() {
   return {{makeComponent(methane), makeComponent(decane)}, {0.6, 0.4}, {}};
 }
 
-// A fluid of the components given, with the feed z and no interaction parameters.
-inline FluidSpec fluidOf(std::initializer_list<PureData> components, std::vector<double> z) {
+// A fluid of the components given, with the feed z (none given: to be set) and no interaction
+// parameters.
+inline FluidSpec fluidOf(std::initializer_list<PureData> components, std::vector<double> z = {}) {
   FluidSpec f;
   for (const PureData& d : components) f.components.push_back(makeComponent(d));
   f.z = std::move(z);
@@ -209,18 +202,20 @@ struct Substitution {
   double V = 0;
   std::vector<double> x, y;
   textbook::State liquid{}, vapour{};
+  std::vector<double> K;  // the last K-values
 };
 
 // Successive substitution ln K = ln phi(x) - ln phi(y) from K, with a bisected Rachford-Rice,
-// until ln K moves by less than 1e-13; not converged when ln K collapses to within 1e-4 of 0.
+// until ln K moves by less than tolerance, in at most iterations steps; not converged when ln K
+// collapses to within 1e-4 of 0.
 inline Substitution substitute(const FluidSpec& fluidSpec, std::vector<double> K, double T,
-                               double P) {
+                               double P, int iterations = 20000, double tolerance = 1e-13) {
   const textbook::Model m = textbook::model(Kind::PR79);
   const textbook::Mixture mix = textbook::parameters(m, fluidSpec.components, T, fluidSpec.kij);
   const std::size_t n = fluidSpec.z.size();
   std::vector<double> x(n), y(n);
   Substitution r;
-  for (int it = 0; it < 20000; ++it) {
+  for (int it = 0; it < iterations; ++it) {
     const double V = rachfordRice(fluidSpec.z, K);
     for (std::size_t i = 0; i < n; ++i) {
       x[i] = fluidSpec.z[i] / (1 + V * (K[i] - 1));
@@ -236,8 +231,9 @@ inline Substitution substitute(const FluidSpec& fluidSpec, std::vector<double> K
       spread = std::max(spread, std::fabs(lnK));
     }
     if (spread < 1e-4) return r;
-    if (change < 1e-13) return {true, V, x, y, L, G};
+    if (change < tolerance) return {true, V, x, y, L, G, K};
   }
+  r.K = K;
   return r;
 }
 
@@ -259,16 +255,16 @@ inline TextbookResult textbookFlash(const FluidSpec& fluidSpec, double T, double
 }
 
 // Successive substitution of the trial amounts W of a tangent-plane test from their start, to a
-// stationary point (ln W changing by less than 1e-12); d holds ln x + ln phi(x) of the tested
-// phase. Returns the sum of W there.
+// stationary point (ln W changing by less than 1e-12) or for at most iterations steps; d holds
+// ln x + ln phi(x) of the tested phase. Returns the sum of W there.
 inline double solveTrial(const textbook::Model& m, const textbook::Mixture& mix,
-                         const std::vector<double>& d, std::vector<double>& W, double T,
-                         double P) {
+                         const std::vector<double>& d, std::vector<double>& W, double T, double P,
+                         int iterations = 3000) {
   const std::size_t n = W.size();
   double sum = 0;
   for (const double Wi : W) sum += Wi;
   std::vector<double> w(n);
-  for (int it = 0; it < 3000; ++it) {
+  for (int it = 0; it < iterations; ++it) {
     for (std::size_t i = 0; i < n; ++i) w[i] = W[i] / sum;
     const std::vector<double> lnPhiW = textbook::solve(m, mix, w, T, P).lnPhi;
     double change = 0, next = 0;
