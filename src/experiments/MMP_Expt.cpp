@@ -195,11 +195,7 @@ void MMP_Expt::runAndCompare(const Quantity& measured, double weight) {
 
   double pGuess = P0.value > 0 ? P0.value : c.pressure.value;
   const double pMax = SolverLimits::maxPressure;
-  // Below its own saturation pressure the injectant is two-phase itself, or, as one component
-  // below its critical temperature, splits with the least trace of the oil into a liquid and a
-  // gas of nearly its own composition: tie lines short in composition that are no approach to
-  // a critical point. No mechanism is searched there, as the condensing one never is.
-  const double pLowVGD = std::max(PsatFeed, PsatInj), pLowCV = PsatInj;
+  const double pLowCV = std::min({pFloor, PsatInj, PsatFeed});
   const int last = countPresentComponents(injection, nullptr) > 3 && allowCombined ? 3 : 2;
   double best = pMax, firstContactPressure = pMax;
   int bestMechanism = immiscible;
@@ -208,7 +204,7 @@ void MMP_Expt::runAndCompare(const Quantity& measured, double weight) {
     if (best < pMax) pHigh = pGuess = belowBest * best;
     int code = m;
     if (m == 1)
-      scanPressure(&pGuess, &pFC, 1, pLowVGD, pHigh, P0.value);
+      scanPressure(&pGuess, &pFC, 1, PsatFeed, pHigh, P0.value);
     else if (m == 2)
       scanPressure(&pGuess, &pFC, 2, PsatInj, pHigh, P0.value);
     else

@@ -34,6 +34,10 @@ constexpr int refinementTrials = 60;
 // Halvings of the last dilution step toward the injectant's end: down to a share of the
 // reservoir fluid far below any that a pressure search resolves.
 constexpr int injectantEndSteps = 30;
+// The injectant's own split is looked at a per cent and two per cent below its saturation
+// pressure, and its phase a per cent above.
+constexpr double aboveSaturation = 1.01;
+constexpr double belowSaturation = 0.99;
 
 }  // namespace
 
@@ -84,6 +88,44 @@ bool MiscExpt::withinTrialLimit(int trial, const std::string& search) const {
   scope->workspace->problemMessages.addWarning("The " + search + " search stopped after " +
                                                std::to_string(maximumTrials) + " trials");
   return false;
+}
+
+bool MiscExpt::isLiquidInjectant() {
+  PVTCell& c = cell();
+  std::vector<double> amounts = amountsOn(c, *injection);
+  if (liquidInjectant && liquidInjectant->temperature == c.temperature.value &&
+      liquidInjectant->injection == amounts)
+    return liquidInjectant->liquid;
+
+  const Quantity pressure = c.pressure;
+  const PtrTo<Tank> feed = c.feed;
+  DynPtr<Tank> alone(new Tank("injection", c.characterization));
+  alone->setMoles(amounts.data(), 1);
+  c.feed = alone;
+  // A probe of the injectant, not of the test: its problems are not the test's.
+  ErrorList& problems = *c.errorList;
+  const bool warnings = problems.acceptWarnings, errors = problems.acceptErrors;
+  problems.acceptWarnings = problems.acceptErrors = false;
+  bool liquid = false;
+  if (c.saturationPressure(1)) {
+    const double saturation = c.pressure.value;
+    auto splitAt = [&](double p) {
+      c.pressure.value = p;
+      flashCell();
+      return c.phaseState >= 2 ? immiscibility(c) : 0.0;
+    };
+    splitAt(aboveSaturation * saturation);
+    const bool liquidAbove = c.phaseState < 2 && c.overall.phaseClass < 0;
+    const double near = splitAt(belowSaturation * saturation);
+    const double far = splitAt(belowSaturation * belowSaturation * saturation);
+    liquid = liquidAbove && !(near < far);
+  }
+  problems.acceptWarnings = warnings;
+  problems.acceptErrors = errors;
+  c.feed = feed;
+  c.pressure = pressure;
+  liquidInjectant = LiquidInjectant{c.temperature.value, std::move(amounts), liquid};
+  return liquid;
 }
 
 double MiscExpt::immiscibility(const PVTCell& c) {
@@ -248,12 +290,14 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   M = amountsOn(c, *chosen);
   std::vector<double> lnKbest = c.lnK, Mprev, lnKprev;
   const ErrorList& problems = *c.errorList;
-  // The gas is the phase that moves on and the liquid the one that stays. A test that follows
-  // the phase against that, as one of a liquid-like injectant does when the liquid of its
-  // first split lies nearer the injectant than the gas, leaves the phase it split from in the
-  // cell: a contact that dissolves the fresh fluid in the moving phase alone is then absorbed,
-  // immiscible, as far from one phase as the cell was before it.
-  const bool absorbing = (chosen == c.nfv.get()) == (m == 2);
+  // A contact that stays one phase on the moving phase's side has dissolved the fresh fluid in
+  // the moving phase alone. With a liquid injectant that is all it does: above its saturation
+  // pressure it dissolves in the equilibrium liquid as a liquid while the cell keeps its gas,
+  // and below it it splits with any trace of the oil into phases close to its own, not nearing
+  // a critical point. Such a contact is absorbed: immiscible, as far from one phase as the cell
+  // was before it. Otherwise the mixture is as far from one phase as the tie line its flash
+  // extends through, which shrinks to nothing as the contacts approach a critical point.
+  const bool absorbing = isLiquidInjectant();
 
   // One contact of fresh fluid with base at fraction f. A failed flash leaves a trivial result
   // that would read as miscibility: it counts as no progress (failedValue, the reference
@@ -274,9 +318,6 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
     if (!isShiftToward(base.data(), F.data(), chosen, other)) std::swap(chosen, other);
     failed = splitFailureCount(problems) != failuresBefore;
     if (failed) return failedValue;
-    // Otherwise a mixture that stays one phase on the moving phase's side is as far from one
-    // phase as the tie line its flash extends through (the phase the moving one split from has
-    // moved on): miscible only when there is none.
     const bool otherPresent = chosen == c.nfv.get() ? c.liquid.fraction > 0 : c.vapour.fraction > 0;
     return otherPresent || !absorbing ? immiscibility(c) : 0.0;
   };
