@@ -139,16 +139,6 @@ inline double firstContactPressure(const FluidSpec& fluidSpec,
   return std::sqrt(lo * hi);
 }
 
-// The pressure [Pa] below start at which the textbook tie line through z closes, searched down
-// from start until the tie line is open.
-inline double tieLineClosingPressure(const FluidSpec& fluidSpec, const std::vector<double>& z,
-                                     double T, double start) {
-  double lo = start;
-  for (int k = 0; k < 100 && !(tieLineLength(fluidSpec, z, T, lo) > 0); ++k) lo *= 0.98;
-  return vanishingPoint(lo, 2 * start, true,
-                        [&](double P) { return tieLineLength(fluidSpec, z, T, P); });
-}
-
 // Mole fractions of a blend on the methane/n-butane edge moved the least step inside, so that
 // its tie line holds n-decane.
 inline std::vector<double> insideEdge(double methane, double butane) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MiscLab.h"
+#include "MiscSweep.h"
 #include "experiments/MCM_Expt.h"
 #include "experiments/MMP_Expt.h"
 
@@ -101,8 +102,9 @@ TEST(MiscPureInjectant, LiquidPropaneIsFirstContactAtTheOilsBubblePoint) {
 
 // No MMP of a one-component injectant lies below its vapour pressure: liquid propane (pure, or
 // nearly) with the ternary and with the nine-component oil (where the combined search used to
-// stop below it), ethane with that oil, and CO2 at 295 K with an oil whose bubble point lies far below CO2's vapour
-// pressure, whose first-contact pressure is then CO2's vapour pressure at any cell count.
+// stop below it), ethane with that oil, and CO2 at 295 K with an oil whose bubble point lies far
+// below CO2's vapour pressure, whose first-contact pressure is then CO2's vapour pressure at any
+// cell count.
 TEST(MiscPureInjectant, NoMMPBelowTheInjectantsVapourPressure) {
   struct Case {
     const char* name;
@@ -182,5 +184,32 @@ TEST(MiscPureInjectant, ContactsOfLiquidPropaneAreImmiscible) {
       EXPECT_GT(value, 0) << kind << " " << line << "\n" << lab.report();
     }
     EXPECT_GT(rows, 0) << kind << "\n" << lab.report();
+  }
+}
+
+// Single components into the nine-component volatile oil below its bubble point, against the
+// mixing cells. Liquid propane dissolves in the oil's liquid while the oil's gas stays: no tie
+// line closes before first contact, the oil's bubble point (the MMP was once the
+// methane-propane critical pressure, 60 % lower). CO2 6 K above its critical temperature is a
+// dense gas whose tie line with the oil's light ends closes at 82 bar, where its condensing
+// contacts reach it (they used to stop 7 % lower). Its shortest tie line forms toward the front
+// of the cells, so few cells place its closing within 2 % only (82.1 to 83.5 bar from 40 to 5
+// cells).
+TEST(MiscPureInjectant, IntoAVolatileOilBelowItsBubblePoint) {
+  struct Case {
+    MMPCase mmp;
+    bool firstContact;
+    double tolerance;
+  };
+  const FluidSpec oil = flashtest::volatileOil();
+  const Case cases[] = {{componentCase(oil, 4, "propane", 350), true, 0.003},
+                        {componentCase(oil, 1, "CO2", 310), false, 0.02}};
+  for (const Case& c : cases) {
+    const MMPOutcome o = runMMPCase(c.mmp, {5, 0.2, 1.0});
+    std::printf("%s: MMP %.4f bar, cells: first contact %.4f bar, closing %.4f bar\n",
+                c.mmp.name.c_str(), o.mmp / bar, o.cells.firstContact / bar,
+                o.cells.closing / bar);
+    ASSERT_EQ(o.cells.closing < o.cells.firstContact, !c.firstContact) << c.mmp.name;
+    EXPECT_NEAR(o.mmp / o.cells.mmp(), 1, c.tolerance) << c.mmp.name << "\n" << o.report;
   }
 }

@@ -1,15 +1,15 @@
 #pragma once
-// The MMP of liquid-like and rich injectants across temperature and injectant composition
-// against the textbook: the first-contact pressure, and the pressure at which the tie line
-// through the injectant closes. The MMP is the first-contact pressure where that tie line is
-// still open there, and lies below it where it closes first. The cases of the sweep program
-// tests/sweeps/MMPSweep.cpp, of which the suite runs a slice.
+// The MMP of injectants into oils across temperature and injectant composition against a row of
+// textbook mixing cells (MixingCells.h): the rich gas into a light oil, methane/propane blends
+// into a dead oil, and single components into a volatile oil. The cases of the sweep program
+// tests/sweeps/MMPSweep.cpp, of which the suites run a slice.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "MiscLab.h"
+#include "MixingCells.h"
 #include "experiments/MMP_Expt.h"
 
 namespace misctest {
@@ -26,33 +26,43 @@ inline FluidSpec richGasFluid() {
 
 struct MMPCase {
   std::string name;
-  std::vector<double> oil, injectant;
+  FluidSpec fluid;  // its z the oil
+  std::vector<double> injectant;
   double T;  // [K]
 };
 
 // The rich gas C1/C2/C3/NC4 0.4/0.2/0.2/0.2 into the oil C1/C3/NC10 0.2/0.2/0.6.
 inline MMPCase richGasCase(double T) {
-  return {"rich gas at " + std::to_string(T) + " K", {0.2, 0, 0.2, 0, 0.6},
-          {0.4, 0.2, 0.2, 0.2, 0}, T};
+  FluidSpec fluid = richGasFluid();
+  fluid.z = {0.2, 0, 0.2, 0, 0.6};
+  return {"rich gas at " + std::to_string(T) + " K", fluid, {0.4, 0.2, 0.2, 0.2, 0}, T};
 }
 
 // Methane and propane, x of methane, into the dead oil C1/C3/NC4/NC10 0.05/0.05/0.05/0.85.
 inline MMPCase methanePropaneCase(double x, double T) {
-  return {"methane share " + std::to_string(x) + " at " + std::to_string(T) + " K",
-          {0.05, 0, 0.05, 0.05, 0.85}, {x, 0, 1 - x, 0, 0}, T};
+  FluidSpec fluid = richGasFluid();
+  fluid.z = {0.05, 0, 0.05, 0.05, 0.85};
+  return {"methane share " + std::to_string(x) + " at " + std::to_string(T) + " K", fluid,
+          {x, 0, 1 - x, 0, 0}, T};
+}
+
+// One component, named, of the fluid's oil injected into it.
+inline MMPCase componentCase(const FluidSpec& fluid, std::size_t i, const std::string& name,
+                             double T) {
+  std::vector<double> injectant(fluid.z.size(), 0.0);
+  injectant[i] = 1;
+  return {name + " at " + std::to_string(T) + " K", fluid, injectant, T};
 }
 
 struct MMPOutcome {
-  double mmp, firstContact, tieLineClosing;  // [Pa]
+  double mmp = 0;  // [Pa]
+  MixingCellMMP cells;
   std::string mechanism, report;
 };
 
-// The MMP with 20 cells, the textbook first-contact pressure, and the textbook pressure at
-// which the tie line through the injectant with a trace of decane closes.
-inline MMPOutcome runMMPCase(const MMPCase& c) {
-  FluidSpec fluidSpec = richGasFluid();
-  fluidSpec.z = c.oil;
-  MiscLab lab(fluidSpec, c.injectant, c.T, 100 * eostest::bar);
+// The MMP with 20 cells, and the mixing cells' (the row given).
+inline MMPOutcome runMMPCase(const MMPCase& c, const MixingCellRow& row) {
+  MiscLab lab(c.fluid, c.injectant, c.T, 100 * eostest::bar);
   lab.cell().pressure.value = 100 * eostest::bar;
   MMP_Expt test(*lab.scope, nullptr, 20);
   test.run();
@@ -62,32 +72,19 @@ inline MMPOutcome runMMPCase(const MMPCase& c) {
   const std::string::size_type at = out.report.find("Predicted Mechanism = ");
   if (at != std::string::npos)
     out.mechanism = out.report.substr(at + 22, out.report.find('\n', at) - at - 22);
-  out.firstContact = firstContactPressure(fluidSpec, c.injectant, c.T, 0.5 * out.mmp,
-                                          1.5 * out.mmp);
-  std::vector<double> traced = c.injectant;
-  traced.back() += 1e-4;
-  double sum = 0;
-  for (double v : traced) sum += v;
-  for (double& v : traced) v /= sum;
-  out.tieLineClosing = tieLineClosingPressure(fluidSpec, traced, c.T, out.firstContact);
+  out.cells = mixingCellMMP(c.fluid, c.injectant, c.T, 0.5 * out.mmp, 1.5 * out.mmp, row);
   return out;
 }
 
-// Whether the first-contact pressure is the answer: the tie line through the injectant is
-// still open there.
-inline bool firstContactIsTheAnswer(const MMPOutcome& o) {
-  return o.firstContact < o.tieLineClosing;
-}
-
 // A step of the MMP between neighbouring cases of a series no larger than half as much again
-// as the larger step of the two textbook pressures it follows, and half a per cent: a jump
-// from one to the other, or to the injectant's own saturation pressure, is several times
-// larger.
+// as the larger step of the mixing cells' MMP and first-contact pressure, and half a per cent:
+// a jump to the injectant's own saturation pressure, or from one key tie line to another, is
+// several times larger.
 inline bool continuousStep(const MMPOutcome& a, const MMPOutcome& b) {
   const double step = std::fabs(std::log(b.mmp / a.mmp));
-  const double follows = std::max(std::fabs(std::log(b.firstContact / a.firstContact)),
-                                  std::fabs(std::log(b.tieLineClosing / a.tieLineClosing)));
-  return step <= 1.5 * follows + 0.005;
+  const double cells = std::max(std::fabs(std::log(b.cells.mmp() / a.cells.mmp())),
+                                std::fabs(std::log(b.cells.firstContact / a.cells.firstContact)));
+  return step <= 1.5 * cells + 0.005;
 }
 
 }  // namespace misctest
