@@ -9,7 +9,6 @@
 // (tests/tools/critical_contact_sweep.cpp).
 
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,15 +30,7 @@ using namespace segtest;
 
 constexpr double referenceDepth = 3000;  // [m]
 
-// Between the gas condensate (share 0) and the volatile oil (share 1).
-inline FluidSpec blend(double oilShare) {
-  FluidSpec f = volatileOil();
-  const FluidSpec gas = gasCondensate();
-  for (std::size_t i = 0; i < f.z.size(); ++i)
-    f.z[i] = oilShare * f.z[i] + (1 - oilShare) * gas.z[i];
-  return f;
-}
-
+// A column of oilGasBlend (FlashSupport.h).
 struct ColumnCase {
   double oilShare;
   double T, P;  // [K], [Pa] at the reference depth
@@ -54,16 +45,13 @@ struct TextbookContact {
   double depth = 0;
 };
 
-// The critical temperature of the graded fluid h [m] above the reference, less T [K]; the
-// graded pressure and the critical pressure [Pa] on request.
-inline double criticalExcess(const FluidSpec& f, const ColumnCase& k, double h, double* P = nullptr,
-                             double* Pc = nullptr) {
+// The critical temperature of the graded fluid h [m] above the reference, less T [K]; NaN
+// where the textbook solvers do not converge.
+inline double criticalExcess(const FluidSpec& f, const ColumnCase& k, double h) {
   const Graded state = gradedState(f, k.T, k.P, h);
   FluidSpec graded = f;
   graded.z = state.z;
   const crittest::Critical c = crittest::textbookCritical(graded, k.T);
-  if (P) *P = state.P;
-  if (Pc) *Pc = c.P;
   if (!state.converged || !c.converged) return std::nan("");
   return c.T - k.T;
 }
@@ -79,16 +67,35 @@ inline bool twoPhase(const FluidSpec& f, const ColumnCase& k, double h) {
   return false;
 }
 
+// The height [m] above the reference within [hLow, hHigh] at which the column's fluid is
+// critical at T, bisected to a tenth of a millimetre (the critical temperature less T changes
+// sign once within the bracket).
+inline double criticalHeight(const ColumnCase& k, double hLow, double hHigh) {
+  const FluidSpec f = oilGasBlend(k.oilShare);
+  double fLow = criticalExcess(f, k, hLow);
+  for (int it = 0; it < 60 && std::fabs(hHigh - hLow) > 1e-4; ++it) {
+    const double mid = 0.5 * (hLow + hHigh);
+    const double fm = criticalExcess(f, k, mid);
+    if ((fm > 0) == (fLow > 0)) {
+      hLow = mid;
+      fLow = fm;
+    } else {
+      hHigh = mid;
+    }
+  }
+  return 0.5 * (hLow + hHigh);
+}
+
 // The column's contact nearest the reference within reach [m]: where its fluid is critical at
-// T, found by a scan and bisected to a tenth of a millimetre, unless the column turns two-phase
-// on the way there (scanned every fortieth of the way): then it is saturated where it does,
+// T, found by a scan of points steps and bisected to a tenth of a millimetre, unless the column
+// turns two-phase on the way there (scanned in as many steps): then it is saturated where it does,
 // bisected on that to a tenth of a millimetre. Not found for a reference that is not one
 // stable phase.
 inline TextbookContact columnContact(const ColumnCase& k, double reach = 1000, int points = 40) {
-  const FluidSpec f = blend(k.oilShare);
+  const FluidSpec f = oilGasBlend(k.oilShare);
   TextbookContact out;
   if (twoPhase(f, k, 0)) return out;
-  double best = HUGE_VAL, lo = 0, hi = 0, fLo = 0;
+  double best = HUGE_VAL, lo = 0, hi = 0;
   double hPrev = -reach, fPrev = criticalExcess(f, k, hPrev);
   for (int i = 1; i <= points; ++i) {
     const double h = -reach + 2 * reach * i / points;
@@ -97,23 +104,12 @@ inline TextbookContact columnContact(const ColumnCase& k, double reach = 1000, i
       best = std::fabs(0.5 * (h + hPrev));
       lo = hPrev;
       hi = h;
-      fLo = fPrev;
     }
     hPrev = h;
     fPrev = fh;
   }
   if (best == HUGE_VAL) return out;
-  for (int it = 0; it < 60 && hi - lo > 1e-4; ++it) {
-    const double mid = 0.5 * (lo + hi);
-    const double fm = criticalExcess(f, k, mid);
-    if ((fm > 0) == (fLo > 0)) {
-      lo = mid;
-      fLo = fm;
-    } else {
-      hi = mid;
-    }
-  }
-  const double hc = 0.5 * (lo + hi);
+  const double hc = criticalHeight(k, lo, hi);
   out.found = true;
   out.critical = true;
   out.depth = referenceDepth - hc;
@@ -136,20 +132,20 @@ inline TextbookContact columnContact(const ColumnCase& k, double reach = 1000, i
 }
 
 // The deck of the column's fluid at its reference: the components of the nine-component table
-// (those of the blend), feed and conditions.
+// (those of oilGasBlend), feed and conditions.
 inline std::string columnDeck(const ColumnCase& k) {
   std::ostringstream deck;
   deck.precision(17);
   deck << "CHAR FLUID\n" << mlvtest::nineComponentTable << "END\nMIX FEED";
-  for (double z : blend(k.oilShare).z) deck << " " << z;
+  for (double z : oilGasBlend(k.oilShare).z) deck << " " << z;
   deck << "\nTEMP " << k.T << " K\nPRES " << k.P / bar << " bar\nDEPTH " << referenceDepth
        << " m\n";
   return deck.str();
 }
 
 // One deck run in the workspace, silent.
-struct DeckRun {
-  explicit DeckRun(const std::string& deck) : saved(Program::writer) {
+struct InProcessRun {
+  explicit InProcessRun(const std::string& deck) : saved(Program::writer) {
     Program::writer = &streams.writer;
     PVTzExpt::shared() = PVTzExpt::ClassState();
     streams.counts.errorLimit = 1000;
@@ -160,9 +156,9 @@ struct DeckRun {
     ErrorList messages;
     lab.runEvaluation(streams.writer, messages, Fitter::finalEvaluation);
   }
-  ~DeckRun() { Program::writer = saved; }
-  DeckRun(const DeckRun&) = delete;
-  DeckRun& operator=(const DeckRun&) = delete;
+  ~InProcessRun() { Program::writer = saved; }
+  InProcessRun(const InProcessRun&) = delete;
+  InProcessRun& operator=(const InProcessRun&) = delete;
 
   Writer* saved;
   wstest::Streams streams;
@@ -171,7 +167,7 @@ struct DeckRun {
 
 // GOC's contact depth [m], NaN when it found none.
 inline double contactByGOC(const ColumnCase& k) {
-  const DeckRun run(columnDeck(k) + "GOC\n");
+  const InProcessRun run(columnDeck(k) + "GOC\n");
   const std::string report = run.streams.output.text();
   if (report.find("No gas-oil contact") != std::string::npos) return std::nan("");
   return run.lab.cell->depth.value;
@@ -185,7 +181,7 @@ inline double contactBySEG(const ColumnCase& k, const std::vector<double>& depth
   block << "SEG\n  GOC 0 m\n  DEPTH\n  m\n";
   for (double d : depths) block << "  " << d << "\n";
   block << "END\n";
-  const DeckRun run(columnDeck(k) + block.str());
+  const InProcessRun run(columnDeck(k) + block.str());
   if (run.lab.residualCount() < 1) return std::nan("");
   const double r = run.lab.residuals().at(0);
   if (std::fabs(r) >= 9999) return std::nan("");
@@ -198,6 +194,28 @@ inline std::vector<double> sampleDepths(double reach, double spacing) {
   for (double d = referenceDepth - reach; d <= referenceDepth + reach + 1e-9; d += spacing)
     depths.push_back(d);
   return depths;
+}
+
+// One column of the sweep: the textbook contact and the differences [m] from it of GOC, of the
+// experiment over samples every 100 m within a kilometre of the reference, and (through a
+// critical point) of the experiment over samples at the contact, a metre either side of it and
+// 50 m away, those nearest inside the band. The textbook contact is scanned for over reach [m]
+// either side in points steps.
+struct SweepOutcome {
+  TextbookContact expected;
+  double goc = 0, seg = 0, segAtContact = 0;
+};
+
+inline SweepOutcome sweepColumn(const ColumnCase& k, double reach = 1000, int points = 40) {
+  SweepOutcome out;
+  out.expected = columnContact(k, reach, points);
+  if (!out.expected.found) return out;
+  const double c = out.expected.depth;
+  out.goc = contactByGOC(k) - c;
+  out.seg = contactBySEG(k, sampleDepths(1000, 100)) - c;
+  if (out.expected.critical)
+    out.segAtContact = contactBySEG(k, {c - 50, c - 1, c, c + 1, c + 50}) - c;
+  return out;
 }
 
 }  // namespace critsweep
