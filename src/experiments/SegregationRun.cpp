@@ -275,15 +275,18 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
     cell.saveState(st3);
     return step;
   };
+
   cell.loadState(st2);
   const double fprev = contactFunction(cell, lastFound);
   const bool previousInBand = lastFound && criticalLike(cell);
   // The crossing that the sweep located from either depth, when one lies in its band.
-  const TPzSet* located =
+  const TPzSet* bandCrossing =
       crossing && (crossingBand == entryDepth || crossingBand == st2.depth.value) ? &*crossing
                                                                                   : nullptr;
-  if (previousInBand &&
-      (!located || std::fabs(located->depth.value - st2.depth.value) <= contactTolerance)) {
+  // A previous depth in the band is the change itself unless a crossing away from it was
+  // located (it is then the contact just recorded, or a depth with no crossing to locate).
+  if (previousInBand && (!bandCrossing || std::fabs(bandCrossing->depth.value -
+                                                    st2.depth.value) <= contactTolerance)) {
     st3 = st2;
     cell.loadState(st3);
     return true;
@@ -293,33 +296,33 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
   vflag = criticalLike(cell) ? 1 - satflag : clamp01(cell.vapour.fraction);
   const double fcur = contactFunction(cell, lastFound);
   double f = fcur;
-  bool found = true;
+  bool located = true;
   bool change = fprev * fcur < 0;
 
   if (previousInBand || (lastFound && criticalLike(cell))) {
     // The change is the crossing when it lies between the depths (or at the current one).
-    const double c = located ? located->depth.value : entryDepth;
-    change = located && ((c - st2.depth.value) * (entryDepth - c) > 0 || c == entryDepth);
+    const double c = bandCrossing ? bandCrossing->depth.value : entryDepth;
+    change = bandCrossing && ((c - st2.depth.value) * (entryDepth - c) > 0 || c == entryDepth);
     if (!change) {
       if (travelled == dh || travelled == 0) st3.depth.value = entryDepth;
       cell.loadState(st3);
       vflag = criticalLike(cell) ? satflag : clamp01(cell.vapour.fraction);
       return false;
     }
-    st3 = *located;
+    st3 = *bandCrossing;
     cell.loadState(st3);
     f = contactFunction(cell, lastFound);
   } else if (!change) {
     if (travelled == dh || travelled == 0) st3.depth.value = entryDepth;
   } else {
     double a = 0, fa = fprev, b = travelled, fb = fcur, s = b;
-    found = false;
-    for (int trial = 0; trial < contactTrialLimit && !found; ++trial) {
+    located = false;
+    for (int trial = 0; trial < contactTrialLimit && !located; ++trial) {
       if (!(s > std::min(a, b) && s < std::max(a, b))) s = (a + b) / 2;
       const double t = moveFromPrevious(s);
       f = contactFunction(cell, lastFound);
       if (t != s) {
-        found = true;
+        located = true;
         break;
       }
       if (f * fa > 0) {
@@ -340,18 +343,18 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
             cell, st2, st3, t, ends[aLower ? 0 : 1], ends[aLower ? 1 : 0], f, lastFound);
         if (o.kind == CriticalCrossing::Kind::located ||
             o.kind == CriticalCrossing::Kind::contact) {
-          found = true;
+          located = true;
           break;
         }
         s = (b * fa - a * fb) / (fa - fb);
-        if (std::fabs(s - t) <= contactTolerance) found = true;
+        if (std::fabs(s - t) <= contactTolerance) located = true;
       }
-      if (!found && std::fabs(b - a) <= contactTolerance) {
+      if (!located && std::fabs(b - a) <= contactTolerance) {
         a = b = a == 0 ? b : a;
-        found = t == a;
+        located = t == a;
       }
     }
-    if (!found)
+    if (!located)
       problems.addWarning("The change of saturation type between two depths could not be "
                           "located");
   }
@@ -362,7 +365,7 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
   satflag = v > 0.5 ? 1.0 : 0.0;
   cell.loadState(st3);
   vflag = criticalLike(cell) ? satflag : clamp01(cell.vapour.fraction);
-  return change && found;
+  return change && located;
 }
 
 bool PVTzGSEG::crossingNear(PVTCell& cell, const TPzSet& band) {
@@ -379,8 +382,9 @@ bool PVTzGSEG::crossingNear(PVTCell& cell, const TPzSet& band) {
     return false;
   crossing = reached;
   crossingBand = band.depth.value;
-  // The depth lies below a crossing above it (x > 0); gas is where the function is negative,
-  // and above the crossing when the move met a saturated contact before it knew.
+  // The depth's side is the one below a crossing above it (x > 0): gas where the contact
+  // function is negative, or, when a move met a saturated contact before both sides were known,
+  // when that contact lies below it.
   const double side = o.x > 0 ? o.below : o.above;
   crossingGasSide = side != 0 ? side < 0 : o.x < 0;
   return true;

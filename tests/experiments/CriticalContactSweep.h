@@ -21,7 +21,6 @@
 #include "base/Program.h"
 #include "eos/PVTCell.h"
 #include "experiments/PVTzExpt.h"
-#include "input/Reader.h"
 #include "workspace/EOSLab.h"
 
 namespace critsweep {
@@ -46,14 +45,16 @@ struct TextbookContact {
 };
 
 // The critical temperature of the graded fluid h [m] above the reference, less T [K]; NaN
-// where the textbook solvers do not converge.
+// where the critical point does not converge. (The graded state's substitution may stall just
+// short of its own 1e-15 test near a critical composition, far closer than needed here.)
 inline double criticalExcess(const FluidSpec& f, const ColumnCase& k, double h) {
-  const Graded state = gradedState(f, k.T, k.P, h);
   FluidSpec graded = f;
-  graded.z = state.z;
-  const crittest::Critical c = crittest::textbookCritical(graded, k.T);
-  if (!state.converged || !c.converged) return std::nan("");
-  return c.T - k.T;
+  graded.z = gradedState(f, k.T, k.P, h).z;
+  crittest::Critical c = crittest::textbookCritical(graded, k.T);
+  // From another volume when the central difference's rounding kept the last steps above the
+  // solver's test.
+  if (!c.converged) c = crittest::CriticalSolver(graded).solve(k.T, c.V * 1.05);
+  return c.converged ? c.T - k.T : std::nan("");
 }
 
 // Whether the graded fluid h [m] above the reference is unstable as one phase: a stationary
@@ -149,10 +150,7 @@ struct InProcessRun {
     Program::writer = &streams.writer;
     PVTzExpt::shared() = PVTzExpt::ClassState();
     streams.counts.errorLimit = 1000;
-    std::stringbuf input(deck);
-    InFile primary(&input);
-    Reader reader(&primary, streams.writer);
-    lab.readCommands(reader);
+    wstest::readDeck(lab, deck, streams.writer);
     ErrorList messages;
     lab.runEvaluation(streams.writer, messages, Fitter::finalEvaluation);
   }

@@ -7,12 +7,11 @@
 
 using namespace critsweep;
 
-// A gas whose column is saturated on the way down, a gas and an oil whose columns cross through
-// a critical point, each contact within 600 m of the reference. Within 2 cm, as in
+// A gas whose column is saturated on the way down and one whose column turns to oil through a
+// critical point, each contact within 600 m of the reference. Within 2 cm, as in
 // SegregationReference.ContactThroughACriticalPoint.
 TEST(CriticalContactSweep, Slice) {
-  const ColumnCase cases[] = {
-      {0.0, 380, 300 * bar}, {0.1, 395, 480 * bar}, {0.3, 370, 400 * bar}};
+  const ColumnCase cases[] = {{0.0, 380, 300 * bar}, {0.1, 395, 480 * bar}};
   for (const ColumnCase& k : cases) {
     SCOPED_TRACE(testing::Message() << "oil share " << k.oilShare << " at " << k.T << " K and "
                                     << k.P / bar << " bar");

@@ -1,7 +1,7 @@
 // The whole sweep of gas-oil contacts through a critical point, and of their neighbours with a
 // saturated contact, against the textbook column (tests/experiments/CriticalContactSweep.h), run
 // by hand; the test suite runs a slice of it. Columns of the blends of the gas condensate and
-// the volatile oil at four temperatures and five reference pressures, 3000 m deep, whose contact
+// the volatile oil at four temperatures and seven reference pressures, 3000 m deep, whose contact
 // lies within a kilometre of the reference. Prints every column and the largest difference of
 // GOC and of the segregation experiment from the textbook contact; exit status 1 when one
 // exceeds the tolerance.
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   double largest[2][3] = {};  // [saturated, critical] x [GOC, SEG, SEG sampled at the contact]
   int cases[2] = {}, failures = 0;
   for (double T : {370.0, 380.0, 395.0, 410.0})
-    for (double P : {300 * bar, 320 * bar, 350 * bar, 400 * bar, 480 * bar})
+    for (double P : {300 * bar, 310 * bar, 315 * bar, 320 * bar, 350 * bar, 400 * bar, 480 * bar})
       for (int i = 0; i * shareStep <= 0.3 + 1e-9; ++i) {
         const ColumnCase k{i * shareStep, T, P};
         const SweepOutcome o = sweepColumn(k);
