@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Units.h"
+#include "eos/CriticalCrossing.h"
 #include "eos/EOSolver.h"
 #include "eos/PVTCell.h"
 #include "eos/TPzSet.h"
@@ -34,6 +35,8 @@ constexpr double saturatedTolerance = 1.4901161193847656e-08;  // 2^-26 in ln P
 // at which its bracket counts as closed.
 constexpr int crossingTrialLimit = 100;
 constexpr double crossingBracket = 0x1p-52;
+// The band's edges around a crossing through a critical point are found to this distance [m].
+constexpr double crossingTolerance = 0.01;
 
 // The policies and the third-phase message level a walk changes, put back when it ends; the
 // third-phase report of the final state follows when the walk had silenced it.
@@ -390,7 +393,6 @@ bool PVTCell::searchGasOilContact(double damping) {
   s.flash();
   markOnePhase(gas);
   thirdPhaseKind = last.thirdPhaseKind;
-  if (f == 0) return true;
 
   double step = firstStepShare * searchLength;
   double lo = depth.value - bracketLengths * searchLength, hi = depth.value;
@@ -412,6 +414,49 @@ bool PVTCell::searchGasOilContact(double damping) {
     thirdPhaseKind = point.thirdPhaseKind;
   };
 
+  // A point whose saturated phases cannot be told apart lies in the band around a crossing
+  // through a critical point (CriticalCrossing), not necessarily at it: the crossing is located
+  // from the origin, a one-phase point, by moves x upward from it, with the contact function
+  // positive in the oil. The cell is left at the crossing, or at the band's point when there is
+  // none to locate.
+  auto crossingNear = [&](const ColumnPoint& origin, double x0, CriticalCrossing::Point lower,
+                          CriticalCrossing::Point upper) {
+    const ColumnPoint band = current;
+    const CriticalCrossing::Evaluate at = [&](double x) -> CriticalCrossing::Trial {
+      restore(origin);
+      depth.value = origin.depth;
+      INIT2 = 1;
+      double moved = x;
+      s.segregate(&moved, true, damping);
+      depth.value -= moved;
+      if (moved != x || (phaseState >= 2 && liquid.fraction * vapour.fraction == 0))
+        return {moved, 0, true};
+      const ContactReading reading = readContact(*this, s, sign, current);
+      if (std::fabs(reading.g) <= saturatedTolerance) return {moved, 0, true};
+      const double value = reading.found ? reading.g * reading.distance : reading.g;
+      return {moved, current.gas ? -value : value, false};
+    };
+    const CriticalCrossing::Outcome outcome =
+        CriticalCrossing::locate(at, x0, lower, upper, crossingTolerance);
+    switch (outcome.kind) {
+      case CriticalCrossing::Kind::contact:
+        return;
+      case CriticalCrossing::Kind::located:
+        restore(current);
+        return;
+      case CriticalCrossing::Kind::touched:
+      case CriticalCrossing::Kind::unresolved:
+        current = band;
+        depth.value = band.depth;
+        restore(band);
+        return;
+    }
+  };
+  if (f == 0) {
+    crossingNear(last, 0, {}, {});
+    return true;
+  }
+
   for (int pass = 0; pass < contactPassLimit; ++pass) {
     INIT2 = 1;
     const double requested = step;
@@ -426,7 +471,11 @@ bool PVTCell::searchGasOilContact(double damping) {
     if (std::fabs(g) <= saturatedTolerance) return true;
     if (reading.found) g *= reading.distance;
     if (g == 0) {
-      restore(current);
+      // The origin is known on its side of the band: positive upward in the oil.
+      const double x0 = last.depth - depth.value;
+      const CriticalCrossing::Point origin{0, f};
+      crossingNear(last, x0, x0 > 0 ? origin : CriticalCrossing::Point{},
+                   x0 > 0 ? CriticalCrossing::Point{} : origin);
       return true;
     }
     if (current.gas) {

@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "eos/CriticalCrossing.h"
 #include "eos/PVTCell.h"
 #include "eos/TPzSet.h"
 #include "experiments/PVTzEXPA.h"
@@ -113,4 +115,23 @@ public:
 private:
   // One segregation step with stability tests suspended, the policies put back after it.
   double segregateStep(PVTCell& cell, double dh, int initPolicy, const PVTCell::Policies& kept);
+  // The distance between the phases at the saturation point of the cell's fluid, negative at a
+  // dew point; found tells whether there was one (the value is then a negative constant).
+  double contactFunction(PVTCell& cell, bool& found);
+  // The crossing through a critical point whose band (CriticalCrossing) holds the state from,
+  // by moves x upward from it, each saved into reached; value is the contact function of the
+  // last state moved to, the crossing when it was located.
+  CriticalCrossing::Outcome crossingFrom(PVTCell& cell, const TPzSet& from, TPzSet& reached,
+                                         double x0, CriticalCrossing::Point lower,
+                                         CriticalCrossing::Point upper, double& value,
+                                         bool& found);
+  // The crossing near a depth whose fluid lies in its band, located once from the depth's
+  // state: false when there is none to locate. The cell is put back.
+  bool crossingNear(PVTCell& cell, const TPzSet& band);
+
+  // The crossing through a critical point last located from a depth in its band: the state
+  // there, the depth [m] it was located from, and whether that depth lies on its gas side.
+  std::optional<TPzSet> crossing;
+  double crossingBand = 0;
+  bool crossingGasSide = false;
 };

@@ -232,6 +232,34 @@ bool PVTzGSEG::solveSaturationBracketed(PVTCell& cell, Quantity& psat, Quantity&
   return found;
 }
 
+double PVTzGSEG::contactFunction(PVTCell& cell, bool& found) {
+  ErrorList& problems = *cell.errorList;
+  problems.acceptWarnings = false;
+  problems.acceptErrors = false;
+  cell.setPressure(Quantity{0, cell.pressure.unit});
+  found = cell.saturationPressure(1);
+  ++saturationSearches;
+  if (!found) return noSaturation;
+  const double distance = cell.contactDistance();
+  return clamp01(cell.vapour.fraction) > 0.5 ? -distance : distance;
+}
+
+CriticalCrossing::Outcome PVTzGSEG::crossingFrom(PVTCell& cell, const TPzSet& from,
+                                                 TPzSet& reached, double x0,
+                                                 CriticalCrossing::Point lower,
+                                                 CriticalCrossing::Point upper, double& value,
+                                                 bool& found) {
+  const PVTCell::Policies kept{cell.INIT2, cell.TEST1, cell.TEST2};
+  const CriticalCrossing::Evaluate at = [&](double x) -> CriticalCrossing::Trial {
+    cell.loadState(from);
+    const double moved = segregateStep(cell, x, kept.INIT2, kept);
+    cell.saveState(reached);
+    value = contactFunction(cell, found);
+    return {moved, value, moved != x};
+  };
+  return CriticalCrossing::locate(at, x0, lower, upper, contactTolerance);
+}
+
 bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vflag,
                                        double& satflag) {
   TPzSet &st2 = states.st[2], &st3 = states.st[3];
@@ -240,17 +268,6 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
   const PVTCell::Policies kept{cell.INIT2, cell.TEST1, cell.TEST2};
 
   bool lastFound = false;
-  // The phases' distance at the saturation point, negative at a dew point.
-  auto contactFunction = [&]() -> double {
-    problems.acceptWarnings = false;
-    problems.acceptErrors = false;
-    cell.setPressure(Quantity{0, cell.pressure.unit});
-    lastFound = cell.saturationPressure(1);
-    ++saturationSearches;
-    if (!lastFound) return noSaturation;
-    const double distance = cell.contactDistance();
-    return clamp01(cell.vapour.fraction) > 0.5 ? -distance : distance;
-  };
   // From st2 by dh into st3; the change travelled.
   auto moveFromPrevious = [&](double dh) {
     cell.loadState(st2);
@@ -260,8 +277,16 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
   };
 
   cell.loadState(st2);
-  const double fprev = contactFunction();
-  if (lastFound && criticalLike(cell)) {
+  const double fprev = contactFunction(cell, lastFound);
+  const bool previousInBand = lastFound && criticalLike(cell);
+  // The crossing that the sweep located from either depth, when one lies in its band.
+  const TPzSet* bandCrossing =
+      crossing && (crossingBand == entryDepth || crossingBand == st2.depth.value) ? &*crossing
+                                                                                  : nullptr;
+  // A previous depth in the band is the change itself unless a crossing away from it was
+  // located (it is then the contact just recorded, or a depth with no crossing to locate).
+  if (previousInBand && (!bandCrossing || std::fabs(bandCrossing->depth.value -
+                                                    st2.depth.value) <= contactTolerance)) {
     st3 = st2;
     cell.loadState(st3);
     return true;
@@ -269,11 +294,25 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
   const double dh = st2.depth.value - entryDepth;
   const double travelled = moveFromPrevious(dh);
   vflag = criticalLike(cell) ? 1 - satflag : clamp01(cell.vapour.fraction);
-  const double fcur = contactFunction();
+  const double fcur = contactFunction(cell, lastFound);
   double f = fcur;
   bool located = true;
+  bool change = fprev * fcur < 0;
 
-  if (fprev * fcur >= 0) {
+  if (previousInBand || (lastFound && criticalLike(cell))) {
+    // The change is the crossing when it lies between the depths (or at the current one).
+    const double c = bandCrossing ? bandCrossing->depth.value : entryDepth;
+    change = bandCrossing && ((c - st2.depth.value) * (entryDepth - c) > 0 || c == entryDepth);
+    if (!change) {
+      if (travelled == dh || travelled == 0) st3.depth.value = entryDepth;
+      cell.loadState(st3);
+      vflag = criticalLike(cell) ? satflag : clamp01(cell.vapour.fraction);
+      return false;
+    }
+    st3 = *bandCrossing;
+    cell.loadState(st3);
+    f = contactFunction(cell, lastFound);
+  } else if (!change) {
     if (travelled == dh || travelled == 0) st3.depth.value = entryDepth;
   } else {
     double a = 0, fa = fprev, b = travelled, fb = fcur, s = b;
@@ -281,7 +320,7 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
     for (int trial = 0; trial < contactTrialLimit && !located; ++trial) {
       if (!(s > std::min(a, b) && s < std::max(a, b))) s = (a + b) / 2;
       const double t = moveFromPrevious(s);
-      f = contactFunction();
+      f = contactFunction(cell, lastFound);
       if (t != s) {
         located = true;
         break;
@@ -295,6 +334,18 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
         fb = f;
         b = t;
       } else {
+        // A trial in the band around a crossing through a critical point: the straight line
+        // through the ends of the bracket would miss the crossing by as much as the function
+        // bends between them; the one between the band's edges does not.
+        const CriticalCrossing::Point ends[] = {{a, fa}, {b, fb}};
+        const bool aLower = a < b;
+        const CriticalCrossing::Outcome o = crossingFrom(
+            cell, st2, st3, t, ends[aLower ? 0 : 1], ends[aLower ? 1 : 0], f, lastFound);
+        if (o.kind == CriticalCrossing::Kind::located ||
+            o.kind == CriticalCrossing::Kind::contact) {
+          located = true;
+          break;
+        }
         s = (b * fa - a * fb) / (fa - fb);
         if (std::fabs(s - t) <= contactTolerance) located = true;
       }
@@ -314,7 +365,29 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
   satflag = v > 0.5 ? 1.0 : 0.0;
   cell.loadState(st3);
   vflag = criticalLike(cell) ? satflag : clamp01(cell.vapour.fraction);
-  return fprev * fcur < 0 && located;
+  return change && located;
+}
+
+bool PVTzGSEG::crossingNear(PVTCell& cell, const TPzSet& band) {
+  // Once per depth, so that the depth's row, its side and the contact row all keep to one
+  // crossing however often the depth is visited.
+  if (crossing && crossingBand == band.depth.value) return true;
+  const TPzSet entry(cell);
+  TPzSet reached(cell);
+  double value = 0;
+  bool found = false;
+  const CriticalCrossing::Outcome o = crossingFrom(cell, band, reached, 0, {}, {}, value, found);
+  cell.loadState(entry);
+  if (o.kind != CriticalCrossing::Kind::located && o.kind != CriticalCrossing::Kind::contact)
+    return false;
+  crossing = reached;
+  crossingBand = band.depth.value;
+  // The depth's side is the one below a crossing above it (x > 0): gas where the contact
+  // function is negative, or, when a move met a saturated contact before both sides were known,
+  // when that contact lies below it.
+  const double side = o.x > 0 ? o.below : o.above;
+  crossingGasSide = side != 0 ? side < 0 : o.x < 0;
+  return true;
 }
 
 Quantity PVTzGSEG::segregateToDepth(PVTCell& cell, const TPzSet& start) {
@@ -431,6 +504,7 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
   writeTitle(out, scope.title);
   segregationCalls = 0;
   saturationSearches = 0;
+  crossing.reset();
 
   PVTCell& cell = *lab->cell;
   ErrorList& problems = lab->problemMessages;
@@ -573,6 +647,12 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
           contact = cell.depth;
         const bool keep = hasSat && !skipFirst;
         found = solveSaturationBracketed(cell, psat, pdew, vflag, satflag, &states, keep);
+        // Saturated phases that cannot be told apart put the depth in the band around a crossing
+        // through a critical point: it takes the kind of its side of the crossing.
+        if (found && criticalLike(cell) && crossingNear(cell, st3)) {
+          satflag = crossingGasSide ? 1.0 : 0.0;
+          vflag = satflag;
+        }
         bool contactMet = !arrived;
         if (detect && st2.depth.isSet() && st2.depth.value != cell.depth.value &&
             satflag != vprev &&
@@ -589,7 +669,7 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
         }
         vprev = satflag;
         if ((upward || !contact.isSet()) && satflag == expected && found && criticalLike(cell))
-          contact = cell.depth;
+          contact = crossing && crossingBand == cell.depth.value ? crossing->depth : cell.depth;
         if (st3.phaseState != 0) {
           prodPrev = st3.vapour.fraction * st3.liquid.fraction;
         } else {

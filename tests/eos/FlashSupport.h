@@ -60,6 +60,15 @@ inline FluidSpec gasCondensate() {
   return f;
 }
 
+// The volatile oil (share 1) blended with the gas condensate (share 0).
+inline FluidSpec oilGasBlend(double oilShare) {
+  FluidSpec f = volatileOil();
+  const FluidSpec gas = gasCondensate();
+  for (std::size_t i = 0; i < f.z.size(); ++i)
+    f.z[i] = oilShare * f.z[i] + (1 - oilShare) * gas.z[i];
+  return f;
+}
+
 // The same oil with interaction parameters of methane and CO2 with the heavy ends and
 // Peneloux shifts on every component.
 inline FluidSpec shiftedOilWithBIPs() {

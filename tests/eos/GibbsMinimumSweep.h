@@ -26,12 +26,7 @@ inline FluidSpec nitrogenOil() {
 
 // Between the gas condensate and the volatile oil: its critical point lies near 400 K and
 // 313 bar, at the top of its envelope.
-inline FluidSpec nearCriticalFluid() {
-  FluidSpec f = volatileOil();
-  const FluidSpec gas = gasCondensate();
-  for (std::size_t i = 0; i < f.z.size(); ++i) f.z[i] = 0.15 * f.z[i] + 0.85 * gas.z[i];
-  return f;
-}
+inline FluidSpec nearCriticalFluid() { return oilGasBlend(0.15); }
 
 // A gas with a tenth of hydrogen sulphide (constants of the usual property tables).
 inline FluidSpec sourGas() {

@@ -1,6 +1,7 @@
 // The segregation experiment against a plain textbook column written over the textbook cubic and
 // saturation solvers of the equation-of-state tests (gravity grading of every fugacity, a
-// bisection in depth for the contact), and the cases of its two sweeps: a two-phase reference,
+// bisection in depth for the contact, the critical point where the column turns from gas to oil
+// without two phases), and the cases of its two sweeps: a two-phase reference,
 // rows without depths, rows at the reference depth, a contact above the shallowest sample, a
 // zero reference pressure, and the zone labels.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CriticalContactSweep.h"
 #include "ExpansionLab.h"
 #include "eos/SegregationSupport.h"
 #include "eos/TPzSet.h"
@@ -381,5 +383,53 @@ TEST(SegregationReference, ChangeOfSaturationTypeWithoutTwoPhases) {
   for (const ExptData& r : seg.records) {
     if (r.stage < 1) continue;
     EXPECT_EQ(r.fluidZone, r.depth < located ? "  Gas  " : "  Oil  ") << r.depth;
+  }
+}
+
+// Columns that turn from gas to oil through a critical point, with no two-phase region between
+// them: the contact is where the fluid is critical at the column's temperature (the textbook
+// critical point of the textbook column). Around it the saturated phases cannot be told apart
+// over a band metres wide; GOC once stopped at the first point of the band it met, and the
+// experiment drew its line through the whole bracket of two samples, or took a sample or the
+// reference lying in the band for the contact: metres off. Here GOC, the experiment's contact
+// and its contact rows lie within 2 cm of the textbook (near the critical composition the
+// saturated phases' distance carries about 1e-6 of convergence noise, a centimetre of depth),
+// and every sample is gas above the contact and oil below it.
+TEST(SegregationReference, ContactThroughACriticalPoint) {
+  struct Case {
+    const char* name;
+    critsweep::ColumnCase column;
+    double hLow, hHigh;  // [m] above the reference, around the textbook contact
+    std::vector<double> depths;
+  };
+  const Case cases[] = {
+      {"gas above its crossing", {0.08, 380, 400 * bar}, -130, -110, {3000, 3100, 3200, 3300}},
+      {"oil below its crossing", {0.17, 380, 400 * bar}, 130, 150, {2700, 2800, 2900, 3000}},
+      {"the reference in the band", {0.14, 395, 400 * bar}, 0, 2, {2800, 2900, 3000, 3100}},
+      {"a sample in the band", {0.20, 380, 480 * bar}, 390, 405, {2500, 2600, 2700, 3000}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const double expected =
+        critsweep::referenceDepth - critsweep::criticalHeight(k.column, k.hLow, k.hHigh);
+    EXPECT_NEAR(critsweep::contactByGOC(k.column), expected, 0.02);
+
+    const FluidSpec fluidSpec = oilGasBlend(k.column.oilShare);
+    SegregationDeck d;
+    d.fluid(fluidSpec);
+    d.read(mixLine("FEED", fluidSpec.z) + "TEMP " + number(k.column.T) + " K\nPRES " +
+           number(k.column.P) + " Pa\nDEPTH " + number(critsweep::referenceDepth) + " m\n");
+    auto& seg =
+        d.segregation("  GOC 0 m\n  DEPTH  P\n  m      Pa\n" + depthRows(k.depths) + "END\n");
+    d.evaluate();
+    ASSERT_GE(d.lab.residualCount(), 1u) << d.report();
+    EXPECT_NEAR(d.contactFromResidual(), expected, 0.02) << d.report();
+    const std::vector<const ExptData*> contacts = contactRows(seg.records);
+    ASSERT_FALSE(contacts.empty()) << d.report();
+    for (const ExptData* c : contacts) EXPECT_NEAR(c->depth, expected, 0.02);
+    for (std::size_t s = 0; s < k.depths.size(); ++s) {
+      const ExptData* r = rowOfStage(seg.records, static_cast<int>(s) + 1);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->fluidZone, k.depths[s] < expected ? "  Gas  " : "  Oil  ") << k.depths[s];
+    }
   }
 }

@@ -62,10 +62,7 @@ std::vector<Compnent> libraryComponents() {
   EOSLab lab;
   wstest::Streams streams;
   streams.counts.errorLimit = 1000;
-  std::stringbuf input(deck);
-  InFile primary(&input);
-  Reader reader(&primary, streams.writer);
-  lab.readCommands(reader);
+  wstest::readDeck(lab, deck, streams.writer);
   ErrorList messages;
   lab.runEvaluation(streams.writer, messages, Fitter::finalEvaluation);
   const Charzation* c = lab.setCurrentCharacterization(nullptr);

@@ -33,14 +33,6 @@ inline Charzation libraryCharacterization(const std::vector<std::string>& names)
   return c;
 }
 
-// Reads the deck, as standard input, into the workspace.
-inline void readDeck(EOSLab& lab, const std::string& deck, Writer& writer) {
-  std::stringbuf input(deck);
-  InFile primary(&input);
-  Reader reader(&primary, writer);
-  lab.readCommands(reader);
-}
-
 // Stands in for a characterisation command: the characterisation is current while the deck is
 // read after it, and made current again when the evaluation reaches it.
 class Install : public Command {

@@ -1,6 +1,7 @@
 #pragma once
-// Test doubles for the workspace: string-backed streams, a writer over them and a recorded
-// command that counts its resets and executions and adds two weighted measurements.
+// Test doubles for the workspace: string-backed streams, a writer over them, a deck read as
+// standard input, and a recorded command that counts its resets and executions and adds two
+// weighted measurements.
 #include <sstream>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "base/Messages.h"
 #include "base/Writer.h"
 #include "input/Key_User.h"
+#include "input/Reader.h"
 #include "workspace/EOSLab.h"
 
 namespace wstest {
@@ -25,6 +27,14 @@ struct Streams {
   ErrorCounts counts;
   Writer writer{&counts, &console.file, &output.file};
 };
+
+// Reads the deck, as standard input, into the workspace.
+inline void readDeck(EOSLab& lab, const std::string& deck, Writer& writer) {
+  std::stringbuf input(deck);
+  InFile primary(&input);
+  Reader reader(&primary, writer);
+  lab.readCommands(reader);
+}
 
 class Probe : public Command {
 public:
