@@ -34,10 +34,6 @@ constexpr int refinementTrials = 60;
 // Halvings of the last dilution step toward the injectant's end: down to a share of the
 // reservoir fluid far below any that a pressure search resolves.
 constexpr int injectantEndSteps = 30;
-// The injectant's own split is looked at a per cent and two per cent below its saturation
-// pressure, and its phase a per cent above.
-constexpr double aboveSaturation = 1.01;
-constexpr double belowSaturation = 0.99;
 
 }  // namespace
 
@@ -90,42 +86,16 @@ bool MiscExpt::withinTrialLimit(int trial, const std::string& search) const {
   return false;
 }
 
-bool MiscExpt::isLiquidInjectant() {
-  PVTCell& c = cell();
-  std::vector<double> amounts = amountsOn(c, *injection);
-  if (liquidInjectant && liquidInjectant->temperature == c.temperature.value &&
-      liquidInjectant->injection == amounts)
-    return liquidInjectant->liquid;
-
-  const Quantity pressure = c.pressure;
-  const PtrTo<Tank> feed = c.feed;
-  DynPtr<Tank> alone(new Tank("injection", c.characterization));
-  alone->setMoles(amounts.data(), 1);
-  c.feed = alone;
-  // A probe of the injectant, not of the test: its problems are not the test's.
-  ErrorList& problems = *c.errorList;
-  const bool warnings = problems.acceptWarnings, errors = problems.acceptErrors;
-  problems.acceptWarnings = problems.acceptErrors = false;
-  bool liquid = false;
-  if (c.saturationPressure(1)) {
-    const double saturation = c.pressure.value;
-    auto splitAt = [&](double p) {
-      c.pressure.value = p;
-      flashCell();
-      return c.phaseState >= 2 ? immiscibility(c) : 0.0;
-    };
-    splitAt(aboveSaturation * saturation);
-    const bool liquidAbove = c.phaseState < 2 && c.overall.phaseClass < 0;
-    const double near = splitAt(belowSaturation * saturation);
-    const double far = splitAt(belowSaturation * belowSaturation * saturation);
-    liquid = liquidAbove && !(near < far);
+bool MiscExpt::isSubcriticalInjectant() const {
+  const PVTCell& c = cell();
+  if (!c.characterization) return false;
+  double total = 0, weightedTc = 0;
+  for (int i = 0; i < std::min(c.n, injection->count); ++i) {
+    if (!(injection->moles[i] > 0)) continue;
+    total += injection->moles[i];
+    weightedTc += injection->moles[i] * c.characterization->components[i].tc;
   }
-  problems.acceptWarnings = warnings;
-  problems.acceptErrors = errors;
-  c.feed = feed;
-  c.pressure = pressure;
-  liquidInjectant = LiquidInjectant{c.temperature.value, std::move(amounts), liquid};
-  return liquid;
+  return total > 0 && c.temperature.value * total < weightedTc;
 }
 
 double MiscExpt::immiscibility(const PVTCell& c) {
@@ -291,13 +261,16 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   std::vector<double> lnKbest = c.lnK, Mprev, lnKprev;
   const ErrorList& problems = *c.errorList;
   // A contact that stays one phase on the moving phase's side has dissolved the fresh fluid in
-  // the moving phase alone. With a liquid injectant that is all it does: above its saturation
-  // pressure it dissolves in the equilibrium liquid as a liquid while the cell keeps its gas,
-  // and below it it splits with any trace of the oil into phases close to its own, not nearing
-  // a critical point. Such a contact is absorbed: immiscible, as far from one phase as the cell
-  // was before it. Otherwise the mixture is as far from one phase as the tie line its flash
-  // extends through, which shrinks to nothing as the contacts approach a critical point.
-  const bool absorbing = isLiquidInjectant();
+  // the moving phase alone, while the phase it split from stays in the cell. That is all it
+  // does where the injectant dissolves in the oil's liquid rather than nearing a critical point
+  // with it: where the phase the contacts follow is not the drive's own (the first split's gas,
+  // in a condensing test, lies further from the injectant than its liquid: the contacts follow
+  // the oil's gas while its liquid takes up the injectant), and for an injectant below its
+  // pseudo-critical temperature, a liquid above its saturation pressure that splits with any
+  // trace of the oil below it. Such a contact is absorbed: immiscible, as far from one phase as
+  // the cell was before it. Otherwise the mixture is as far from one phase as the tie line its
+  // flash extends through, which shrinks to nothing as the contacts approach a critical point.
+  const bool absorbing = isSubcriticalInjectant() || chosen != first;
 
   // One contact of fresh fluid with base at fraction f. A failed flash leaves a trivial result
   // that would read as miscibility: it counts as no progress (failedValue, the reference

@@ -10,7 +10,6 @@
 // TEST1 back. A test supplies run (no measurement) and runAndCompare (a measurement and its
 // weight for the regression).
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,18 +92,8 @@ class MiscExpt {
   void writeSearchLine(const std::string& text, int blanksBefore) const;
   // False, with a warning naming the search, once trial exceeds the searches' bound.
   bool withinTrialLimit(int trial, const std::string& search) const;
-  // Whether the injection mixture is a liquid at the cell's temperature whose own split does
-  // not close as the pressure rises to its saturation pressure: a liquid above that pressure,
-  // which then dissolves in a phase of the resident fluid as a liquid does, not a fluid nearing
-  // a critical point (true of one component below its critical temperature, whose split has
-  // the composition of the component itself). The answer is kept for the temperature and
-  // injection mixture it was found for.
-  bool isLiquidInjectant();
-
-  struct LiquidInjectant {
-    double temperature = 0;  // [K]
-    std::vector<double> injection;
-    bool liquid = false;
-  };
-  std::optional<LiquidInjectant> liquidInjectant;
+  // Whether the injection mixture lies below its pseudo-critical temperature (the mole-fraction
+  // average of its components' critical temperatures) at the cell's, as one component (or
+  // nearly) below its critical temperature does, and a liquid-like blend of such components.
+  bool isSubcriticalInjectant() const;
 };

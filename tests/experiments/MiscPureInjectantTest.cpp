@@ -194,7 +194,9 @@ TEST(MiscPureInjectant, ContactsOfLiquidPropaneAreImmiscible) {
 // dense gas whose tie line with the oil's light ends closes at 82 bar, where its condensing
 // contacts reach it (they used to stop 7 % lower). Its shortest tie line forms toward the front
 // of the cells, so few cells place its closing within 2 % only (82.1 to 83.5 bar from 40 to 5
-// cells).
+// cells). Propane just above its critical temperature and LPG are liquid-like too: they
+// dissolve in the oil's liquid while the contacts follow the oil's gas (their MMP was once the
+// methane-propane critical pressure, a quarter of the first-contact pressure).
 TEST(MiscPureInjectant, IntoAVolatileOilBelowItsBubblePoint) {
   struct Case {
     MMPCase mmp;
@@ -202,7 +204,13 @@ TEST(MiscPureInjectant, IntoAVolatileOilBelowItsBubblePoint) {
     double tolerance;
   };
   const FluidSpec oil = flashtest::volatileOil();
+  MMPCase lpg = componentCase(oil, 4, "LPG 60/40", 350);
+  lpg.injectant[4] = 0.6;
+  lpg.injectant[5] = 0.4;
   const Case cases[] = {{componentCase(oil, 4, "propane", 350), true, 0.003},
+                        {componentCase(oil, 4, "propane above its critical temperature", 372),
+                         true, 0.003},
+                        {lpg, true, 0.003},
                         {componentCase(oil, 1, "CO2", 310), false, 0.02}};
   for (const Case& c : cases) {
     const MMPOutcome o = runMMPCase(c.mmp, {5, 0.2, 1.0});
