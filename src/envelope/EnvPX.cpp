@@ -45,6 +45,9 @@ constexpr int cricondenbarSections = 30;
 // Neighbouring points of one side at one composition whose pressures differ by more than this
 // (in ln P) are not both on the boundary: a reversal's pressure steps stay within a tenth.
 constexpr double jumpDistance = 0.2;
+// How far (in ln P) into the two-phase region a stop of a continuation is probed for the
+// boundary going on beyond it: a few of a reversal's pressure steps.
+constexpr double branchProbe = 0.02;
 
 // A step's gain of injectant, from the smaller fraction, which carries the digits.
 double step(double f0, double i0, double f1, double i1) {
@@ -659,6 +662,27 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           outcome = Outcome::infinite;
           break;
         }
+        // A stop beside which the boundary of the two-phase region goes on is no turn: the
+        // saturation search of a trial beyond it found another saturation point of the same
+        // mixture, as it may on a steep or winding branch. The trace goes on from there.
+        double Gf = 0, Gi = 0;
+        if (Pc < top && !retraced && branchGoesOn(cell, Af, Ai, f, i, d, &Gf, &Gi)) {
+          addPointFilled(cell, Gf, Gi);
+          setFlags(isSinglePhase(cell));
+          if (!isSinglePhase(cell)) {
+            cell.saveState(anchorState);
+            anchorF = Gf;
+            anchorI = Gi;
+          }
+          if (retraced) {
+            outcome = Outcome::retraced;
+            break;
+          }
+          targetState = targetCopy;
+          Mprev = mixtureMolecularWeight(*cell.feed);
+          startSaturated = true;
+          continue;
+        }
         if (Pc < top) {
           // A stop whose near point lies on the trace already (refused by the recording) is no
           // turn of the boundary: the branch goes on to the target beyond a steep stretch.
@@ -900,4 +924,39 @@ void EnvPX::completeCricondenbar(PVTCell& cell, double highest, double iBelow, d
     }
   }
   if (best > cricondenbar.value) cricondenbar.value = std::min(best, top);
+}
+
+bool EnvPX::branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d,
+                         double* fB, double* iB) {
+  const int side = boundarySide(cell);
+  if (side == 0 || (f == fT && i == iT)) return false;
+  const TPzSet nearState(cell);
+  const double Pc = cell.pressure.value;
+  Tank T0(*cell.feed), T1(*cell.feed);
+  mixAtFraction(T0, *feed, *injectant, f, i);
+  mixAtFraction(T1, *feed, *injectant, fT, iT);
+  const double M0 = mixtureMolecularWeight(T0), M1 = mixtureMolecularWeight(T1);
+  // A saturation point of kind d has the two-phase region on the side -d of it in pressure:
+  // a little way into it, the same boundary is crossed ahead where the branch goes on, and
+  // not at all beyond a turn.
+  *cell.feed = T0;
+  setP(cell, Pc * std::exp(-d * branchProbe));
+  flash(cell);
+  TPzSet far(cell);
+  far.feed = T1;
+  double t = 0;
+  if (!bracketSide(cell, far, side, &t) || !(t > 0)) {
+    cell.restoreState(nearState);
+    return false;
+  }
+  moleToMassFraction(&t, M0, M1);
+  const double P = cell.pressure.value;
+  if (!saturation(cell, d, SaturationScan::never) || boundarySide(cell) != side ||
+      boundary::logDistance(cell.pressure.value, P) > branchProbe) {
+    cell.restoreState(nearState);
+    return false;
+  }
+  *fB = f + t * (fT - f);
+  *iB = i + t * (iT - i);
+  return true;
 }

@@ -370,6 +370,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
                                      {"NC4", 58.123, 425.12, 37.96 * bar, 0.200},
                                      {"NC10", 142.290, 617.70, 21.10 * bar, 0.490}},
                                     {0.06, 0, 0.24, 0.70});
+  FluidSpec co2 = deadOil;
+  co2.z = {0, 1, 0, 0};
   struct Case {
     const char* name;
     FluidSpec fluidSpec;
@@ -377,10 +379,14 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
     double T;  // [K]
     Kind kind;
     bool pureEnd;
+    // The pure CO2 is the feed, whose winding dew branch the trace starts on.
+    bool pureFeed;
   };
-  const Case cases[] = {{"dead oil with CO2", deadOil, {0, 1, 0, 0}, 295, Kind::PR79, true},
-                        {"reference oil with CO2 and methane", referenceOil(),
-                         {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0}, 300, Kind::PR77, false}};
+  const Case cases[] = {
+      {"dead oil with CO2", deadOil, {0, 1, 0, 0}, 295, Kind::PR79, true, false},
+      {"CO2 with dead oil", co2, {0.06, 0, 0.24, 0.70}, 295, Kind::PR79, true, true},
+      {"reference oil with CO2 and methane", referenceOil(), {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0},
+       300, Kind::PR77, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TracedPX t(c.fluidSpec, c.injection, c.T, true, "bar", c.kind);
@@ -437,15 +443,33 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
           co2.pc * std::pow(10.0, 7.0 / 3.0 * (1 + co2.acentric) * (1 - co2.tc / c.T)));
       std::vector<std::size_t> endRows;
       for (std::size_t k = 0; k < n; ++k)
-        if (e.feedFractions[k] == 0) endRows.push_back(k);
-      ASSERT_EQ(endRows.size(), 1u);
-      EXPECT_NEAR(e.pressures[endRows[0]].value / vapour, 1, 1e-5);
-      // Each branch reaches the end: the rows next to it are one dew and one bubble point.
-      ASSERT_GT(endRows[0], 0u);
-      ASSERT_LT(endRows[0] + 1, n);
-      EXPECT_NE(e.liquidFractions[endRows[0] - 1] >= 0.5,
-                e.liquidFractions[endRows[0] + 1] >= 0.5);
+        if ((c.pureFeed ? e.injectantFractions[k] : e.feedFractions[k]) == 0)
+          endRows.push_back(k);
+      if (c.pureFeed) {
+        // The trace starts and closes there: its point opens the table on one branch and ends
+        // it on the other.
+        ASSERT_EQ(endRows, (std::vector<std::size_t>{0, n - 1}));
+        EXPECT_NEAR(e.pressures[0].value / vapour, 1, 1e-5);
+        EXPECT_NE(e.liquidFractions[1] >= 0.5, e.liquidFractions[n - 2] >= 0.5);
+      } else {
+        ASSERT_EQ(endRows.size(), 1u);
+        EXPECT_NEAR(e.pressures[endRows[0]].value / vapour, 1, 1e-5);
+        // Each branch reaches the end: the rows next to it are one dew and one bubble point.
+        ASSERT_GT(endRows[0], 0u);
+        ASSERT_LT(endRows[0] + 1, n);
+        EXPECT_NE(e.liquidFractions[endRows[0] - 1] >= 0.5,
+                  e.liquidFractions[endRows[0] + 1] >= 0.5);
+      }
       EXPECT_NEAR(e.cricondenbar.value / vapour, 1, 1e-5);
+    }
+    // Neighbouring rows of one side at one composition lie on one leg of the branch.
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      if ((e.liquidFractions[k] >= 0.5) != (e.liquidFractions[k + 1] >= 0.5) ||
+          std::fabs(e.injectantFractions[k + 1] - e.injectantFractions[k]) >
+              1e-5 * e.injectantFractions[k])
+        continue;
+      EXPECT_LT(std::fabs(std::log(e.pressures[k + 1].value / e.pressures[k].value)), 0.2)
+          << "rows " << k << " and " << k + 1;
     }
     EXPECT_NEAR(e.cricondenbar.value /
                     highestSaturationOnTheLine(c.fluidSpec, c.injection, c.T, e.windowHigh.value),
