@@ -678,7 +678,15 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
             outcome = Outcome::retraced;
             break;
           }
-          targetState = targetCopy;
+          // The target's saturation search began at the pressure of the step's start, which
+          // beyond a steep stretch may lie clear of the branch at the target, so that the
+          // search missed it there: it searches again from the point just found.
+          const TPzSet beyond(cell);
+          mix(cell, f, i);
+          targetSaturated = stepPressureToTwoPhase(cell, d);
+          cell.saveState(targetState);
+          targetCopy = targetState;
+          cell.restoreState(beyond);
           Mprev = mixtureMolecularWeight(*cell.feed);
           startSaturated = true;
           continue;
