@@ -657,7 +657,27 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           setFlags(true);
         }
       }
-      if (!steady) {
+      // A continuation that stops next to the target's own state, split on its branch, has
+      // reached the target's mixture there: the target's search, whose pressure steps from
+      // the start may pass over a narrow two-phase stretch of a winding branch, found another
+      // saturation point of the same mixture. The target is its saturation point next to
+      // the branch.
+      bool reachedTarget = false;
+      if (!steady && ub == 1 && Pc < top && !isSinglePhase(cell)) {
+        const int side = boundarySide(cell);
+        const TPzSet nearState(cell);
+        mix(cell, f, i);
+        reachedTarget = saturation(cell, d, SaturationScan::never) &&
+                        boundarySide(cell) == side &&
+                        boundary::logDistance(cell.pressure.value, Pc) <= branchProbe;
+        if (reachedTarget) {
+          cell.saveState(targetState);
+          targetCopy = targetState;
+          targetSaturated = true;
+        }
+        cell.restoreState(nearState);
+      }
+      if (!steady && !reachedTarget) {
         if (Pt >= top && Si < top && passCount == 0) {
           outcome = Outcome::infinite;
           break;
