@@ -184,13 +184,10 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
       if (lastPointState) cell.saveState(*lastPointState);
       return false;
     }
-    // No stretch joins the points on either side of the gap.
-    bool back = n >= 2 && n - 1 != gapRow && stepsBack(n - 2, n - 1, f, i, P, L);
-    for (std::size_t k = 0; k + 1 < n && !back; ++k) back = samePoint(k, f, i, P, L);
-    // The stretches before the last two steps, which the new point may still be turning from.
-    for (std::size_t k = 0; k + 3 < n && !back; ++k)
-      back = k + 1 != gapRow && onStretch(k, f, i, P, L);
-    if (back) {
+    if (backOnTrace(f, i, P, L)) {
+      // A point of the chord filling there lies on another leg of a winding branch, which
+      // the trace follows by itself: the filling leaves it out.
+      if (fillingChord) return false;
       if (!retraced) {
         retraced = true;
         retracedFeedFraction = f;
@@ -222,6 +219,17 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   pressures.push_back(cell.pressure);
   if (!cricondenbar.isSet() || P > cricondenbar.value) cricondenbar = lastPressure;
   return true;
+}
+
+bool EnvPX::backOnTrace(double f, double i, double P, double L) const {
+  const std::size_t n = pressures.size();
+  // No stretch joins the points on either side of the gap.
+  bool back = n >= 2 && n - 1 != gapRow && stepsBack(n - 2, n - 1, f, i, P, L);
+  for (std::size_t k = 0; k + 1 < n && !back; ++k) back = samePoint(k, f, i, P, L);
+  // The stretches before the last two steps, which the new point may still be turning from.
+  for (std::size_t k = 0; k + 3 < n && !back; ++k)
+    back = k + 1 != gapRow && onStretch(k, f, i, P, L);
+  return back;
 }
 
 bool EnvPX::bridgesSteepStretch(const TPzSet& from, const TPzSet& target, bool saturated) const {

@@ -153,6 +153,9 @@ private:
                     double* iB);
   // The last recorded point is at (f, i) and P within the closing tolerances.
   bool atLastPoint(double f, double i, double P) const;
+  // The point (f, i) at P with liquid fraction L lies on the trace's own points: an earlier
+  // point, a stretch it has followed, or back along its last step.
+  bool backOnTrace(double f, double i, double P, double L) const;
   // Recorded point k is the point (f, i) at P with liquid fraction L.
   bool samePoint(std::size_t k, double f, double i, double P, double L) const;
   // The point (f, i) at P with liquid fraction L lies on the stretch between recorded points
