@@ -45,6 +45,9 @@ constexpr int cricondenbarSections = 30;
 // Neighbouring points of one side at one composition whose pressures differ by more than this
 // (in ln P) are not both on the boundary: a reversal's pressure steps stay within a tenth.
 constexpr double jumpDistance = 0.2;
+// How far (in ln P) into the two-phase region a stop of a continuation is probed for the
+// boundary going on beyond it: a few of a reversal's pressure steps.
+constexpr double branchProbe = 0.02;
 
 // A step's gain of injectant, from the smaller fraction, which carries the digits.
 double step(double f0, double i0, double f1, double i1) {
@@ -181,13 +184,10 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
       if (lastPointState) cell.saveState(*lastPointState);
       return false;
     }
-    // No stretch joins the points on either side of the gap.
-    bool back = n >= 2 && n - 1 != gapRow && stepsBack(n - 2, n - 1, f, i, P, L);
-    for (std::size_t k = 0; k + 1 < n && !back; ++k) back = samePoint(k, f, i, P, L);
-    // The stretches before the last two steps, which the new point may still be turning from.
-    for (std::size_t k = 0; k + 3 < n && !back; ++k)
-      back = k + 1 != gapRow && onStretch(k, f, i, P, L);
-    if (back) {
+    if (backOnTrace(f, i, P, L)) {
+      // A point of the chord filling there lies on another leg of a winding branch, which
+      // the trace follows by itself: the filling leaves it out.
+      if (fillingChord) return false;
       if (!retraced) {
         retraced = true;
         retracedFeedFraction = f;
@@ -219,6 +219,17 @@ bool EnvPX::recordFractionPoint(PVTCell& cell, double f, double i, double x) {
   pressures.push_back(cell.pressure);
   if (!cricondenbar.isSet() || P > cricondenbar.value) cricondenbar = lastPressure;
   return true;
+}
+
+bool EnvPX::backOnTrace(double f, double i, double P, double L) const {
+  const std::size_t n = pressures.size();
+  // No stretch joins the points on either side of the gap.
+  bool back = n >= 2 && n - 1 != gapRow && stepsBack(n - 2, n - 1, f, i, P, L);
+  for (std::size_t k = 0; k + 1 < n && !back; ++k) back = samePoint(k, f, i, P, L);
+  // The stretches before the last two steps, which the new point may still be turning from.
+  for (std::size_t k = 0; k + 3 < n && !back; ++k)
+    back = k + 1 != gapRow && onStretch(k, f, i, P, L);
+  return back;
 }
 
 bool EnvPX::bridgesSteepStretch(const TPzSet& from, const TPzSet& target, bool saturated) const {
@@ -654,10 +665,59 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           setFlags(true);
         }
       }
-      if (!steady) {
+      // A continuation that stops next to the target's own state, split on its branch, has
+      // reached the target's mixture there: the target's search, whose pressure steps from
+      // the start may pass over a narrow two-phase stretch of a winding branch, found another
+      // saturation point of the same mixture. The target is its saturation point next to
+      // the branch.
+      bool reachedTarget = false;
+      if (!steady && ub == 1 && Pc < top && !isSinglePhase(cell)) {
+        const int side = boundarySide(cell);
+        const TPzSet nearState(cell);
+        mix(cell, f, i);
+        reachedTarget = saturation(cell, d, SaturationScan::never) &&
+                        boundarySide(cell) == side &&
+                        boundary::logDistance(cell.pressure.value, Pc) <= branchProbe;
+        if (reachedTarget) {
+          cell.saveState(targetState);
+          targetCopy = targetState;
+          targetSaturated = true;
+        }
+        cell.restoreState(nearState);
+      }
+      if (!steady && !reachedTarget) {
         if (Pt >= top && Si < top && passCount == 0) {
           outcome = Outcome::infinite;
           break;
+        }
+        // A stop beside which the boundary of the two-phase region goes on is no turn: the
+        // saturation search of a trial beyond it found another saturation point of the same
+        // mixture, as it may on a steep or winding branch. The trace goes on from there.
+        double Gf = 0, Gi = 0;
+        if (Pc < top && !retraced && branchGoesOn(cell, Af, Ai, f, i, d, &Gf, &Gi)) {
+          addPointFilled(cell, Gf, Gi);
+          setFlags(isSinglePhase(cell));
+          if (!isSinglePhase(cell)) {
+            cell.saveState(anchorState);
+            anchorF = Gf;
+            anchorI = Gi;
+          }
+          if (retraced) {
+            outcome = Outcome::retraced;
+            break;
+          }
+          // The target's saturation search began at the pressure of the step's start, which
+          // beyond a steep stretch may lie clear of the branch at the target, so that the
+          // search missed it there: it searches again from the point just found.
+          const TPzSet beyond(cell);
+          mix(cell, f, i);
+          targetSaturated = stepPressureToTwoPhase(cell, d);
+          cell.saveState(targetState);
+          targetCopy = targetState;
+          cell.restoreState(beyond);
+          Mprev = mixtureMolecularWeight(*cell.feed);
+          startSaturated = true;
+          continue;
         }
         if (Pc < top) {
           // A stop whose near point lies on the trace already (refused by the recording) is no
@@ -900,4 +960,39 @@ void EnvPX::completeCricondenbar(PVTCell& cell, double highest, double iBelow, d
     }
   }
   if (best > cricondenbar.value) cricondenbar.value = std::min(best, top);
+}
+
+bool EnvPX::branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d,
+                         double* fB, double* iB) {
+  const int side = boundarySide(cell);
+  if (side == 0 || (f == fT && i == iT)) return false;
+  const TPzSet nearState(cell);
+  const double Pc = cell.pressure.value;
+  Tank T0(*cell.feed), T1(*cell.feed);
+  mixAtFraction(T0, *feed, *injectant, f, i);
+  mixAtFraction(T1, *feed, *injectant, fT, iT);
+  const double M0 = mixtureMolecularWeight(T0), M1 = mixtureMolecularWeight(T1);
+  // A saturation point of kind d has the two-phase region on the side -d of it in pressure:
+  // a little way into it, the same boundary is crossed ahead where the branch goes on, and
+  // not at all beyond a turn.
+  *cell.feed = T0;
+  setP(cell, Pc * std::exp(-d * branchProbe));
+  flash(cell);
+  TPzSet far(cell);
+  far.feed = T1;
+  double t = 0;
+  if (!bracketSide(cell, far, side, &t) || !(t > 0)) {
+    cell.restoreState(nearState);
+    return false;
+  }
+  moleToMassFraction(&t, M0, M1);
+  const double P = cell.pressure.value;
+  if (!saturation(cell, d, SaturationScan::never) || boundarySide(cell) != side ||
+      boundary::logDistance(cell.pressure.value, P) > branchProbe) {
+    cell.restoreState(nearState);
+    return false;
+  }
+  *fB = f + t * (fT - f);
+  *iB = i + t * (iT - i);
+  return true;
 }

@@ -146,8 +146,16 @@ private:
   // window, can be reached from it along a steep stretch of the branch, which the pressure
   // steps of the gap filling follow.
   bool bridgesSteepStretch(const TPzSet& from, const TPzSet& target, bool saturated) const;
+  // Whether the branch that the continuation left at the cell's saturation point (f, i) goes
+  // on toward (fT, iT) rather than turning there; when it does, the cell is left at its
+  // saturation point of kind d just beyond, whose fractions (fB, iB) receive.
+  bool branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d, double* fB,
+                    double* iB);
   // The last recorded point is at (f, i) and P within the closing tolerances.
   bool atLastPoint(double f, double i, double P) const;
+  // The point (f, i) at P with liquid fraction L lies on the trace's own points: an earlier
+  // point, a stretch it has followed, or back along its last step.
+  bool backOnTrace(double f, double i, double P, double L) const;
   // Recorded point k is the point (f, i) at P with liquid fraction L.
   bool samePoint(std::size_t k, double f, double i, double P, double L) const;
   // The point (f, i) at P with liquid fraction L lies on the stretch between recorded points

@@ -372,6 +372,8 @@ void EnvPX::fillChord(PVTCell& cell, double f1, double i1, double P1, double f2,
       boundary::logDistance(P, line) > chordBranchDistance ||
       std::fabs(line / P - 1) <= chordTolerance)
     return;
+  // A saturation point on the trace's own points belongs to another leg of a winding branch.
+  if (tracing && !closingLoop && backOnTrace(fm, im, P, cell.liquid.fraction)) return;
   const TPzSet middle(cell);
   fillChord(cell, f1, i1, P1, fm, im, P, depth + 1);
   cell.loadState(middle);

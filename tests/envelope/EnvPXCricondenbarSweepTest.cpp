@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "EnvPXSupport.h"
@@ -16,16 +17,32 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
   struct Slice {
     std::size_t injection;
     double T;  // [K]
+    // The acid gas is the feed and the oil the injectant.
+    bool swap;
+    // The whole loop is traced without a warning.
+    bool whole;
   };
   // Near CO2's critical temperature, where the loop closes next to the CO2 end; H2S at 340 K,
   // whose dew branch winds beside the pure end; H2S into the volatile oil at 285 K, with a
-  // liquid-liquid region apart from the loop at higher pressures.
-  const Slice slices[] = {{0, 305}, {1, 340}, {5, 285}};
+  // liquid-liquid region apart from the loop at higher pressures. The dead oil into CO2 at
+  // 310 K, above CO2's critical temperature, whose upper dew branch falls steeply from the
+  // critical point toward the CO2 end: the trace starts on its lower one, next to that end.
+  // The black oil into H2S at 305 K, whose dew branch winds in an S within 1e-7 of oil beside
+  // the H2S end; it encloses no three phases.
+  const Slice slices[] = {{0, 305, false, false},
+                          {1, 340, false, true},
+                          {5, 285, false, true},
+                          {0, 310, true, true},
+                          {3, 305, true, true}};
   for (const Slice& s : slices) {
-    const SweepInjection& c = injections[s.injection];
+    SweepInjection c = injections[s.injection];
+    if (s.swap) std::swap(c.oil, c.injectant);
     const CricondenbarCheck r = checkCricondenbar(c, s.T);
-    std::printf("%s at %.0f K: %zu rows, cricondenbar %.4f bar, textbook %.4f bar\n", c.name,
-                s.T, r.rows, r.traced / bar, r.textbook / bar);
+    std::printf("%s%s at %.0f K: %zu rows, cricondenbar %.4f bar, textbook %.4f bar\n",
+                s.swap ? "into " : "", c.name, s.T, r.rows, r.traced / bar, r.textbook / bar);
     EXPECT_NEAR(r.traced / r.textbook, 1, 0.01) << c.name << " at " << s.T;
+    if (s.whole) {
+      EXPECT_FALSE(r.warned) << c.name << " at " << s.T;
+    }
   }
 }

@@ -304,10 +304,11 @@ TEST(EnvPXTrace, OneComponentEndBelowItsCriticalTemperature) {
 }
 
 // A trace that came back onto the same stretch until its step limit: an oil with ethane alone
-// a little below its critical temperature, whose branches cross near the ethane end. The trace
-// ends that direction where it comes back onto its own points, traces the rest of the loop from
-// its other end and says where it could not follow the boundary; no point is recorded twice,
-// and the upper branch at the middle composition is the program's own SATP there.
+// a little below its critical temperature, whose dew branch winds within 2e-6 of oil beside
+// the ethane end, with a two-phase stretch under the bubble point there narrower than a
+// pressure step. It encloses no three phases: the trace follows the whole loop to the ethane
+// end without a warning; no point is recorded twice, and the upper branch at the middle
+// composition is the program's own SATP there.
 TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
   FluidSpec oil = volatileOil();
   oil.z = {0.17875955314817205, 0.29332109058197181, 0.12440424338153194,
@@ -347,19 +348,19 @@ TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
     EXPECT_NEAR(top / cell.pressure.value, 1, 0.01);
     const std::string report = t.report();
     EXPECT_EQ(rowsListedTwice(report), std::vector<std::string>{});
-    EXPECT_NE(report.find("The phase envelope is incomplete\n"
-                          "because the boundary could not be followed near "),
-              std::string::npos)
-        << report;
-    EXPECT_NE(report.find(" mole fraction feed,\nwhere it may enclose three phases.\n"),
-              std::string::npos);
+    EXPECT_FALSE(e.cutShortLastTime()) << report;
+    std::size_t endRows = 0;
+    for (std::size_t k = 0; k < n; ++k) endRows += e.feedFractions[k] == 0 ? 1 : 0;
+    EXPECT_EQ(endRows, 1u);
   }
 }
 
 // Beside a pure end the dew branch may be nearly vertical and wind: CO2 into a dead oil of
 // methane, n-butane and n-decane at 295 K, whose dew points between 2.3e-4 and 2.7e-4 of oil
 // run from 25 to 55 bar, back and forth in composition; the reference oil with 98 % CO2 and 2 %
-// methane at 300 K winds likewise near the injectant's end. Neither encloses three phases.
+// methane at 300 K winds likewise near the injectant's end; CO2 into a black oil at 285 K
+// winds within 2e-7 of the CO2 end, where the two-phase stretch between the dew and the bubble
+// point of a mixture is narrower than a pressure step. None encloses three phases.
 // Such a stretch is neither a return nor a turn of the boundary: the whole loop is traced
 // without a warning, every row on the textbook boundary of its mixture, no row twice, and no
 // row jumps at one pressure from one branch to the other far away. The CO2 end is reached by
@@ -370,6 +371,10 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
                                      {"NC4", 58.123, 425.12, 37.96 * bar, 0.200},
                                      {"NC10", 142.290, 617.70, 21.10 * bar, 0.490}},
                                     {0.06, 0, 0.24, 0.70});
+  FluidSpec co2 = deadOil;
+  co2.z = {0, 1, 0, 0};
+  FluidSpec blackOil = acidGasFluid();
+  blackOil.z = acidGasInjections()[2].oil;
   struct Case {
     const char* name;
     FluidSpec fluidSpec;
@@ -377,10 +382,16 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
     double T;  // [K]
     Kind kind;
     bool pureEnd;
+    // The pure CO2 is the feed, whose winding dew branch the trace starts on.
+    bool pureFeed;
   };
-  const Case cases[] = {{"dead oil with CO2", deadOil, {0, 1, 0, 0}, 295, Kind::PR79, true},
-                        {"reference oil with CO2 and methane", referenceOil(),
-                         {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0}, 300, Kind::PR77, false}};
+  const Case cases[] = {
+      {"dead oil with CO2", deadOil, {0, 1, 0, 0}, 295, Kind::PR79, true, false},
+      {"CO2 with dead oil", co2, {0.06, 0, 0.24, 0.70}, 295, Kind::PR79, true, true},
+      {"black oil with CO2", blackOil, acidGasInjections()[2].injectant, 285, Kind::PR79, true,
+       false},
+      {"reference oil with CO2 and methane", referenceOil(), {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0},
+       300, Kind::PR77, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TracedPX t(c.fluidSpec, c.injection, c.T, true, "bar", c.kind);
@@ -437,15 +448,33 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
           co2.pc * std::pow(10.0, 7.0 / 3.0 * (1 + co2.acentric) * (1 - co2.tc / c.T)));
       std::vector<std::size_t> endRows;
       for (std::size_t k = 0; k < n; ++k)
-        if (e.feedFractions[k] == 0) endRows.push_back(k);
-      ASSERT_EQ(endRows.size(), 1u);
-      EXPECT_NEAR(e.pressures[endRows[0]].value / vapour, 1, 1e-5);
-      // Each branch reaches the end: the rows next to it are one dew and one bubble point.
-      ASSERT_GT(endRows[0], 0u);
-      ASSERT_LT(endRows[0] + 1, n);
-      EXPECT_NE(e.liquidFractions[endRows[0] - 1] >= 0.5,
-                e.liquidFractions[endRows[0] + 1] >= 0.5);
+        if ((c.pureFeed ? e.injectantFractions[k] : e.feedFractions[k]) == 0)
+          endRows.push_back(k);
+      if (c.pureFeed) {
+        // The trace starts and closes there: its point opens the table on one branch and ends
+        // it on the other.
+        ASSERT_EQ(endRows, (std::vector<std::size_t>{0, n - 1}));
+        EXPECT_NEAR(e.pressures[0].value / vapour, 1, 1e-5);
+        EXPECT_NE(e.liquidFractions[1] >= 0.5, e.liquidFractions[n - 2] >= 0.5);
+      } else {
+        ASSERT_EQ(endRows.size(), 1u);
+        EXPECT_NEAR(e.pressures[endRows[0]].value / vapour, 1, 1e-5);
+        // Each branch reaches the end: the rows next to it are one dew and one bubble point.
+        ASSERT_GT(endRows[0], 0u);
+        ASSERT_LT(endRows[0] + 1, n);
+        EXPECT_NE(e.liquidFractions[endRows[0] - 1] >= 0.5,
+                  e.liquidFractions[endRows[0] + 1] >= 0.5);
+      }
       EXPECT_NEAR(e.cricondenbar.value / vapour, 1, 1e-5);
+    }
+    // Neighbouring rows of one side at one composition lie on one leg of the branch.
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      if ((e.liquidFractions[k] >= 0.5) != (e.liquidFractions[k + 1] >= 0.5) ||
+          std::fabs(e.injectantFractions[k + 1] - e.injectantFractions[k]) >
+              1e-5 * e.injectantFractions[k])
+        continue;
+      EXPECT_LT(std::fabs(std::log(e.pressures[k + 1].value / e.pressures[k].value)), 0.2)
+          << "rows " << k << " and " << k + 1;
     }
     EXPECT_NEAR(e.cricondenbar.value /
                     highestSaturationOnTheLine(c.fluidSpec, c.injection, c.T, e.windowHigh.value),
