@@ -675,9 +675,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         const int side = boundarySide(cell);
         const TPzSet nearState(cell);
         mix(cell, f, i);
-        reachedTarget = saturation(cell, d, SaturationScan::never) &&
-                        boundarySide(cell) == side &&
-                        boundary::logDistance(cell.pressure.value, Pc) <= branchProbe;
+        reachedTarget = saturatedNear(cell, d, side, Pc);
         if (reachedTarget) {
           cell.saveState(targetState);
           targetCopy = targetState;
@@ -962,6 +960,11 @@ void EnvPX::completeCricondenbar(PVTCell& cell, double highest, double iBelow, d
   if (best > cricondenbar.value) cricondenbar.value = std::min(best, top);
 }
 
+bool EnvPX::saturatedNear(PVTCell& cell, int d, int side, double P) {
+  return saturation(cell, d, SaturationScan::never) && boundarySide(cell) == side &&
+         boundary::logDistance(cell.pressure.value, P) <= branchProbe;
+}
+
 bool EnvPX::branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d,
                          double* fB, double* iB) {
   const int side = boundarySide(cell);
@@ -987,8 +990,7 @@ bool EnvPX::branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT
   }
   moleToMassFraction(&t, M0, M1);
   const double P = cell.pressure.value;
-  if (!saturation(cell, d, SaturationScan::never) || boundarySide(cell) != side ||
-      boundary::logDistance(cell.pressure.value, P) > branchProbe) {
+  if (!saturatedNear(cell, d, side, P)) {
     cell.restoreState(nearState);
     return false;
   }

@@ -151,6 +151,9 @@ private:
   // saturation point of kind d just beyond, whose fractions (fB, iB) receive.
   bool branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d, double* fB,
                     double* iB);
+  // Whether the cell's mixture has a saturation point of kind d on the side given (bubble or
+  // dew) next to P, within a probe's distance in ln P; the cell is left at its search's end.
+  bool saturatedNear(PVTCell& cell, int d, int side, double P);
   // The last recorded point is at (f, i) and P within the closing tolerances.
   bool atLastPoint(double f, double i, double P) const;
   // The point (f, i) at P with liquid fraction L lies on the trace's own points: an earlier

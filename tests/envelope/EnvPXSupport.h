@@ -203,16 +203,9 @@ struct SweepInjection {
 };
 
 inline FluidSpec acidGasFluid() {
-  return fluidOf({{"N2", 28.014, 126.2, 33.98 * bar, 0.0377},
-                  {"CO2", 44.01, 304.13, 73.77 * bar, 0.2236},
-                  {"H2S", 34.08, 373.5, 89.63 * bar, 0.0942},
-                  {"C1", 16.043, 190.56, 45.99 * bar, 0.0115},
-                  {"C2", 30.07, 305.32, 48.72 * bar, 0.0995},
-                  {"C3", 44.097, 369.83, 42.48 * bar, 0.1523},
-                  {"NC4", 58.123, 425.12, 37.96 * bar, 0.2002},
-                  {"NC6", 86.177, 507.6, 30.25 * bar, 0.3013},
-                  {"NC10", 142.285, 617.7, 21.1 * bar, 0.4923},
-                  {"C20", 282.55, 768.0, 11.6 * bar, 0.9069}});
+  using namespace flashtest;
+  return fluidOf({nitrogen, carbonDioxide, {"H2S", 34.08, 373.5, 89.63 * bar, 0.0942}, methane,
+                  ethane, propane, butane, hexane, decane, eicosane});
 }
 
 inline std::vector<SweepInjection> acidGasInjections() {
