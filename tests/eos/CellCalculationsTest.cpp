@@ -400,24 +400,24 @@ TEST(CriticalEstimates, BisectionWithoutBracketIsRefused) {
 TEST(CriticalEstimates, FeedSubcriticalAtEveryTemperatureKeepsTheCell) {
   using namespace flashtest;
   const PureData negative{"A", 30, 300, 40 * bar, -1};
-  const FluidSpec spec{{makeComponent(negative), makeComponent(decane)}, {0.9, 0.1}, {}};
+  const FluidSpec fluid{{makeComponent(negative), makeComponent(decane)}, {0.9, 0.1}, {}};
   // Omega_b a / (Omega_a b R T) of the PR79 mixture without interaction, from Tc, Pc and alpha.
   auto ratio = [&](double T) {
     double sqrtA = 0, b = 0;
     for (std::size_t i = 0; i < 2; ++i) {
-      const Compnent& c = spec.components[i];
+      const Compnent& c = fluid.components[i];
       const double w = c.acentric;
       const double m = w <= 0.49 ? 0.37464 + 1.54226 * w - 0.26992 * w * w
                                  : 0.379642 + 1.48503 * w - 0.164423 * w * w + 0.016666 * w * w * w;
       const double sqrtAlpha = std::max(0.0, 1 + m * (1 - std::sqrt(T / c.tc)));
-      sqrtA += spec.z[i] * c.tc * sqrtAlpha / std::sqrt(c.pc);
-      b += spec.z[i] * c.tc / c.pc;
+      sqrtA += fluid.z[i] * c.tc * sqrtAlpha / std::sqrt(c.pc);
+      b += fluid.z[i] * c.tc / c.pc;
     }
     return sqrtA * sqrtA / (b * T);
   };
   for (double T = 300; T < 1e60; T *= 1.5) ASSERT_GT(ratio(T), 1) << T;
 
-  FlashCell f(spec);
+  FlashCell f(fluid);
   f.cell.temperature.value = 300;
   f.cell.pseudoCriticalTemperature();
   EXPECT_EQ(f.cell.temperature.value, 300);

@@ -30,18 +30,18 @@ void expectAgreement(const std::string& name, const SweepTally& t) {
 
 TEST(GibbsMinimumSweep, StatesInARandomOrderReachTheGibbsMinimum) {
   for (const SweepFluid& f : sweepFluids) {
-    const FluidSpec spec = f.make();
-    expectAgreement(f.name, flashInRandomOrder(f.name, spec,
-                                               sweepStates(spec, sweepTlow, sweepThigh, 3,
+    const FluidSpec fluid = f.make();
+    expectAgreement(f.name, flashInRandomOrder(f.name, fluid,
+                                               sweepStates(fluid, sweepTlow, sweepThigh, 3,
                                                            sweepPlow, sweepPhigh, 4),
                                                49));
   }
 }
 
 TEST(GibbsMinimumSweep, TwoLiquidsEachAloneReachTheGibbsMinimum) {
-  const FluidSpec spec = carbonDioxideOil();
-  expectAgreement("two liquids", flashEachAlone("two liquids", spec,
-                                                sweepStates(spec, liquidsTlow, liquidsThigh, 5,
+  const FluidSpec fluid = carbonDioxideOil();
+  expectAgreement("two liquids", flashEachAlone("two liquids", fluid,
+                                                sweepStates(fluid, liquidsTlow, liquidsThigh, 5,
                                                             liquidsPlow, liquidsPhigh, 7)));
 }
 

@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
   }
   SweepTally all;
   for (const SweepFluid& f : sweepFluids) {
-    const FluidSpec spec = f.make();
+    const FluidSpec fluid = f.make();
     const SweepTally t = flashInRandomOrder(
-        f.name, spec, sweepStates(spec, sweepTlow, sweepThigh, nT, sweepPlow, sweepPhigh, nP),
+        f.name, fluid, sweepStates(fluid, sweepTlow, sweepThigh, nT, sweepPlow, sweepPhigh, nP),
         seed);
     print(f.name, t);
     all.add(t);
