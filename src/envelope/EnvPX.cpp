@@ -48,6 +48,8 @@ constexpr double jumpDistance = 0.2;
 // How far (in ln P) into the two-phase region a stop of a continuation is probed for the
 // boundary going on beyond it: a few of a reversal's pressure steps.
 constexpr double branchProbe = 0.02;
+// Saturation searches of one check that a step of a continuation stays on its branch.
+constexpr int joinSearches = 400;
 
 // A step's gain of injectant, from the smaller fraction, which carries the digits.
 double step(double f0, double i0, double f1, double i1) {
@@ -618,6 +620,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     double Af = f, Ai = i, Bf = f, Pc = 0;
     for (int rep = 0; rep < continuationLimit; ++rep) {
       double ua = 0, ub = 1;
+      const TPzSet from(cell);
       if (!cell.continueBoundary(targetState, &startSaturated, &targetSaturated, none, d, &ua,
                                  &ub)) {
         outcome = Outcome::endOfDirection;
@@ -628,6 +631,20 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       const double f0 = lastFeedFraction, i0 = lastInjectantFraction;
       Af = f0 + ua * (f - f0);
       Ai = i0 + ua * (i - i0);
+      // The trials of a continuation, each searched from the pressure of the last one kept,
+      // may step over a turn of a winding branch onto another leg of the same side, which it
+      // cannot tell from its own within its bound on a pressure step: a near side away from
+      // the start in pressure is on the start's branch only where the boundary runs there
+      // without a break. The branch ends at the break, where it turns.
+      if (ua > 0 &&
+          boundary::logDistance(from.pressure.value, cell.pressure.value) > branchProbe) {
+        double fL = f0, iL = i0;
+        if (!joinsBranch(cell, from, f0, i0, Af, Ai, d, &fL, &iL)) {
+          ua = ub = step(f0, i0, fL, iL) / step(f0, i0, f, i);
+          Af = fL;
+          Ai = iL;
+        }
+      }
       Bf = f0 + ub * (f - f0);
       const double Bi = i0 + ub * (i - i0);
       Pc = cell.pressure.value;
@@ -958,6 +975,56 @@ void EnvPX::completeCricondenbar(PVTCell& cell, double highest, double iBelow, d
     }
   }
   if (best > cricondenbar.value) cricondenbar.value = std::min(best, top);
+}
+
+bool EnvPX::joinsBranch(PVTCell& cell, const TPzSet& from, double f0, double i0, double f1,
+                        double i1, int d, double* fL, double* iL) {
+  const int side = boundarySide(from);
+  if (side == 0 || boundarySide(cell) != side) return true;
+  struct Point {
+    double f, i;
+    TPzSet state;
+  };
+  // The points still to be reached, the nearest last.
+  std::vector<Point> ahead{{f1, i1, TPzSet(cell)}};
+  Point last{f0, i0, from};
+  for (int searches = 0; !ahead.empty();) {
+    const Point& next = ahead.back();
+    if (boundary::logDistance(last.state.pressure.value, next.state.pressure.value) <=
+        branchProbe) {
+      last = next;
+      ahead.pop_back();
+      continue;
+    }
+    const double scale = std::min({last.f, last.i, next.f, next.i});
+    bool broken = std::fabs(step(last.f, last.i, next.f, next.i)) <= stepNoise * scale;
+    if (!broken) {
+      // Past this many searches the step is left as the continuation found it.
+      if (++searches > joinSearches) {
+        cell.restoreState(ahead.front().state);
+        return true;
+      }
+      const double fm = (last.f + next.f) / 2, im = (last.i + next.i) / 2;
+      // From the near neighbour's pressure, and where that search passes over a two-phase
+      // stretch narrower than its steps, from the middle of the two neighbours' pressures.
+      const double P0 = last.state.pressure.value, P1 = next.state.pressure.value;
+      for (double P : {P0, boundary::geometricMean(P0, P1)}) {
+        mix(cell, fm, im);
+        setP(cell, P);
+        broken = !saturation(cell, d, SaturationScan::never) || boundarySide(cell) != side;
+        if (!broken) break;
+      }
+      if (!broken) ahead.push_back({fm, im, TPzSet(cell)});
+    }
+    if (broken) {
+      cell.restoreState(last.state);
+      *fL = last.f;
+      *iL = last.i;
+      return false;
+    }
+  }
+  cell.restoreState(last.state);
+  return true;
 }
 
 bool EnvPX::saturatedNear(PVTCell& cell, int d, int side, double P) {
