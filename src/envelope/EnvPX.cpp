@@ -636,11 +636,13 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       // cannot tell from its own within its bound on a pressure step: a near side away from
       // the start in pressure is on the start's branch only where the boundary runs there
       // without a break. The branch ends at the break, where it turns.
+      bool cut = false;
       if (ua > 0 &&
           boundary::logDistance(from.pressure.value, cell.pressure.value) > branchProbe) {
         double fL = f0, iL = i0;
         if (!joinsBranch(cell, from, f0, i0, Af, Ai, d, &fL, &iL)) {
           ua = ub = step(f0, i0, fL, iL) / step(f0, i0, f, i);
+          cut = true;
           Af = fL;
           Ai = iL;
         }
@@ -650,7 +652,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       Pc = cell.pressure.value;
       const double Pt = targetState.pressure.value;
       const bool small = boundary::logDistance(Pt, Pc) <= steadyStep;
-      const bool steady = small && targetSaturated;
+      // A branch cut at a break stops there, however near the target lies in pressure.
+      const bool steady = small && targetSaturated && !cut;
       // A single-phase side across from a split one is a change too (the critical point
       // between them, where the K-values of both sides agree): its near side must be kept.
       const bool changed = cell.hasChangedFrom(targetState) ||
@@ -1043,24 +1046,27 @@ bool EnvPX::branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT
   mixAtFraction(T1, *feed, *injectant, fT, iT);
   const double M0 = mixtureMolecularWeight(T0), M1 = mixtureMolecularWeight(T1);
   // A saturation point of kind d has the two-phase region on the side -d of it in pressure:
-  // a little way into it, the same boundary is crossed ahead where the branch goes on, and
-  // not at all beyond a turn.
-  *cell.feed = T0;
-  setP(cell, Pc * std::exp(-d * branchProbe));
-  flash(cell);
-  TPzSet far(cell);
-  far.feed = T1;
+  // a little way into it, the same boundary is crossed ahead where the branch goes on its
+  // way, and not at all beyond a turn. A steep branch that leans the other way (its pressure
+  // running on away from the two-phase side) is crossed ahead a little way out of it instead:
+  // beside a turn of a winding branch, where the two-phase stretch is narrower than the probe.
   double t = 0;
-  if (!bracketSide(cell, far, side, &t) || !(t > 0)) {
+  bool goesOn = false;
+  for (const double depth : {branchProbe, -branchProbe}) {
+    *cell.feed = T0;
+    setP(cell, Pc * std::exp(-d * depth));
+    flash(cell);
+    TPzSet far(cell);
+    far.feed = T1;
+    goesOn = bracketSide(cell, far, side, &t) && t > 0 &&
+             saturatedNear(cell, d, side, cell.pressure.value);
+    if (goesOn) break;
+  }
+  if (!goesOn) {
     cell.restoreState(nearState);
     return false;
   }
   moleToMassFraction(&t, M0, M1);
-  const double P = cell.pressure.value;
-  if (!saturatedNear(cell, d, side, P)) {
-    cell.restoreState(nearState);
-    return false;
-  }
   *fB = f + t * (fT - f);
   *iB = i + t * (iT - i);
   return true;

@@ -29,9 +29,12 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
   // critical point toward the CO2 end: the trace starts on its lower one, next to that end.
   // The black oil into H2S at 305 K, whose dew branch winds in an S within 1e-7 of oil beside
   // the H2S end; it encloses no three phases. The dead oil into CO2 at 290 K, whose dew branch
-  // winds in an S within 1.6e-4 of oil, its middle leg running back toward the oil.
+  // winds in an S within 1.6e-4 of oil, its middle leg running back toward the oil. H2S into
+  // the black oil at 307 K, whose dew branch winds in an S within 1.3e-7 of oil, its middle
+  // leg steep, rising with the oil, and the two-phase stretch beside its first turn narrow.
   const Slice slices[] = {{0, 305, false, false}, {1, 340, false, true}, {5, 285, false, true},
-                          {0, 310, true, true},   {3, 305, true, true},  {0, 290, true, true}};
+                          {0, 310, true, true},   {3, 305, true, true},  {0, 290, true, true},
+                          {3, 307, false, true}};
   for (const Slice& s : slices) {
     SweepInjection c = injections[s.injection];
     if (s.swap) std::swap(c.oil, c.injectant);
