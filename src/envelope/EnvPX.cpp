@@ -983,7 +983,7 @@ void EnvPX::completeCricondenbar(PVTCell& cell, double highest, double iBelow, d
 bool EnvPX::joinsBranch(PVTCell& cell, const TPzSet& from, double f0, double i0, double f1,
                         double i1, int d, double* fL, double* iL) {
   const int side = boundarySide(from);
-  if (side == 0 || boundarySide(cell) != side) return true;
+  if (side == 0 || boundarySide(cell) == -side) return true;
   struct Point {
     double f, i;
     TPzSet state;
@@ -991,6 +991,14 @@ bool EnvPX::joinsBranch(PVTCell& cell, const TPzSet& from, double f0, double i0,
   // The points still to be reached, the nearest last.
   std::vector<Point> ahead{{f1, i1, TPzSet(cell)}};
   Point last{f0, i0, from};
+  // Next to a turn the continuation may hand back a state off the boundary, unsplit or one
+  // that its mixture's own search from there leaves: the step breaks at its start.
+  if (!saturatedNear(cell, d, side, cell.pressure.value)) {
+    cell.restoreState(from);
+    *fL = f0;
+    *iL = i0;
+    return false;
+  }
   for (int searches = 0; !ahead.empty();) {
     const Point& next = ahead.back();
     if (boundary::logDistance(last.state.pressure.value, next.state.pressure.value) <=

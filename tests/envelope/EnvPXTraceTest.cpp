@@ -363,8 +363,10 @@ TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
 // point of a mixture is narrower than a pressure step. The dew branch may wind in an S, whose
 // middle leg runs back toward the oil, so that a mixture next to the pure end has two two-phase
 // stretches: CO2 into a dead oil at 300 K (an S between 3.2e-4 and 4.5e-4 of oil, from 27 to
-// 59 bar) and H2S with a volatile oil as the injectant at 310 K (within 3e-7 of oil). None
-// encloses three phases.
+// 59 bar) and H2S with a volatile oil as the injectant at 310 K (within 3e-7 of oil); H2S with
+// a black oil at 306 and 307 K (within 1.3e-7 of oil, from 8 to 22 bar), whose middle leg is
+// steep and whose turns are sharp, the two-phase stretch beside them far narrower than a
+// pressure step. None encloses three phases.
 // Such a stretch is neither a return nor a turn of the boundary: the whole loop is traced
 // without a warning, every row on the textbook boundary of its mixture, no row twice, and no
 // row jumps at one pressure from one branch to the other far away. The pure end is reached by
@@ -383,6 +385,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   acidGasDeadOil.z = acidGas[0].oil;
   blackOil.z = acidGas[2].oil;
   h2s.z = acidGas[5].injectant;
+  FluidSpec h2sBlackOil = blackOil;
+  h2sBlackOil.z = acidGas[3].oil;
   struct Case {
     const char* name;
     FluidSpec fluidSpec;
@@ -402,6 +406,9 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
       {"H2S with volatile oil", h2s, acidGas[5].oil, 310, Kind::PR79, true, true, 2},
+      {"H2S with black oil at 306 K", h2s, acidGas[3].oil, 306, Kind::PR79, true, true, 2},
+      {"black oil with H2S at 307 K", h2sBlackOil, acidGas[3].injectant, 307, Kind::PR79, true,
+       false, 2},
       {"reference oil with CO2 and methane", referenceOil(), {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0},
        300, Kind::PR77, false, false}};
   for (const Case& c : cases) {
