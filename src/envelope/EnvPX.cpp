@@ -800,6 +800,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       i = Ai;
       d = -d;
       const double s = reverseUpward ? 1 : -1;
+      const TPzSet stop(cell);
       double P = Pc;
       bool reached = false;
       for (int k = 0; k < reversalSteps && !reached; ++k) {
@@ -807,6 +808,37 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         setP(cell, P);
         saturation(cell, d, SaturationScan::never);
         reached = s * cell.pressure.value >= s * Pc;
+      }
+      // At the tip of a thin two-phase lens the stop's mixture has no boundary of the new
+      // branch: it starts a little way back along the trace, crossed there just inside the
+      // lens at pressures ever nearer the stop's.
+      const std::size_t n = pressures.size();
+      if ((!reached || boundarySide(cell) == 0) && boundarySide(stop) != 0 && n >= 2) {
+        const TPzSet missed(cell);
+        const double fB = feedFractions[n - 2], iB = injectantFractions[n - 2];
+        bool found = false;
+        for (double size = reversalStep; !found && size > reversalStep / 100; size /= 2) {
+          cell.restoreState(stop);
+          const double Pt = Pc * (1 + size * d);
+          setP(cell, Pt);
+          flash(cell);
+          TPzSet back(cell);
+          mixAtFraction(back.feed, *feed, *injectant, fB, iB);
+          double t = 0;
+          found = bracketSide(cell, back, 0, &t) && t > 0 && t < 1 &&
+                  saturation(cell, d, SaturationScan::never) && boundarySide(cell) != 0 &&
+                  boundary::logDistance(cell.pressure.value, Pt) <= branchProbe;
+          if (found) {
+            moleToMassFraction(&t, mixtureMolecularWeight(stop.feed),
+                               mixtureMolecularWeight(back.feed));
+            f += t * (fB - f);
+            i += t * (iB - i);
+          }
+        }
+        if (found)
+          reached = true;
+        else
+          cell.restoreState(missed);
       }
       if (reached) addPointFilled(cell, f, i);
       if (!reversed)

@@ -366,7 +366,9 @@ TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
 // 59 bar) and H2S with a volatile oil as the injectant at 310 K (within 3e-7 of oil); H2S with
 // a black oil at 306 and 307 K (within 1.3e-7 of oil, from 8 to 22 bar), whose middle leg is
 // steep and whose turns are sharp, the two-phase stretch beside them far narrower than a
-// pressure step. None encloses three phases.
+// pressure step. Just above CO2's critical temperature (305 K) the dew branch of the dead oil
+// turns up into a thin two-phase lens beside the CO2 end, whose tip is a critical point. None
+// encloses three phases.
 // Such a stretch is neither a return nor a turn of the boundary: the whole loop is traced
 // without a warning, every row on the textbook boundary of its mixture, no row twice, and no
 // row jumps at one pressure from one branch to the other far away. The pure end is reached by
@@ -405,6 +407,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
       {"black oil with CO2", blackOil, acidGas[2].injectant, 285, Kind::PR79, true, false},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
+      {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
+       false, false},
       {"H2S with volatile oil", h2s, acidGas[5].oil, 310, Kind::PR79, true, true, 2},
       {"H2S with black oil at 306 K", h2s, acidGas[3].oil, 306, Kind::PR79, true, true, 2},
       {"black oil with H2S at 307 K", h2sBlackOil, acidGas[3].injectant, 307, Kind::PR79, true,
