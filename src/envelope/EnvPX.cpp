@@ -554,7 +554,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   // that way: the rest of the loop is traced from its start along the other branch, up to the
   // same trouble; at the finish that stretch is turned round, so that the points run round the
   // loop with one gap.
-  bool fromStart = false;
+  bool fromStart = false, pastStart = false;
   std::size_t gapAt = 0;
   auto traceFromStart = [&] {
     fromStart = true;
@@ -593,6 +593,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     }
     if (retraced) {
       retraced = false;
+      // Followed on past the first mixture, the loop closes where it comes back to its first
+      // point.
+      if (pastStart && std::fabs(retracedInjectantFraction - iFirst) <= closingFraction) break;
       noteRetrace();
       if (passCount != 0 || fromStart) break;
       traceFromStart();
@@ -944,7 +947,16 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       if (secondPassClosed()) break;
       continue;
     }
-    if (!(reversed && i <= iClose)) continue;
+    if (pastStart || !(reversed && i <= iClose)) continue;
+    // Back at the first mixture far from its first point, on another leg, the boundary goes on
+    // beyond that mixture round a nose to the first point: the trace follows it there, which
+    // a gap filling up the first mixture may not.
+    if (!secondRegion && iFirst > 0 && lastBranch != 0 &&
+        std::fabs(iFirst - lastInjectantFraction) <= closingFraction &&
+        boundary::logDistance(firstState.pressure.value, lastPressure.value) > jumpDistance) {
+      pastStart = true;
+      continue;
+    }
     if (std::fabs(iFirst - lastInjectantFraction) > closingFraction ||
         boundary::logDistance(firstState.pressure.value, lastPressure.value) > closingDistance) {
       cell.restoreState(firstState);

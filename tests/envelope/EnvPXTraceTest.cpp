@@ -367,8 +367,9 @@ TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
 // a black oil at 306 and 307 K (within 1.3e-7 of oil, from 8 to 22 bar), whose middle leg is
 // steep and whose turns are sharp, the two-phase stretch beside them far narrower than a
 // pressure step. Just above CO2's critical temperature (305 K) the dew branch of the dead oil
-// turns up into a thin two-phase lens beside the CO2 end, whose tip is a critical point. None
-// encloses three phases.
+// turns up into a thin two-phase lens beside the CO2 end, whose tip is a critical point; at
+// 310 K, with CO2 as the feed, the trace starts at 1e-3 of oil and the loop's nose lies short
+// of it, near 5.8e-4. None encloses three phases.
 // Such a stretch is neither a return nor a turn of the boundary: the whole loop is traced
 // without a warning, every row on the textbook boundary of its mixture, no row twice, and no
 // row jumps at one pressure from one branch to the other far away. The pure end is reached by
@@ -404,6 +405,7 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   const Case cases[] = {
       {"dead oil with CO2", deadOil, {0, 1, 0, 0}, 295, Kind::PR79, true, false},
       {"CO2 with dead oil", co2, {0.06, 0, 0.24, 0.70}, 295, Kind::PR79, true, true},
+      {"CO2 with dead oil at 310 K", co2, {0.06, 0, 0.24, 0.70}, 310, Kind::PR79, false, true},
       {"black oil with CO2", blackOil, acidGas[2].injectant, 285, Kind::PR79, true, false},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
