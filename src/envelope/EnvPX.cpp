@@ -595,7 +595,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       retraced = false;
       // Followed on past the first mixture, the loop closes where it comes back to its first
       // point.
-      if (pastStart && std::fabs(retracedInjectantFraction - iFirst) <= closingFraction) break;
+      if (pastStart && std::fabs(retracedInjectantFraction - iFirst) <= closingFraction &&
+          boundary::logDistance(cell.pressure.value, firstState.pressure.value) <= branchProbe)
+        break;
       noteRetrace();
       if (passCount != 0 || fromStart) break;
       traceFromStart();
