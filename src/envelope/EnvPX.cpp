@@ -48,6 +48,8 @@ constexpr double jumpDistance = 0.2;
 // How far (in ln P) into the two-phase region a stop of a continuation is probed for the
 // boundary going on beyond it: a few of a reversal's pressure steps.
 constexpr double branchProbe = 0.02;
+// Saturation searches of one check that a step of a continuation stays on its branch.
+constexpr int joinSearches = 400;
 
 // A step's gain of injectant, from the smaller fraction, which carries the digits.
 double step(double f0, double i0, double f1, double i1) {
@@ -552,7 +554,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   // that way: the rest of the loop is traced from its start along the other branch, up to the
   // same trouble; at the finish that stretch is turned round, so that the points run round the
   // loop with one gap.
-  bool fromStart = false;
+  bool fromStart = false, pastStart = false;
   std::size_t gapAt = 0;
   auto traceFromStart = [&] {
     fromStart = true;
@@ -591,6 +593,11 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     }
     if (retraced) {
       retraced = false;
+      // Followed on past the first mixture, the loop closes where it comes back to its first
+      // point.
+      if (pastStart && std::fabs(retracedInjectantFraction - iFirst) <= closingFraction &&
+          boundary::logDistance(cell.pressure.value, firstState.pressure.value) <= branchProbe)
+        break;
       noteRetrace();
       if (passCount != 0 || fromStart) break;
       traceFromStart();
@@ -618,6 +625,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     double Af = f, Ai = i, Bf = f, Pc = 0;
     for (int rep = 0; rep < continuationLimit; ++rep) {
       double ua = 0, ub = 1;
+      const TPzSet from(cell);
       if (!cell.continueBoundary(targetState, &startSaturated, &targetSaturated, none, d, &ua,
                                  &ub)) {
         outcome = Outcome::endOfDirection;
@@ -628,12 +636,29 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       const double f0 = lastFeedFraction, i0 = lastInjectantFraction;
       Af = f0 + ua * (f - f0);
       Ai = i0 + ua * (i - i0);
+      // The trials of a continuation, each searched from the pressure of the last one kept,
+      // may step over a turn of a winding branch onto another leg of the same side, which it
+      // cannot tell from its own within its bound on a pressure step: a near side away from
+      // the start in pressure is on the start's branch only where the boundary runs there
+      // without a break. The branch ends at the break, where it turns.
+      bool cut = false;
+      if (ua > 0 &&
+          boundary::logDistance(from.pressure.value, cell.pressure.value) > branchProbe) {
+        double fL = f0, iL = i0;
+        if (!joinsBranch(cell, from, f0, i0, Af, Ai, d, &fL, &iL)) {
+          ua = ub = step(f0, i0, fL, iL) / step(f0, i0, f, i);
+          cut = true;
+          Af = fL;
+          Ai = iL;
+        }
+      }
       Bf = f0 + ub * (f - f0);
       const double Bi = i0 + ub * (i - i0);
       Pc = cell.pressure.value;
       const double Pt = targetState.pressure.value;
       const bool small = boundary::logDistance(Pt, Pc) <= steadyStep;
-      const bool steady = small && targetSaturated;
+      // A branch cut at a break stops there, however near the target lies in pressure.
+      const bool steady = small && targetSaturated && !cut;
       // A single-phase side across from a split one is a change too (the critical point
       // between them, where the K-values of both sides agree): its near side must be kept.
       const bool changed = cell.hasChangedFrom(targetState) ||
@@ -780,6 +805,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       i = Ai;
       d = -d;
       const double s = reverseUpward ? 1 : -1;
+      const TPzSet stop(cell);
       double P = Pc;
       bool reached = false;
       for (int k = 0; k < reversalSteps && !reached; ++k) {
@@ -787,6 +813,37 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         setP(cell, P);
         saturation(cell, d, SaturationScan::never);
         reached = s * cell.pressure.value >= s * Pc;
+      }
+      // At the tip of a thin two-phase lens the stop's mixture has no boundary of the new
+      // branch: it starts a little way back along the trace, crossed there just inside the
+      // lens at pressures ever nearer the stop's.
+      const std::size_t n = pressures.size();
+      if ((!reached || boundarySide(cell) == 0) && boundarySide(stop) != 0 && n >= 2) {
+        const TPzSet missed(cell);
+        const double fB = feedFractions[n - 2], iB = injectantFractions[n - 2];
+        bool found = false;
+        for (double size = reversalStep; !found && size > reversalStep / 100; size /= 2) {
+          cell.restoreState(stop);
+          const double Pt = Pc * (1 + size * d);
+          setP(cell, Pt);
+          flash(cell);
+          TPzSet back(cell);
+          mixAtFraction(back.feed, *feed, *injectant, fB, iB);
+          double t = 0;
+          found = bracketSide(cell, back, 0, &t) && t > 0 && t < 1 &&
+                  saturation(cell, d, SaturationScan::never) && boundarySide(cell) != 0 &&
+                  boundary::logDistance(cell.pressure.value, Pt) <= branchProbe;
+          if (found) {
+            moleToMassFraction(&t, mixtureMolecularWeight(stop.feed),
+                               mixtureMolecularWeight(back.feed));
+            f += t * (fB - f);
+            i += t * (iB - i);
+          }
+        }
+        if (found)
+          reached = true;
+        else
+          cell.restoreState(missed);
       }
       if (reached) addPointFilled(cell, f, i);
       if (!reversed)
@@ -892,7 +949,16 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       if (secondPassClosed()) break;
       continue;
     }
-    if (!(reversed && i <= iClose)) continue;
+    if (pastStart || !(reversed && i <= iClose)) continue;
+    // Back at the first mixture far from its first point, on another leg, the boundary goes on
+    // beyond that mixture round a nose to the first point: the trace follows it there, which
+    // a gap filling up the first mixture may not.
+    if (!secondRegion && iFirst > 0 && lastBranch != 0 &&
+        std::fabs(iFirst - lastInjectantFraction) <= closingFraction &&
+        boundary::logDistance(firstState.pressure.value, lastPressure.value) > jumpDistance) {
+      pastStart = true;
+      continue;
+    }
     if (std::fabs(iFirst - lastInjectantFraction) > closingFraction ||
         boundary::logDistance(firstState.pressure.value, lastPressure.value) > closingDistance) {
       cell.restoreState(firstState);
@@ -960,6 +1026,64 @@ void EnvPX::completeCricondenbar(PVTCell& cell, double highest, double iBelow, d
   if (best > cricondenbar.value) cricondenbar.value = std::min(best, top);
 }
 
+bool EnvPX::joinsBranch(PVTCell& cell, const TPzSet& from, double f0, double i0, double f1,
+                        double i1, int d, double* fL, double* iL) {
+  const int side = boundarySide(from);
+  if (side == 0 || boundarySide(cell) == -side) return true;
+  struct Point {
+    double f, i;
+    TPzSet state;
+  };
+  // The points still to be reached, the nearest last.
+  std::vector<Point> ahead{{f1, i1, TPzSet(cell)}};
+  Point last{f0, i0, from};
+  // Next to a turn the continuation may hand back a state off the boundary, unsplit or one
+  // that its mixture's own search from there leaves: the step breaks at its start.
+  if (!saturatedNear(cell, d, side, cell.pressure.value)) {
+    cell.restoreState(from);
+    *fL = f0;
+    *iL = i0;
+    return false;
+  }
+  for (int searches = 0; !ahead.empty();) {
+    const Point& next = ahead.back();
+    if (boundary::logDistance(last.state.pressure.value, next.state.pressure.value) <=
+        branchProbe) {
+      last = next;
+      ahead.pop_back();
+      continue;
+    }
+    const double scale = std::min({last.f, last.i, next.f, next.i});
+    bool broken = std::fabs(step(last.f, last.i, next.f, next.i)) <= stepNoise * scale;
+    if (!broken) {
+      // Past this many searches the step is left as the continuation found it.
+      if (++searches > joinSearches) {
+        cell.restoreState(ahead.front().state);
+        return true;
+      }
+      const double fm = (last.f + next.f) / 2, im = (last.i + next.i) / 2;
+      // From the near neighbour's pressure, and where that search passes over a two-phase
+      // stretch narrower than its steps, from the middle of the two neighbours' pressures.
+      const double P0 = last.state.pressure.value, P1 = next.state.pressure.value;
+      for (double P : {P0, boundary::geometricMean(P0, P1)}) {
+        mix(cell, fm, im);
+        setP(cell, P);
+        broken = !saturation(cell, d, SaturationScan::never) || boundarySide(cell) != side;
+        if (!broken) break;
+      }
+      if (!broken) ahead.push_back({fm, im, TPzSet(cell)});
+    }
+    if (broken) {
+      cell.restoreState(last.state);
+      *fL = last.f;
+      *iL = last.i;
+      return false;
+    }
+  }
+  cell.restoreState(last.state);
+  return true;
+}
+
 bool EnvPX::saturatedNear(PVTCell& cell, int d, int side, double P) {
   return saturation(cell, d, SaturationScan::never) && boundarySide(cell) == side &&
          boundary::logDistance(cell.pressure.value, P) <= branchProbe;
@@ -976,24 +1100,27 @@ bool EnvPX::branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT
   mixAtFraction(T1, *feed, *injectant, fT, iT);
   const double M0 = mixtureMolecularWeight(T0), M1 = mixtureMolecularWeight(T1);
   // A saturation point of kind d has the two-phase region on the side -d of it in pressure:
-  // a little way into it, the same boundary is crossed ahead where the branch goes on, and
-  // not at all beyond a turn.
-  *cell.feed = T0;
-  setP(cell, Pc * std::exp(-d * branchProbe));
-  flash(cell);
-  TPzSet far(cell);
-  far.feed = T1;
+  // a little way into it, the same boundary is crossed ahead where the branch goes on its
+  // way, and not at all beyond a turn. A steep branch that leans the other way (its pressure
+  // running on away from the two-phase side) is crossed ahead a little way out of it instead:
+  // beside a turn of a winding branch, where the two-phase stretch is narrower than the probe.
   double t = 0;
-  if (!bracketSide(cell, far, side, &t) || !(t > 0)) {
+  bool goesOn = false;
+  for (const double depth : {branchProbe, -branchProbe}) {
+    *cell.feed = T0;
+    setP(cell, Pc * std::exp(-d * depth));
+    flash(cell);
+    TPzSet far(cell);
+    far.feed = T1;
+    goesOn = bracketSide(cell, far, side, &t) && t > 0 &&
+             saturatedNear(cell, d, side, cell.pressure.value);
+    if (goesOn) break;
+  }
+  if (!goesOn) {
     cell.restoreState(nearState);
     return false;
   }
   moleToMassFraction(&t, M0, M1);
-  const double P = cell.pressure.value;
-  if (!saturatedNear(cell, d, side, P)) {
-    cell.restoreState(nearState);
-    return false;
-  }
   *fB = f + t * (fT - f);
   *iB = i + t * (iT - i);
   return true;

@@ -151,6 +151,14 @@ private:
   // saturation point of kind d just beyond, whose fractions (fB, iB) receive.
   bool branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d, double* fB,
                     double* iB);
+  // Whether the boundary of kind d runs from the saturation point from, at (f0, i0), to the
+  // cell's, at (f1, i1), on one side without a break: halving the step, each saturation point
+  // searched from its near neighbour's pressure (or between the two neighbours'), down to
+  // neighbours next to each other in pressure.
+  // Where it breaks (a turn the searches stepped over onto another leg), the cell is left at
+  // the last point before the break, whose fractions (fL, iL) receive.
+  bool joinsBranch(PVTCell& cell, const TPzSet& from, double f0, double i0, double f1,
+                   double i1, int d, double* fL, double* iL);
   // Whether the cell's mixture has a saturation point of kind d on the side given (bubble or
   // dew) next to P, within a probe's distance in ln P; the cell is left at its search's end.
   bool saturatedNear(PVTCell& cell, int d, int side, double P);

@@ -22,18 +22,21 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
     // The whole loop is traced without a warning.
     bool whole;
   };
-  // Near CO2's critical temperature, where the loop closes next to the CO2 end; H2S at 340 K,
+  // CO2 into the dead oil at 305 K, just above CO2's critical temperature, where a thin
+  // two-phase lens beside the CO2 end joins the top of the loop: the dew branch turns up into
+  // the lens, whose tip, a critical point, the trace passes onto its upper branch; H2S at 340 K,
   // whose dew branch winds beside the pure end; H2S into the volatile oil at 285 K, with a
   // liquid-liquid region apart from the loop at higher pressures. The dead oil into CO2 at
   // 310 K, above CO2's critical temperature, whose upper dew branch falls steeply from the
   // critical point toward the CO2 end: the trace starts on its lower one, next to that end.
   // The black oil into H2S at 305 K, whose dew branch winds in an S within 1e-7 of oil beside
-  // the H2S end; it encloses no three phases.
-  const Slice slices[] = {{0, 305, false, false},
-                          {1, 340, false, true},
-                          {5, 285, false, true},
-                          {0, 310, true, true},
-                          {3, 305, true, true}};
+  // the H2S end; it encloses no three phases. The dead oil into CO2 at 290 K, whose dew branch
+  // winds in an S within 1.6e-4 of oil, its middle leg running back toward the oil. H2S into
+  // the black oil at 307 K, whose dew branch winds in an S within 1.3e-7 of oil, its middle
+  // leg steep, rising with the oil, and the two-phase stretch beside its first turn narrow.
+  const Slice slices[] = {{0, 305, false, true},  {1, 340, false, true}, {5, 285, false, true},
+                          {0, 310, true, true},   {3, 305, true, true},  {0, 290, true, true},
+                          {3, 307, false, true}};
   for (const Slice& s : slices) {
     SweepInjection c = injections[s.injection];
     if (s.swap) std::swap(c.oil, c.injectant);

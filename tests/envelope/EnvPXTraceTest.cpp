@@ -360,11 +360,21 @@ TEST(EnvPXTrace, TraceThatComesBackOntoItsOwnPoints) {
 // run from 25 to 55 bar, back and forth in composition; the reference oil with 98 % CO2 and 2 %
 // methane at 300 K winds likewise near the injectant's end; CO2 into a black oil at 285 K
 // winds within 2e-7 of the CO2 end, where the two-phase stretch between the dew and the bubble
-// point of a mixture is narrower than a pressure step. None encloses three phases.
+// point of a mixture is narrower than a pressure step. The dew branch may wind in an S, whose
+// middle leg runs back toward the oil, so that a mixture next to the pure end has two two-phase
+// stretches: CO2 into a dead oil at 300 K (an S between 3.2e-4 and 4.5e-4 of oil, from 27 to
+// 59 bar) and H2S with a volatile oil as the injectant at 310 K (within 3e-7 of oil); H2S with
+// a black oil at 306 and 307 K (within 1.3e-7 of oil, from 8 to 22 bar), whose middle leg is
+// steep and whose turns are sharp, the two-phase stretch beside them far narrower than a
+// pressure step. Just above CO2's critical temperature (305 K) the dew branch of the dead oil
+// turns up into a thin two-phase lens beside the CO2 end, whose tip is a critical point; at
+// 310 K, with CO2 as the feed, the trace starts at 1e-3 of oil and the loop's nose lies short
+// of it, near 5.8e-4. None encloses three phases.
 // Such a stretch is neither a return nor a turn of the boundary: the whole loop is traced
 // without a warning, every row on the textbook boundary of its mixture, no row twice, and no
-// row jumps at one pressure from one branch to the other far away. The CO2 end is reached by
-// both branches, at CO2's vapour pressure, which is the cricondenbar.
+// row jumps at one pressure from one branch to the other far away. The pure end is reached by
+// both branches, at its vapour pressure, which is the cricondenbar where it is the highest
+// saturation pressure on the line (CO2).
 TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   const FluidSpec deadOil = fluidOf({{"C1", 16.043, 190.56, 45.99 * bar, 0.011},
                                      {"CO2", 44.010, 304.12, 73.74 * bar, 0.225},
@@ -373,8 +383,13 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
                                     {0.06, 0, 0.24, 0.70});
   FluidSpec co2 = deadOil;
   co2.z = {0, 1, 0, 0};
-  FluidSpec blackOil = acidGasFluid();
-  blackOil.z = acidGasInjections()[2].oil;
+  const std::vector<SweepInjection> acidGas = acidGasInjections();
+  FluidSpec acidGasDeadOil = acidGasFluid(), blackOil = acidGasFluid(), h2s = acidGasFluid();
+  acidGasDeadOil.z = acidGas[0].oil;
+  blackOil.z = acidGas[2].oil;
+  h2s.z = acidGas[5].injectant;
+  FluidSpec h2sBlackOil = blackOil;
+  h2sBlackOil.z = acidGas[3].oil;
   struct Case {
     const char* name;
     FluidSpec fluidSpec;
@@ -382,14 +397,24 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
     double T;  // [K]
     Kind kind;
     bool pureEnd;
-    // The pure CO2 is the feed, whose winding dew branch the trace starts on.
+    // The pure end is the feed, whose winding dew branch the trace starts on.
     bool pureFeed;
+    // The pure end's component.
+    std::size_t pure = 1;
   };
   const Case cases[] = {
       {"dead oil with CO2", deadOil, {0, 1, 0, 0}, 295, Kind::PR79, true, false},
       {"CO2 with dead oil", co2, {0.06, 0, 0.24, 0.70}, 295, Kind::PR79, true, true},
-      {"black oil with CO2", blackOil, acidGasInjections()[2].injectant, 285, Kind::PR79, true,
-       false},
+      {"CO2 with dead oil at 310 K", co2, {0.06, 0, 0.24, 0.70}, 310, Kind::PR79, false, true},
+      {"black oil with CO2", blackOil, acidGas[2].injectant, 285, Kind::PR79, true, false},
+      {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
+       true, false},
+      {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
+       false, false},
+      {"H2S with volatile oil", h2s, acidGas[5].oil, 310, Kind::PR79, true, true, 2},
+      {"H2S with black oil at 306 K", h2s, acidGas[3].oil, 306, Kind::PR79, true, true, 2},
+      {"black oil with H2S at 307 K", h2sBlackOil, acidGas[3].injectant, 307, Kind::PR79, true,
+       false, 2},
       {"reference oil with CO2 and methane", referenceOil(), {0, 0.98, 0.02, 0, 0, 0, 0, 0, 0},
        300, Kind::PR77, false, false}};
   for (const Case& c : cases) {
@@ -440,12 +465,14 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
             << "rows " << k << " and " << j;
     for (bool bubble : {true, false})
       EXPECT_FALSE(tablePressuresAt(e, 0.5, bubble).empty()) << (bubble ? "bubble" : "dew");
+    const double highest =
+        highestSaturationOnTheLine(c.fluidSpec, c.injection, c.T, e.windowHigh.value);
     if (c.pureEnd) {
       // From the corresponding-states estimate, where the cubic has its two roots.
-      const Compnent& co2 = c.fluidSpec.components[1];
+      const Compnent& pure = c.fluidSpec.components[c.pure];
       const double vapour = textbook::vaporPressure(
-          textbook::model(Kind::PR79), co2, c.T,
-          co2.pc * std::pow(10.0, 7.0 / 3.0 * (1 + co2.acentric) * (1 - co2.tc / c.T)));
+          textbook::model(Kind::PR79), pure, c.T,
+          pure.pc * std::pow(10.0, 7.0 / 3.0 * (1 + pure.acentric) * (1 - pure.tc / c.T)));
       std::vector<std::size_t> endRows;
       for (std::size_t k = 0; k < n; ++k)
         if ((c.pureFeed ? e.injectantFractions[k] : e.feedFractions[k]) == 0)
@@ -465,7 +492,9 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
         EXPECT_NE(e.liquidFractions[endRows[0] - 1] >= 0.5,
                   e.liquidFractions[endRows[0] + 1] >= 0.5);
       }
-      EXPECT_NEAR(e.cricondenbar.value / vapour, 1, 1e-5);
+      if (vapour >= highest * (1 - 1e-3)) {
+        EXPECT_NEAR(e.cricondenbar.value / vapour, 1, 1e-5);
+      }
     }
     // Neighbouring rows of one side at one composition lie on one leg of the branch.
     for (std::size_t k = 0; k + 1 < n; ++k) {
@@ -476,9 +505,7 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
       EXPECT_LT(std::fabs(std::log(e.pressures[k + 1].value / e.pressures[k].value)), 0.2)
           << "rows " << k << " and " << k + 1;
     }
-    EXPECT_NEAR(e.cricondenbar.value /
-                    highestSaturationOnTheLine(c.fluidSpec, c.injection, c.T, e.windowHigh.value),
-                1, 0.01);
+    EXPECT_NEAR(e.cricondenbar.value / highest, 1, 0.01);
     EXPECT_EQ(rowsListedTwice(t.report()), std::vector<std::string>{});
   }
 }
