@@ -261,6 +261,21 @@ void EnvPX::noteRetrace() {
   cutShort(text);
 }
 
+void EnvPX::noteMissedMixtures(const std::vector<double>& splitting) {
+  if (pressures.empty()) return;
+  const auto [lo, hi] = std::minmax_element(injectantFractions.begin(), injectantFractions.end());
+  for (const double i : splitting) {
+    if (i >= *lo && i <= *hi) continue;
+    const double f = 1 - i;
+    std::ostringstream reason;
+    reason << "the boundary was not followed to the two-phase mixtures near " << (i <= f ? i : f)
+           << ' ' << (moleBasis ? "mole" : "mass") << " fraction "
+           << (i <= f ? "injectant" : "feed");
+    cutShort(reason.str());
+    return;
+  }
+}
+
 void EnvPX::noteJumps() {
   for (std::size_t k = 1; k < pressures.size(); ++k) {
     const double P0 = pressures[k - 1].value, P1 = pressures[k].value;
@@ -454,6 +469,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   bool inInfinite = false, twoPhaseAtTop = false, secondRegion = false;
   // The schedule's neighbours of the mixture with the highest saturation pressure.
   double iBelowTop = 0, iAboveTop = 1, iLast = 0;
+  // The mixtures of the schedule that split below the window's top, each of which a whole
+  // boundary encloses.
+  std::vector<double> splitting;
   bool topJustFound = false;
   for (int k = 0; k <= scheduleLength; ++k) {
     if (topJustFound) iAboveTop = i;
@@ -463,6 +481,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     // A mixture whose window the search steps over would start the trace too late.
     if (saturation(cell, 1, needed)) {
       const double P = cell.pressure.value;
+      if (P < top) splitting.push_back(i);
       if (!found) {
         fFirst = f;
         iFirst = i;
@@ -986,6 +1005,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   lastBranch = 0;
   tracing = false;
   if (retraced) noteRetrace();
+  noteMissedMixtures(splitting);
   if (fromStart) reverseRecords(gapAt);
   noteJumps();
   settleCriticalPoints(cell);

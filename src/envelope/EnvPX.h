@@ -188,6 +188,9 @@ private:
   bool tracing = false;
   // Warns that the trace came back onto its own points, near where it did.
   void noteRetrace();
+  // Warns where a mixture of the schedule that splits, given by its injectant fraction, lies
+  // outside the fractions the trace reached: the boundary enclosing it was never followed.
+  void noteMissedMixtures(const std::vector<double>& splitting);
   // Warns where neighbouring points of one side at one composition jump in pressure.
   void noteJumps();
   // The cricondenbar is the highest saturation pressure on the mixing line, also where the

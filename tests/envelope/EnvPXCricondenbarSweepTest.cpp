@@ -19,7 +19,8 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
     double T;  // [K]
     // The acid gas is the feed and the oil the injectant.
     bool swap;
-    // The whole loop is traced without a warning.
+    // The whole loop is traced without a warning; otherwise the report must say the envelope
+    // is incomplete, never list part of it as the whole.
     bool whole;
   };
   // CO2 into the dead oil at 305 K, just above CO2's critical temperature, where a thin
@@ -34,9 +35,12 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
   // winds in an S within 1.6e-4 of oil, its middle leg running back toward the oil. H2S into
   // the black oil at 307 K, whose dew branch winds in an S within 1.3e-7 of oil, its middle
   // leg steep, rising with the oil, and the two-phase stretch beside its first turn narrow.
+  // The dead and the volatile oil into CO2 at 304 K, just below CO2's critical temperature:
+  // the thin lens beside the CO2 end joins the main loop only through a winding dew branch
+  // near 4e-4 of oil, which the trace does not follow yet; it closed round the lens alone.
   const Slice slices[] = {{0, 305, false, true},  {1, 340, false, true}, {5, 285, false, true},
                           {0, 310, true, true},   {3, 305, true, true},  {0, 290, true, true},
-                          {3, 307, false, true}};
+                          {3, 307, false, true},  {0, 304, true, false}, {4, 304, true, false}};
   for (const Slice& s : slices) {
     SweepInjection c = injections[s.injection];
     if (s.swap) std::swap(c.oil, c.injectant);
@@ -44,8 +48,6 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
     std::printf("%s%s at %.0f K: %zu rows, cricondenbar %.4f bar, textbook %.4f bar\n",
                 s.swap ? "into " : "", c.name, s.T, r.rows, r.traced / bar, r.textbook / bar);
     EXPECT_NEAR(r.traced / r.textbook, 1, 0.01) << c.name << " at " << s.T;
-    if (s.whole) {
-      EXPECT_FALSE(r.warned) << c.name << " at " << s.T;
-    }
+    EXPECT_EQ(r.warned, !s.whole) << c.name << " at " << s.T;
   }
 }
