@@ -48,6 +48,8 @@ constexpr double jumpDistance = 0.2;
 // How far (in ln P) into the two-phase region a stop of a continuation is probed for the
 // boundary going on beyond it: a few of a reversal's pressure steps.
 constexpr double branchProbe = 0.02;
+// The narrowest two-phase stretch (in ln P) a stop's probe is fitted into.
+constexpr double narrowestProbe = 1e-10;
 // Saturation searches of one check that a step of a continuation stays on its branch.
 constexpr int joinSearches = 400;
 
@@ -563,6 +565,16 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   const double iClose = iFirst * (1 + closingFraction);
 
   auto setFlags = [&](bool single) { singlePhaseSinceAnchor = lastRecordSinglePhase = single; };
+  // Records the cell's saturation point at (f1, i1) beyond a stop where the branch goes on.
+  auto recordGoingOn = [&](double f1, double i1) {
+    addPointFilled(cell, f1, i1);
+    setFlags(isSinglePhase(cell));
+    if (!isSinglePhase(cell)) {
+      cell.saveState(anchorState);
+      anchorF = f1;
+      anchorI = i1;
+    }
+  };
   // The second pass counts its returns to its start; the trace finishes at the third.
   auto secondPassClosed = [&] {
     if (std::fabs(i - iStart2) > closingDistance) return false;
@@ -606,6 +618,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   int cycles = 0, pass = passCount;
   tracing = true;
   for (;;) {
+    const double fFrom = f, iFrom = i;
+    const int counterFrom = counter;
     if (passCount != pass) {
       pass = passCount;
       cycles = 0;
@@ -736,14 +750,9 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // saturation search of a trial beyond it found another saturation point of the same
         // mixture, as it may on a steep or winding branch. The trace goes on from there.
         double Gf = 0, Gi = 0;
-        if (Pc < top && !retraced && branchGoesOn(cell, Af, Ai, f, i, d, &Gf, &Gi)) {
-          addPointFilled(cell, Gf, Gi);
-          setFlags(isSinglePhase(cell));
-          if (!isSinglePhase(cell)) {
-            cell.saveState(anchorState);
-            anchorF = Gf;
-            anchorI = Gi;
-          }
+        if (Pc < top && !retraced &&
+            branchGoesOn(cell, Af, Ai, f, i, d, branchProbe, &Gf, &Gi)) {
+          recordGoingOn(Gf, Gi);
           if (retraced) {
             outcome = Outcome::retraced;
             break;
@@ -820,6 +829,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     }
 
     if (outcome == Outcome::reversal) {
+      const double fT = f, iT = i;
       f = Af;
       i = Ai;
       d = -d;
@@ -839,6 +849,21 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       const std::size_t n = pressures.size();
       if ((!reached || boundarySide(cell) == 0) && boundarySide(stop) != 0 && n >= 2) {
         const TPzSet missed(cell);
+        // Unless the stop lies beside a thin lens of its own mixture, narrower than the probe
+        // of a branch going on, inside which that probe finds the branch going on: the trace
+        // follows it to the same target.
+        cell.restoreState(stop);
+        double Gf = 0, Gi = 0, probe = 0;
+        if (stopStretch(cell, -d, &probe) == Stretch::lens &&
+            branchGoesOn(cell, Af, Ai, fT, iT, -d, probe, &Gf, &Gi)) {
+          d = -d;
+          recordGoingOn(Gf, Gi);
+          f = fFrom;
+          i = iFrom;
+          counter = counterFrom;
+          startSaturated = true;
+          continue;
+        }
         const double fB = feedFractions[n - 2], iB = injectantFractions[n - 2];
         bool found = false;
         for (double size = reversalStep; !found && size > reversalStep / 100; size /= 2) {
@@ -1109,8 +1134,29 @@ bool EnvPX::saturatedNear(PVTCell& cell, int d, int side, double P) {
          boundary::logDistance(cell.pressure.value, P) <= branchProbe;
 }
 
+EnvPX::Stretch EnvPX::stopStretch(PVTCell& cell, int d, double* probe) {
+  const TPzSet stop(cell);
+  const double Pc = cell.pressure.value;
+  *probe = branchProbe;
+  for (;;) {
+    setP(cell, Pc * std::exp(-d * *probe));
+    flash(cell);
+    if (cell.phaseState >= 2 || *probe < narrowestProbe) break;
+    *probe /= 2;
+  }
+  Stretch kind = Stretch::wide;
+  if (*probe < branchProbe && cell.phaseState >= 2) {
+    *probe /= 2;
+    setP(cell, Pc * std::exp(d * *probe));
+    flash(cell);
+    kind = cell.phaseState >= 2 ? Stretch::tongue : Stretch::lens;
+  }
+  cell.restoreState(stop);
+  return kind;
+}
+
 bool EnvPX::branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d,
-                         double* fB, double* iB) {
+                         double probe, double* fB, double* iB) {
   const int side = boundarySide(cell);
   if (side == 0 || (f == fT && i == iT)) return false;
   const TPzSet nearState(cell);
@@ -1120,13 +1166,13 @@ bool EnvPX::branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT
   mixAtFraction(T1, *feed, *injectant, fT, iT);
   const double M0 = mixtureMolecularWeight(T0), M1 = mixtureMolecularWeight(T1);
   // A saturation point of kind d has the two-phase region on the side -d of it in pressure:
-  // a little way into it, the same boundary is crossed ahead where the branch goes on its
+  // a probe's depth into it, the same boundary is crossed ahead where the branch goes on its
   // way, and not at all beyond a turn. A steep branch that leans the other way (its pressure
   // running on away from the two-phase side) is crossed ahead a little way out of it instead:
   // beside a turn of a winding branch, where the two-phase stretch is narrower than the probe.
   double t = 0;
   bool goesOn = false;
-  for (const double depth : {branchProbe, -branchProbe}) {
+  for (const double depth : {probe, -probe}) {
     *cell.feed = T0;
     setP(cell, Pc * std::exp(-d * depth));
     flash(cell);

@@ -148,9 +148,16 @@ private:
   bool bridgesSteepStretch(const TPzSet& from, const TPzSet& target, bool saturated) const;
   // Whether the branch that the continuation left at the cell's saturation point (f, i) goes
   // on toward (fT, iT) rather than turning there; when it does, the cell is left at its
-  // saturation point of kind d just beyond, whose fractions (fB, iB) receive.
-  bool branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d, double* fB,
-                    double* iB);
+  // saturation point of kind d just beyond, whose fractions (fB, iB) receive. The probes
+  // reach probe (in ln P) either side of the stop.
+  bool branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d, double probe,
+                    double* fB, double* iB);
+  // The two-phase stretch beside the cell's saturation point, a stop of branch d, in its
+  // mixture: wide, as deep as the probe of a branch going on at least; a thin lens, one phase
+  // again past it; or beside the tip of a thin single-phase tongue, two phases on both sides.
+  // probe receives a depth (in ln P) within the stretch, halved until it fits.
+  enum class Stretch { wide, lens, tongue };
+  Stretch stopStretch(PVTCell& cell, int d, double* probe);
   // Whether the boundary of kind d runs from the saturation point from, at (f0, i0), to the
   // cell's, at (f1, i1), on one side without a break: halving the step, each saturation point
   // searched from its near neighbour's pressure (or between the two neighbours'), down to

@@ -35,17 +35,21 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
   // winds in an S within 1.6e-4 of oil, its middle leg running back toward the oil. H2S into
   // the black oil at 307 K, whose dew branch winds in an S within 1.3e-7 of oil, its middle
   // leg steep, rising with the oil, and the two-phase stretch beside its first turn narrow.
-  // The dead and the volatile oil into CO2 at 304 K, just below CO2's critical temperature:
-  // the thin lens beside the CO2 end joins the main loop only through a winding dew branch
-  // near 4e-4 of oil, which the trace does not follow yet; it closed round the lens alone.
-  const Slice slices[] = {{0, 305, false, true},  {1, 340, false, true}, {5, 285, false, true},
-                          {0, 310, true, true},   {3, 305, true, true},  {0, 290, true, true},
-                          {3, 307, false, true},  {0, 304, true, false}, {4, 304, true, false}};
+  // The dead oil into CO2 at 304 K and the black oil at 304.1 K, just below CO2's critical
+  // temperature: the thin lens beside the CO2 end, a few hundredths of a bar across, joins the
+  // main loop through a dew branch that falls almost vertically near 3e-4 of oil; the trace
+  // follows it on where it stops beside the lens, rather than closing round the lens alone.
+  // The volatile oil into CO2 at 304 K, where the dew branch turns back at the tip of a thin
+  // single-phase tongue inside the two-phase region, which the trace does not follow yet.
+  const Slice slices[] = {{0, 305, false, true},   {1, 340, false, true}, {5, 285, false, true},
+                          {0, 310, true, true},    {3, 305, true, true},  {0, 290, true, true},
+                          {3, 307, false, true},   {0, 304, true, true},  {2, 304.1, true, true},
+                          {4, 304, true, false}};
   for (const Slice& s : slices) {
     SweepInjection c = injections[s.injection];
     if (s.swap) std::swap(c.oil, c.injectant);
     const CricondenbarCheck r = checkCricondenbar(c, s.T);
-    std::printf("%s%s at %.0f K: %zu rows, cricondenbar %.4f bar, textbook %.4f bar\n",
+    std::printf("%s%s at %.1f K: %zu rows, cricondenbar %.4f bar, textbook %.4f bar\n",
                 s.swap ? "into " : "", c.name, s.T, r.rows, r.traced / bar, r.textbook / bar);
     EXPECT_NEAR(r.traced / r.textbook, 1, 0.01) << c.name << " at " << s.T;
     EXPECT_EQ(r.warned, !s.whole) << c.name << " at " << s.T;
