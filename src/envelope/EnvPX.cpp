@@ -251,13 +251,17 @@ bool EnvPX::samePoint(std::size_t k, double f, double i, double P, double L) con
          (L >= 0.5) == (liquidFractions[k] >= 0.5);
 }
 
+std::string EnvPX::placeOnLine(double f, double i) const {
+  std::ostringstream text;
+  text << "near " << (i <= f ? i : f) << ' ' << (moleBasis ? "mole" : "mass") << " fraction "
+       << (i <= f ? "injectant" : "feed");
+  return text.str();
+}
+
 void EnvPX::noteRetrace() {
   const double f = retracedFeedFraction, i = retracedInjectantFraction;
-  std::ostringstream reason;
-  reason << "the boundary could not be followed near " << (i <= f ? i : f) << ' '
-         << (moleBasis ? "mole" : "mass") << " fraction " << (i <= f ? "injectant" : "feed")
-         << ",\nwhere it may enclose three phases";
-  const std::string text = reason.str();
+  const std::string text = "the boundary could not be followed " + placeOnLine(f, i) +
+                           ",\nwhere it may enclose three phases";
   for (const std::string& known : cutShortReasons)
     if (known.find(text) != std::string::npos) return;
   cutShort(text);
@@ -268,12 +272,7 @@ void EnvPX::noteMissedMixtures(const std::vector<double>& splitting) {
   const auto [lo, hi] = std::minmax_element(injectantFractions.begin(), injectantFractions.end());
   for (const double i : splitting) {
     if (i >= *lo && i <= *hi) continue;
-    const double f = 1 - i;
-    std::ostringstream reason;
-    reason << "the boundary was not followed to the two-phase mixtures near " << (i <= f ? i : f)
-           << ' ' << (moleBasis ? "mole" : "mass") << " fraction "
-           << (i <= f ? "injectant" : "feed");
-    cutShort(reason.str());
+    cutShort("the boundary was not followed to the two-phase mixtures " + placeOnLine(1 - i, i));
     return;
   }
 }
@@ -291,11 +290,8 @@ void EnvPX::noteJumps() {
     if (scale == 0 || std::fabs(step(feedFractions[k - 1], injectantFractions[k - 1], f, i)) >
         stepNoise * scale)
       continue;
-    std::ostringstream text;
-    text << "The phase envelope is uncertain near " << (i <= f ? i : f) << ' '
-         << (moleBasis ? "mole" : "mass") << " fraction " << (i <= f ? "injectant" : "feed")
-         << "\nbecause its pressure jumps there at one composition";
-    cutShortReasons.push_back(text.str());
+    cutShortReasons.push_back("The phase envelope is uncertain " + placeOnLine(f, i) +
+                              "\nbecause its pressure jumps there at one composition");
     return;
   }
 }
@@ -854,7 +850,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // follows it to the same target.
         cell.restoreState(stop);
         double Gf = 0, Gi = 0, probe = 0;
-        if (stopStretch(cell, -d, &probe) == Stretch::lens &&
+        if (besideThinLens(cell, -d, &probe) &&
             branchGoesOn(cell, Af, Ai, fT, iT, -d, probe, &Gf, &Gi)) {
           d = -d;
           recordGoingOn(Gf, Gi);
@@ -1134,7 +1130,7 @@ bool EnvPX::saturatedNear(PVTCell& cell, int d, int side, double P) {
          boundary::logDistance(cell.pressure.value, P) <= branchProbe;
 }
 
-EnvPX::Stretch EnvPX::stopStretch(PVTCell& cell, int d, double* probe) {
+bool EnvPX::besideThinLens(PVTCell& cell, int d, double* probe) {
   const TPzSet stop(cell);
   const double Pc = cell.pressure.value;
   *probe = branchProbe;
@@ -1144,15 +1140,15 @@ EnvPX::Stretch EnvPX::stopStretch(PVTCell& cell, int d, double* probe) {
     if (cell.phaseState >= 2 || *probe < narrowestProbe) break;
     *probe /= 2;
   }
-  Stretch kind = Stretch::wide;
+  bool lens = false;
   if (*probe < branchProbe && cell.phaseState >= 2) {
     *probe /= 2;
     setP(cell, Pc * std::exp(d * *probe));
     flash(cell);
-    kind = cell.phaseState >= 2 ? Stretch::tongue : Stretch::lens;
+    lens = cell.phaseState < 2;
   }
   cell.restoreState(stop);
-  return kind;
+  return lens;
 }
 
 bool EnvPX::branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d,

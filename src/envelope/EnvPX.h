@@ -152,12 +152,11 @@ private:
   // reach probe (in ln P) either side of the stop.
   bool branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT, int d, double probe,
                     double* fB, double* iB);
-  // The two-phase stretch beside the cell's saturation point, a stop of branch d, in its
-  // mixture: wide, as deep as the probe of a branch going on at least; a thin lens, one phase
-  // again past it; or beside the tip of a thin single-phase tongue, two phases on both sides.
+  // Whether the two-phase stretch beside the cell's saturation point, a stop of branch d, in
+  // its mixture is a thin lens: narrower than the probe of a branch going on, and one phase
+  // again past it (not the tip of a thin single-phase tongue, two phases on both sides).
   // probe receives a depth (in ln P) within the stretch, halved until it fits.
-  enum class Stretch { wide, lens, tongue };
-  Stretch stopStretch(PVTCell& cell, int d, double* probe);
+  bool besideThinLens(PVTCell& cell, int d, double* probe);
   // Whether the boundary of kind d runs from the saturation point from, at (f0, i0), to the
   // cell's, at (f1, i1), on one side without a break: halving the step, each saturation point
   // searched from its near neighbour's pressure (or between the two neighbours'), down to
@@ -193,6 +192,9 @@ private:
   bool closingLoop = false;
   // The trace's loop runs: the points recorded are checked against those before.
   bool tracing = false;
+  // "near x mole fraction injectant" (or mass, or feed): where a note on the trace points, by
+  // the smaller of the point's two fractions.
+  std::string placeOnLine(double f, double i) const;
   // Warns that the trace came back onto its own points, near where it did.
   void noteRetrace();
   // Warns where a mixture of the schedule that splits, given by its injectant fraction, lies
