@@ -682,7 +682,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         }
       }
       Bf = f0 + ub * (f - f0);
-      const double Bi = i0 + ub * (i - i0);
+      double Bi = i0 + ub * (i - i0);
       Pc = cell.pressure.value;
       const double Pt = targetState.pressure.value;
       const bool small = boundary::logDistance(Pt, Pc) <= steadyStep;
@@ -766,7 +766,28 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           startSaturated = true;
           continue;
         }
-        if (Pc < top) {
+        // Just past a mixture critical point a trial's saturation search can miss a branch that
+        // falls steeply there, and the continuation then stops short of a target whose own
+        // search found its saturation point on the near point's side. Where the boundary runs
+        // from the near point to that point without a break, the stop is no turn: the target
+        // is reached.
+        if (ub < 1 && !targetSaturated && Pc < top && !retraced && !isSinglePhase(cell) &&
+            boundarySide(targetCopy) == boundarySide(cell)) {
+          const TPzSet nearState(cell);
+          cell.restoreState(targetCopy);
+          double fL = f, iL = i;
+          reachedTarget =
+              saturatedNear(cell, d, boundarySide(nearState), targetCopy.pressure.value) &&
+              joinsBranch(cell, nearState, Af, Ai, f, i, d, &fL, &iL);
+          cell.restoreState(nearState);
+          if (reachedTarget) {
+            targetState = targetCopy;
+            targetSaturated = true;
+            Bf = f;
+            Bi = i;
+          }
+        }
+        if (!reachedTarget && Pc < top) {
           // A stop whose near point lies on the trace already (refused by the recording) is no
           // turn of the boundary: the branch goes on to the target beyond a steep stretch.
           outcome = retraced && lastPointState &&
@@ -829,16 +850,21 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       f = Af;
       i = Ai;
       d = -d;
-      const double s = reverseUpward ? 1 : -1;
       const TPzSet stop(cell);
-      double P = Pc;
-      bool reached = false;
-      for (int k = 0; k < reversalSteps && !reached; ++k) {
-        P *= 1 + reversalStep * s;
-        setP(cell, P);
-        saturation(cell, d, SaturationScan::never);
-        reached = s * cell.pressure.value >= s * Pc;
-      }
+      // From the stop, the new branch of its mixture beyond it in pressure on the side given.
+      auto reverseToward = [&](double side) {
+        double P = Pc;
+        bool beyond = false;
+        for (int k = 0; k < reversalSteps && !beyond; ++k) {
+          P *= 1 + reversalStep * side;
+          setP(cell, P);
+          saturation(cell, d, SaturationScan::never);
+          beyond = side * cell.pressure.value >= side * Pc;
+        }
+        return beyond;
+      };
+      const double s = reverseUpward ? 1 : -1;
+      bool reached = reverseToward(s);
       // At the tip of a thin two-phase lens the stop's mixture has no boundary of the new
       // branch: it starts a little way back along the trace, crossed there just inside the
       // lens at pressures ever nearer the stop's.
@@ -879,6 +905,12 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
             f += t * (fB - f);
             i += t * (iB - i);
           }
+        }
+        // At the nose of a branch that turns in composition the new branch may lie on the
+        // other side of the stop in pressure than the alternation of reversals expects.
+        if (!found) {
+          cell.restoreState(stop);
+          found = reverseToward(-s) && boundarySide(cell) != 0;
         }
         if (found)
           reached = true;

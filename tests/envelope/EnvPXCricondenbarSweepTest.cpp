@@ -41,10 +41,16 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
   // follows it on where it stops beside the lens, rather than closing round the lens alone.
   // The volatile oil into CO2 at 304 K, where the dew branch turns back at the tip of a thin
   // single-phase tongue inside the two-phase region, which the trace does not follow yet.
+  // The dead oil into CO2 at 315 K, above CO2's critical temperature, whose upper dew branch
+  // falls steeply from the mixture critical point near 1.1e-2 of oil, where a continuation's
+  // search loses it; at 308 K it also turns at a nose within 5.2e-4 of oil, its lower branch
+  // below the stop in pressure where the alternation of the trace's turns looks above it
+  // first; the black oil into CO2 at 328 K turns so as well.
   const Slice slices[] = {{0, 305, false, true},   {1, 340, false, true}, {5, 285, false, true},
                           {0, 310, true, true},    {3, 305, true, true},  {0, 290, true, true},
                           {3, 307, false, true},   {0, 304, true, true},  {2, 304.1, true, true},
-                          {4, 304, true, false}};
+                          {4, 304, true, false},   {0, 315, true, true},  {0, 308, true, true},
+                          {2, 328, true, true}};
   for (const Slice& s : slices) {
     SweepInjection c = injections[s.injection];
     if (s.swap) std::swap(c.oil, c.injectant);
