@@ -86,16 +86,43 @@ bool MiscExpt::withinTrialLimit(int trial, const std::string& search) const {
   return false;
 }
 
-bool MiscExpt::isSubcriticalInjectant() const {
-  const PVTCell& c = cell();
+bool MiscExpt::isLiquidInjectant() {
+  PVTCell& c = cell();
   if (!c.characterization) return false;
-  double total = 0, weightedTc = 0;
-  for (int i = 0; i < std::min(c.n, injection->count); ++i) {
-    if (!(injection->moles[i] > 0)) continue;
-    total += injection->moles[i];
-    weightedTc += injection->moles[i] * c.characterization->components[i].tc;
+  std::vector<double> amounts = amountsOn(c, *injection);
+  const double T = c.temperature.value;
+  for (const LiquidInjectant& known : liquidInjectants)
+    if (known.temperature == T && known.injection == amounts) return known.liquid;
+
+  std::size_t present = 0, only = 0;
+  for (std::size_t i = 0; i < amounts.size(); ++i)
+    if (amounts[i] > 0) {
+      ++present;
+      only = i;
+    }
+  bool liquid = false;
+  if (present == 1) {
+    liquid = T < c.characterization->components[only].tc;
+  } else if (present > 1) {
+    const Quantity pressure = c.pressure;
+    const PtrTo<Tank> feed = c.feed;
+    DynPtr<Tank> alone(new Tank("injection", c.characterization));
+    alone->setMoles(amounts.data(), 1);
+    c.feed = alone;
+    // A probe of the injectant, not of the test: its problems are not the test's.
+    ErrorList& problems = *c.errorList;
+    const bool warnings = problems.acceptWarnings, errors = problems.acceptErrors;
+    problems.acceptWarnings = problems.acceptErrors = false;
+    // Above its critical temperature a mixture's saturation point, where it has one, is a dew
+    // point: the mixture is the vapour.
+    liquid = c.saturationPressure(1) && c.phaseState >= 2 && c.liquid.fraction >= 0.5;
+    problems.acceptWarnings = warnings;
+    problems.acceptErrors = errors;
+    c.feed = feed;
+    c.pressure = pressure;
   }
-  return total > 0 && c.temperature.value * total < weightedTc;
+  liquidInjectants.push_back({T, std::move(amounts), liquid});
+  return liquid;
 }
 
 double MiscExpt::immiscibility(const PVTCell& c) {
@@ -218,6 +245,25 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   c.INIT2 = 1;
   c.TEST1 = std::max(c.TEST1, 2);
 
+  // A liquid injectant mixes with the oil's liquid but not with its gas: where the oil itself
+  // splits at the test's pressure, its gas stays beside whatever the contacts dissolve.
+  // Neither look leaves a trace in the flashes of the test: the root choices they start from.
+  bool oilGasStays = false;
+  {
+    const PhaseRecord overall = c.overall, liquid = c.liquid, vapour = c.vapour;
+    const std::vector<double> lnK = c.lnK, K = c.K;
+    if (isLiquidInjectant()) {
+      work.setMoles((m == 1 ? F : M).data(), 1);
+      flashCell();
+      oilGasStays = c.phaseState >= 2;
+    }
+    c.overall = overall;
+    c.liquid = liquid;
+    c.vapour = vapour;
+    c.lnK = lnK;
+    c.K = K;
+  }
+
   // Dilution: the first mixture of the two fluids that splits.
   const int steps = std::max(n, minimumDilutionSteps);
   bool split = false;
@@ -265,12 +311,12 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   // does where the injectant dissolves in the oil's liquid rather than nearing a critical point
   // with it: where the phase the contacts follow is not the drive's own (the first split's gas,
   // in a condensing test, lies further from the injectant than its liquid: the contacts follow
-  // the oil's gas while its liquid takes up the injectant), and for an injectant below its
-  // pseudo-critical temperature, a liquid above its saturation pressure that splits with any
-  // trace of the oil below it. Such a contact is absorbed: immiscible, as far from one phase as
-  // the cell was before it. Otherwise the mixture is as far from one phase as the tie line its
-  // flash extends through, which shrinks to nothing as the contacts approach a critical point.
-  const bool absorbing = isSubcriticalInjectant() || chosen != first;
+  // the oil's gas while its liquid takes up the injectant), and for a liquid injectant where
+  // the oil's own gas stays beside it. Such a contact is absorbed: immiscible, as far from one
+  // phase as the cell was before it. Otherwise the mixture is as far from one phase as the tie
+  // line its flash extends through, which shrinks to nothing as the contacts approach a
+  // critical point.
+  const bool absorbing = oilGasStays || chosen != first;
 
   // One contact of fresh fluid with base at fraction f. A failed flash leaves a trivial result
   // that would read as miscibility: it counts as no progress (failedValue, the reference

@@ -92,8 +92,16 @@ class MiscExpt {
   void writeSearchLine(const std::string& text, int blanksBefore) const;
   // False, with a warning naming the search, once trial exceeds the searches' bound.
   bool withinTrialLimit(int trial, const std::string& search) const;
-  // Whether the injection mixture lies below its pseudo-critical temperature (the mole-fraction
-  // average of its components' critical temperatures) at the cell's, as one component (or
-  // nearly) below its critical temperature does, and a liquid-like blend of such components.
-  bool isSubcriticalInjectant() const;
+  // Whether the injection mixture alone is a liquid at the cell's temperature: below its
+  // critical temperature, so that its saturation point is a bubble point (one component: below
+  // its own critical temperature). Known per temperature and injection mixture once found.
+  bool isLiquidInjectant();
+
+ private:
+  struct LiquidInjectant {
+    double temperature;  // [K]
+    std::vector<double> injection;
+    bool liquid;
+  };
+  std::vector<LiquidInjectant> liquidInjectants;
 };

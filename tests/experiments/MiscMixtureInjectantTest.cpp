@@ -5,6 +5,7 @@
 // temperatures and of any share of its components.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -60,5 +61,58 @@ TEST(MiscMixtureInjectant, CondensingWhereTheInjectantsSplitCloses) {
     ASSERT_LT(o.cells.closing, 0.97 * o.cells.firstContact) << c.name;
     EXPECT_NEAR(o.mmp / o.cells.closing, 1, 0.003) << c.name << "\n" << o.report;
     EXPECT_EQ(o.mechanism, "Condensing Gas Drive Miscibility") << c.name;
+  }
+}
+
+// Injectants into the nine-component volatile oil below its bubble point, the first-contact
+// pressure of each (120.75 bar at 300 K, 159.19 bar at 350 K). CO2 with 5 % methane and ethane
+// with 5 % methane at 300 K and propane with 15 % methane at 350 K are liquids there, below
+// their critical temperatures: they dissolve in the oil's liquid while its gas stays, and
+// twenty mixing cells develop no short tie line (the shortest is the oil's own, where the
+// injection starts); the MMP is first contact, as for pure CO2, ethane and propane. (With 5 %
+// methane the cells' shortest tie line does close near 76 bar, but in the injection cell once
+// it holds the injectant alone: its own split near its critical point.) With 6 % methane CO2 is
+// above its critical temperature, and its contacts, and the cells', near a critical point a few
+// cells from the injection end by 76 bar, far below first contact: the MMP steps between 5 and
+// 6 % methane, in the cells as in the program. It used to follow the injectant's mole-average
+// critical temperature, stepping near 3.5 % methane at 300 K and 11 % at 350 K: 75.6 bar with
+// 5 % methane, 52.6 bar for the ethane blend, 120.2 bar for the propane blend.
+TEST(MiscMixtureInjectant, LiquidOrNotIntoAnOilBelowItsBubblePoint) {
+  const FluidSpec oil = flashtest::volatileOil();
+  const MixingCellRow longRow{20, 0.2, 1.0};
+  struct Case {
+    const char* name;
+    std::size_t component;  // blended with methane
+    double methane, T;      // T [K]
+    bool liquid;
+    double Pa, Pb;  // [bar] where the cells are looked at
+  };
+  for (const Case& k : {Case{"CO2 with 5 % methane at 300 K", 1, 0.05, 300, true, 76, 90},
+                        Case{"ethane with 5 % methane at 300 K", 3, 0.05, 300, true, 76, 90},
+                        Case{"propane with 15 % methane at 350 K", 4, 0.15, 350, true, 100, 130},
+                        Case{"CO2 with 6 % methane at 300 K", 1, 0.06, 300, false, 76, 76}}) {
+    std::vector<double> injectant(oil.z.size(), 0.0);
+    injectant[k.component] = 1 - k.methane;
+    injectant[2] = k.methane;
+    MiscLab lab(oil, injectant, k.T, 100 * bar);
+    lab.cell().pressure.value = 100 * bar;
+    MMP_Expt test(*lab.scope, nullptr, 20);
+    test.run();
+    const double mmp = lab.cell().pressure.value;
+    const double first = firstContactPressure(oil, injectant, k.T, 100 * bar, 200 * bar);
+    auto shortest = [&](double P) {
+      return MixingCells(oil, k.T, P * bar).run(oil.z, injectant, longRow).shortest;
+    };
+    const double a = shortest(k.Pa), b = k.Pb == k.Pa ? a : shortest(k.Pb);
+    std::printf("%s: MMP %.4f bar, first contact %.4f bar, cells' shortest tie line %.4f at "
+                "%.0f bar, %.4f at %.0f bar\n",
+                k.name, mmp / bar, first / bar, a, k.Pa, b, k.Pb);
+    if (k.liquid) {
+      EXPECT_GT(std::min(a, b), 0.3) << k.name;
+      EXPECT_NEAR(mmp / first, 1, 0.003) << k.name << "\n" << lab.report();
+    } else {
+      EXPECT_LT(a, 0.05) << k.name;
+      EXPECT_NEAR(mmp / (k.Pa * bar), 1, 0.01) << k.name << "\n" << lab.report();
+    }
   }
 }
