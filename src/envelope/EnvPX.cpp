@@ -868,8 +868,12 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       // At the tip of a thin two-phase lens the stop's mixture has no boundary of the new
       // branch: it starts a little way back along the trace, crossed there just inside the
       // lens at pressures ever nearer the stop's.
+      // Nor where the point found lies on the other side of the boundary: away from a
+      // critical point a turn keeps its side (a dew branch turns into a dew branch), and that
+      // point belongs to another branch of the mixture, a lens above or below the stop.
       const std::size_t n = pressures.size();
-      if ((!reached || boundarySide(cell) == 0) && boundarySide(stop) != 0 && n >= 2) {
+      if ((!reached || boundarySide(cell) != boundarySide(stop)) && boundarySide(stop) != 0 &&
+          n >= 2) {
         const TPzSet missed(cell);
         // Unless the stop lies beside a thin lens of its own mixture, narrower than the probe
         // of a branch going on, inside which that probe finds the branch going on: the trace

@@ -45,12 +45,15 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
   // falls steeply from the mixture critical point near 1.1e-2 of oil, where a continuation's
   // search loses it; at 308 K it also turns at a nose within 5.2e-4 of oil, its lower branch
   // below the stop in pressure where the alternation of the trace's turns looks above it
-  // first; the black oil into CO2 at 328 K turns so as well.
+  // first; the black oil into CO2 at 328 K turns so as well. The dead oil into CO2 at 305 K,
+  // whose dew branch turns at the tip of a single-phase tongue, 9.3e-4 of oil and 71 bar, below
+  // the bubble branch of the thin lens at the top of the loop (74.7 bar): the turn goes on down
+  // the dew branch, not up to the lens.
   const Slice slices[] = {{0, 305, false, true},   {1, 340, false, true}, {5, 285, false, true},
                           {0, 310, true, true},    {3, 305, true, true},  {0, 290, true, true},
                           {3, 307, false, true},   {0, 304, true, true},  {2, 304.1, true, true},
                           {4, 304, true, false},   {0, 315, true, true},  {0, 308, true, true},
-                          {2, 328, true, true}};
+                          {2, 328, true, true},    {0, 305, true, true}};
   for (const Slice& s : slices) {
     SweepInjection c = injections[s.injection];
     if (s.swap) std::swap(c.oil, c.injectant);
