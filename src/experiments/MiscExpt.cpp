@@ -246,8 +246,9 @@ double MiscExpt::multiContactTest(Writer& writer, int mechanism, bool runAllCont
   c.TEST1 = std::max(c.TEST1, 2);
 
   // A liquid injectant mixes with the oil's liquid but not with its gas: where the oil itself
-  // splits at the test's pressure, its gas stays beside whatever the contacts dissolve.
-  // Neither look leaves a trace in the flashes of the test: the root choices they start from.
+  // splits at the test's pressure, its gas stays beside whatever the contacts dissolve. The
+  // flashes of the test start from the cell's phase records and K-values, which these two
+  // looks leave as they found them.
   bool oilGasStays = false;
   {
     const PhaseRecord overall = c.overall, liquid = c.liquid, vapour = c.vapour;
