@@ -911,10 +911,11 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           }
         }
         // At the nose of a branch that turns in composition the new branch may lie on the
-        // other side of the stop in pressure than the alternation of reversals expects.
+        // other side of the stop in pressure than the alternation of reversals expects; it
+        // still keeps the stop's side of the boundary.
         if (!found) {
           cell.restoreState(stop);
-          found = reverseToward(-s) && boundarySide(cell) != 0;
+          found = reverseToward(-s) && boundarySide(cell) == boundarySide(stop);
         }
         if (found)
           reached = true;
