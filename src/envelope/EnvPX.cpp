@@ -871,9 +871,16 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       // Nor where the point found lies on the other side of the boundary: away from a
       // critical point a turn keeps its side (a dew branch turns into a dew branch), and that
       // point belongs to another branch of the mixture, a lens above or below the stop.
+      // Nor where it lies on the trace already: at the tip of a one-phase tongue below a thin
+      // lens the way up leads back to the lens's upper side, while the branch goes on across
+      // the tongue.
       const std::size_t n = pressures.size();
-      if ((!reached || boundarySide(cell) != boundarySide(stop)) && boundarySide(stop) != 0 &&
-          n >= 2) {
+      auto onTrace = [&](double fP, double iP) {
+        return backOnTrace(fP, iP, cell.pressure.value,
+                           isSinglePhase(cell) ? 0.5 : cell.liquid.fraction);
+      };
+      if ((!reached || boundarySide(cell) != boundarySide(stop) || onTrace(f, i)) &&
+          boundarySide(stop) != 0 && n >= 2) {
         const TPzSet missed(cell);
         // Unless the stop lies beside a thin lens of its own mixture, narrower than the probe
         // of a branch going on, inside which that probe finds the branch going on: the trace
@@ -906,8 +913,12 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           if (found) {
             moleToMassFraction(&t, mixtureMolecularWeight(stop.feed),
                                mixtureMolecularWeight(back.feed));
-            f += t * (fB - f);
-            i += t * (iB - i);
+            const double fC = f + t * (fB - f), iC = i + t * (iB - i);
+            found = !onTrace(fC, iC);
+            if (found) {
+              f = fC;
+              i = iC;
+            }
           }
         }
         // At the nose of a branch that turns in composition the new branch may lie on the
@@ -915,7 +926,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // still keeps the stop's side of the boundary.
         if (!found) {
           cell.restoreState(stop);
-          found = reverseToward(-s) && boundarySide(cell) == boundarySide(stop);
+          found = reverseToward(-s) && boundarySide(cell) == boundarySide(stop) && !onTrace(f, i);
         }
         if (found)
           reached = true;
@@ -1222,5 +1233,12 @@ bool EnvPX::branchGoesOn(PVTCell& cell, double f, double i, double fT, double iT
   moleToMassFraction(&t, M0, M1);
   *fB = f + t * (fT - f);
   *iB = i + t * (iT - i);
+  // A point at the stop's own mixture, as near as recorded points can be, is no way on: at
+  // the tip of a thin lens, where the boundary turns, the probes fitted into the lens find
+  // the tip again and again, and the trace would creep on at one mixture.
+  if (std::fabs(step(f, i, *fB, *iB)) <= retraceFraction * std::min({f, i, fT, iT})) {
+    cell.restoreState(nearState);
+    return false;
+  }
   return true;
 }

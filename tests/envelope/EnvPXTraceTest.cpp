@@ -390,6 +390,12 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   h2s.z = acidGas[5].injectant;
   FluidSpec h2sBlackOil = blackOil;
   h2sBlackOil.z = acidGas[3].oil;
+  // CO2 just above its critical temperature with the dead oil: the upper dew branch comes
+  // down to a thin two-phase lens, 1.143e-3 of oil and 75.1 bar at its tip, under which a
+  // single-phase tongue reaches in to 1.149e-3 of oil; the boundary turns at the lens's tip,
+  // runs along the tongue's upper side and on down its lower side.
+  FluidSpec acidGasCO2 = acidGasFluid();
+  acidGasCO2.z = acidGas[0].injectant;
   struct Case {
     const char* name;
     FluidSpec fluidSpec;
@@ -406,6 +412,7 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
       {"dead oil with CO2", deadOil, {0, 1, 0, 0}, 295, Kind::PR79, true, false},
       {"CO2 with dead oil", co2, {0.06, 0, 0.24, 0.70}, 295, Kind::PR79, true, true},
       {"CO2 with dead oil at 310 K", co2, {0.06, 0, 0.24, 0.70}, 310, Kind::PR79, false, true},
+      {"CO2 with dead oil at 306 K", acidGasCO2, acidGas[0].oil, 306, Kind::PR79, false, true},
       {"black oil with CO2", blackOil, acidGas[2].injectant, 285, Kind::PR79, true, false},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
