@@ -232,8 +232,29 @@ bool EnvPX::backOnTrace(double f, double i, double P, double L) const {
   for (std::size_t k = 0; k + 1 < n && !back; ++k) back = samePoint(k, f, i, P, L);
   // The stretches before the last two steps, which the new point may still be turning from.
   for (std::size_t k = 0; k + 3 < n && !back; ++k)
-    back = k + 1 != gapRow && onStretch(k, f, i, P, L);
+    back = k + 1 != gapRow && onStretch(k, f, i, P, L) && !turningFrom(k, f, i, P);
   return back;
+}
+
+bool EnvPX::turningFrom(std::size_t k, double f, double i, double P) const {
+  // At the tip of a thin tongue the trace turns in several steps at one mixture, and the
+  // boundary's other side leaves the tip within the band of the stretch that came in: a
+  // point there is the turn going on, unless it heads back down that stretch.
+  const std::size_t n = pressures.size();
+  const double span = std::fabs(step(feedFractions[k], injectantFractions[k],
+                                     feedFractions[k + 1], injectantFractions[k + 1]));
+  const double ln1 = std::log(pressures[k + 1].value);
+  for (std::size_t m = k + 2; m < n; ++m)
+    if (std::fabs(step(feedFractions[k + 1], injectantFractions[k + 1], feedFractions[m],
+                       injectantFractions[m])) > stretchDistance * span ||
+        std::fabs(std::log(pressures[m].value) - ln1) > stretchDistance)
+      return false;
+  const double dx = step(feedFractions[k], injectantFractions[k], feedFractions[k + 1],
+                         injectantFractions[k + 1]);
+  const double dp = ln1 - std::log(pressures[k].value);
+  const double ex = step(feedFractions[n - 1], injectantFractions[n - 1], f, i);
+  const double ep = std::log(P / pressures[n - 1].value);
+  return !(ex * dx < 0 && ep * dp < 0);
 }
 
 bool EnvPX::bridgesSteepStretch(const TPzSet& from, const TPzSet& target, bool saturated) const {
@@ -776,12 +797,18 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           const TPzSet nearState(cell);
           cell.restoreState(targetCopy);
           double fL = f, iL = i;
+          // The target is recorded as the saturation point the search confirmed, not as the
+          // state its own search left.
           reachedTarget =
-              saturatedNear(cell, d, boundarySide(nearState), targetCopy.pressure.value) &&
-              joinsBranch(cell, nearState, Af, Ai, f, i, d, &fL, &iL);
-          cell.restoreState(nearState);
+              saturatedNear(cell, d, boundarySide(nearState), targetCopy.pressure.value);
           if (reachedTarget) {
-            targetState = targetCopy;
+            cell.saveState(targetState);
+            reachedTarget = joinsBranch(cell, nearState, Af, Ai, f, i, d, &fL, &iL);
+          }
+          cell.restoreState(nearState);
+          if (!reachedTarget) targetState = targetCopy;
+          if (reachedTarget) {
+            targetCopy = targetState;
             targetSaturated = true;
             Bf = f;
             Bi = i;

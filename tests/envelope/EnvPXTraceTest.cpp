@@ -396,6 +396,12 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   // runs along the tongue's upper side and on down its lower side.
   FluidSpec acidGasCO2 = acidGasFluid();
   acidGasCO2.z = acidGas[0].injectant;
+  // The volatile oil with CO2 3 K below its critical temperature: traces of the oil in CO2
+  // split below a dew branch that rises to a tongue's tip, 3.76e-5 of oil at 67.5 bar, and
+  // within a band just under CO2's vapour pressure; the boundary turns at the tip in several
+  // steps at one mixture and runs back along the band to pure CO2.
+  FluidSpec volatileOil = acidGasFluid();
+  volatileOil.z = acidGas[4].oil;
   struct Case {
     const char* name;
     FluidSpec fluidSpec;
@@ -414,6 +420,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
       {"CO2 with dead oil at 310 K", co2, {0.06, 0, 0.24, 0.70}, 310, Kind::PR79, false, true},
       {"CO2 with dead oil at 306 K", acidGasCO2, acidGas[0].oil, 306, Kind::PR79, false, true},
       {"black oil with CO2", blackOil, acidGas[2].injectant, 285, Kind::PR79, true, false},
+      {"volatile oil with CO2 at 301 K", volatileOil, acidGas[4].injectant, 301, Kind::PR79,
+       true, false},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
       {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
@@ -448,8 +456,11 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
       std::vector<double> K = wilson(m, c.T, P);
       // The textbook cubic here is Peng-Robinson (1979): the reference oil's rows are checked
       // against the program's own SATP and DEWP instead.
+      // Rows at a tongue's tip lie on both its sides, nearer each other than 1e-5.
       if (c.kind == Kind::PR79)
-        EXPECT_TRUE(bracketsSaturation(m, c.T, P, 1e-5, K, e.liquidFractions[k] >= 0.5, 20000))
+        EXPECT_TRUE(
+            bracketsSaturation(m, c.T, P, 1e-5, K, e.liquidFractions[k] >= 0.5, 20000) ||
+            bracketsSaturation(m, c.T, P, 1e-7, K, e.liquidFractions[k] >= 0.5, 20000))
             << "row " << k << " injectant " << e.injectantFractions[k] << " P " << P;
       else
         EXPECT_LT(saturationMiss(t, e.feedFractions[k], e.injectantFractions[k], P), 1e-4)
