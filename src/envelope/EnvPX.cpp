@@ -707,8 +707,16 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       Pc = cell.pressure.value;
       const double Pt = targetState.pressure.value;
       const bool small = boundary::logDistance(Pt, Pc) <= steadyStep;
+      // The two sides meet at one mixture only at a critical point, at one pressure: sides
+      // handed back at one mixture apart in pressure are the two edges of a two-phase stretch
+      // across which the boundary does not run (the tip of a one-phase tongue, where it turns).
+      const bool across = std::fabs(step(Af, Ai, Bf, Bi)) <=
+                              retraceFraction * std::min({Af, Ai, Bf, Bi}) &&
+                          boundarySide(cell) != boundarySide(targetState) &&
+                          boundary::logDistance(Pt, Pc) > retracePressure &&
+                          !isSinglePhase(cell) && !isSinglePhase(targetState);
       // A branch cut at a break stops there, however near the target lies in pressure.
-      const bool steady = small && targetSaturated && !cut;
+      const bool steady = small && targetSaturated && !cut && !across;
       // A single-phase side across from a split one is a change too (the critical point
       // between them, where the K-values of both sides agree): its near side must be kept.
       const bool changed = cell.hasChangedFrom(targetState) ||
@@ -791,16 +799,19 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // falls steeply there, and the continuation then stops short of a target whose own
         // search found its saturation point on the near point's side. Where the boundary runs
         // from the near point to that point without a break, the stop is no turn: the target
-        // is reached.
-        if (ub < 1 && !targetSaturated && Pc < top && !retraced && !isSinglePhase(cell) &&
-            boundarySide(targetCopy) == boundarySide(cell)) {
+        // is reached. So too where the target's search found the edge of a two-phase stretch
+        // across from the near point (inside a one-phase tongue a mixture has saturation
+        // points of both sides): the target's point of the near side, near the near point's
+        // pressure, is reached where the boundary runs there.
+        if (ub < 1 && Pc < top && !retraced && !isSinglePhase(cell) &&
+            ((!targetSaturated && boundarySide(targetCopy) == boundarySide(cell)) || across)) {
           const TPzSet nearState(cell);
           cell.restoreState(targetCopy);
           double fL = f, iL = i;
           // The target is recorded as the saturation point the search confirmed, not as the
           // state its own search left.
-          reachedTarget =
-              saturatedNear(cell, d, boundarySide(nearState), targetCopy.pressure.value);
+          reachedTarget = saturatedNear(cell, d, boundarySide(nearState),
+                                        across ? Pc : targetCopy.pressure.value);
           if (reachedTarget) {
             cell.saveState(targetState);
             reachedTarget = joinsBranch(cell, nearState, Af, Ai, f, i, d, &fL, &iL);
@@ -906,7 +917,11 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         return backOnTrace(fP, iP, cell.pressure.value,
                            isSinglePhase(cell) ? 0.5 : cell.liquid.fraction);
       };
-      if ((!reached || boundarySide(cell) != boundarySide(stop) || onTrace(f, i)) &&
+      // Nor where it lies far from the stop in pressure: a turn goes on from the stop, and a
+      // saturation point of its mixture far away belongs to another stretch of the boundary
+      // (at the tip of a one-phase tongue, the dew points of traces far below).
+      if ((!reached || boundarySide(cell) != boundarySide(stop) || onTrace(f, i) ||
+           boundary::logDistance(cell.pressure.value, Pc) > branchProbe) &&
           boundarySide(stop) != 0 && n >= 2) {
         const TPzSet missed(cell);
         // Unless the stop lies beside a thin lens of its own mixture, narrower than the probe
@@ -926,9 +941,13 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         }
         const double fB = feedFractions[n - 2], iB = injectantFractions[n - 2];
         bool found = false;
+        // First on the reversal's side of the stop in pressure, then on the other: at the tip
+        // of a one-phase tongue the trace came up one side and the branch goes back along
+        // the other.
+        for (int way = 0; way < 2 && !found; ++way)
         for (double size = reversalStep; !found && size > reversalStep / 100; size /= 2) {
           cell.restoreState(stop);
-          const double Pt = Pc * (1 + size * d);
+          const double Pt = Pc * (1 + size * (way == 0 ? d : -d));
           setP(cell, Pt);
           flash(cell);
           TPzSet back(cell);

@@ -399,7 +399,9 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   // The volatile oil with CO2 3 K below its critical temperature: traces of the oil in CO2
   // split below a dew branch that rises to a tongue's tip, 3.76e-5 of oil at 67.5 bar, and
   // within a band just under CO2's vapour pressure; the boundary turns at the tip in several
-  // steps at one mixture and runs back along the band to pure CO2.
+  // steps at one mixture and runs back along the band to pure CO2. The black oil at 304 K
+  // likewise, the tip at 1.3e-4 of oil and 73.0 bar, where the continuation hands back the
+  // tip's dew point and the band's bubble point at one mixture: no critical point, a turn.
   FluidSpec volatileOil = acidGasFluid();
   volatileOil.z = acidGas[4].oil;
   struct Case {
@@ -422,6 +424,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
       {"black oil with CO2", blackOil, acidGas[2].injectant, 285, Kind::PR79, true, false},
       {"volatile oil with CO2 at 301 K", volatileOil, acidGas[4].injectant, 301, Kind::PR79,
        true, false},
+      {"black oil with CO2 at 304 K", blackOil, acidGas[2].injectant, 304, Kind::PR79, true,
+       false},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
       {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
