@@ -237,16 +237,16 @@ bool EnvPX::backOnTrace(double f, double i, double P, double L) const {
 }
 
 bool EnvPX::turningFrom(std::size_t k, double f, double i, double P) const {
-  // At the tip of a thin tongue the trace turns in several steps at one mixture, and the
-  // boundary's other side leaves the tip within the band of the stretch that came in: a
-  // point there is the turn going on, unless it heads back down that stretch.
+  // At the tip of a thin tongue, or the end of a thin lens, the trace turns in a few short
+  // steps, and the boundary's other side leaves the turn within the band of the stretch that
+  // came in: a point there is the turn going on, unless it heads back down that stretch.
   const std::size_t n = pressures.size();
   const double span = std::fabs(step(feedFractions[k], injectantFractions[k],
                                      feedFractions[k + 1], injectantFractions[k + 1]));
   const double ln1 = std::log(pressures[k + 1].value);
   for (std::size_t m = k + 2; m < n; ++m)
     if (std::fabs(step(feedFractions[k + 1], injectantFractions[k + 1], feedFractions[m],
-                       injectantFractions[m])) > stretchDistance * span ||
+                       injectantFractions[m])) > span ||
         std::fabs(std::log(pressures[m].value) - ln1) > stretchDistance)
       return false;
   const double dx = step(feedFractions[k], injectantFractions[k], feedFractions[k + 1],
@@ -708,12 +708,13 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       const double Pt = targetState.pressure.value;
       const bool small = boundary::logDistance(Pt, Pc) <= steadyStep;
       // The two sides meet at one mixture only at a critical point, at one pressure: sides
-      // handed back at one mixture apart in pressure are the two edges of a two-phase stretch
-      // across which the boundary does not run (the tip of a one-phase tongue, where it turns).
+      // handed back at one mixture further apart in pressure than the trace tells stretches
+      // apart are the two edges of a two-phase stretch across which the boundary does not run
+      // (the tip of a one-phase tongue, where it turns).
       const bool across = std::fabs(step(Af, Ai, Bf, Bi)) <=
                               retraceFraction * std::min({Af, Ai, Bf, Bi}) &&
                           boundarySide(cell) != boundarySide(targetState) &&
-                          boundary::logDistance(Pt, Pc) > retracePressure &&
+                          boundary::logDistance(Pt, Pc) > stretchDistance &&
                           !isSinglePhase(cell) && !isSinglePhase(targetState);
       // A branch cut at a break stops there, however near the target lies in pressure.
       const bool steady = small && targetSaturated && !cut && !across;
@@ -917,11 +918,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         return backOnTrace(fP, iP, cell.pressure.value,
                            isSinglePhase(cell) ? 0.5 : cell.liquid.fraction);
       };
-      // Nor where it lies far from the stop in pressure: a turn goes on from the stop, and a
-      // saturation point of its mixture far away belongs to another stretch of the boundary
-      // (at the tip of a one-phase tongue, the dew points of traces far below).
-      if ((!reached || boundarySide(cell) != boundarySide(stop) || onTrace(f, i) ||
-           boundary::logDistance(cell.pressure.value, Pc) > branchProbe) &&
+      if ((!reached || boundarySide(cell) != boundarySide(stop) || onTrace(f, i)) &&
           boundarySide(stop) != 0 && n >= 2) {
         const TPzSet missed(cell);
         // Unless the stop lies beside a thin lens of its own mixture, narrower than the probe
@@ -973,6 +970,22 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         if (!found) {
           cell.restoreState(stop);
           found = reverseToward(-s) && boundarySide(cell) == boundarySide(stop) && !onTrace(f, i);
+        }
+        // Where the stop is the end of a thin lens, the search from it ends on the lens's
+        // closing point, which splits into no two phases: the boundary turns there onto the
+        // lens's other edge, which starts back at the trace's last mixture next to the stop's
+        // pressure.
+        if (!found && boundarySide(missed) == 0) {
+          cell.restoreState(stop);
+          mix(cell, fB, iB);
+          setP(cell, Pc);
+          found = saturation(cell, d, SaturationScan::never) && boundarySide(cell) != 0 &&
+                  boundary::logDistance(cell.pressure.value, Pc) <= branchProbe &&
+                  !onTrace(fB, iB);
+          if (found) {
+            f = fB;
+            i = iB;
+          }
         }
         if (found)
           reached = true;

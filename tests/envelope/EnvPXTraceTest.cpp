@@ -402,6 +402,9 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   // steps at one mixture and runs back along the band to pure CO2. The black oil at 304 K
   // likewise, the tip at 1.3e-4 of oil and 73.0 bar, where the continuation hands back the
   // tip's dew point and the band's bubble point at one mixture: no critical point, a turn.
+  // Just above CO2's critical temperature (the volatile oil at 304.25 K) the band is a lens
+  // closed at 1.0e-4 of oil, 0.01 bar thick: the trace turns at its end onto its upper edge,
+  // within the band of the stretches of its lower one, and passes the critical point there.
   FluidSpec volatileOil = acidGasFluid();
   volatileOil.z = acidGas[4].oil;
   struct Case {
@@ -426,6 +429,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
        true, false},
       {"black oil with CO2 at 304 K", blackOil, acidGas[2].injectant, 304, Kind::PR79, true,
        false},
+      {"volatile oil with CO2 at 304.25 K", volatileOil, acidGas[4].injectant, 304.25,
+       Kind::PR79, false, false},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
       {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
