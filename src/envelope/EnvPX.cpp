@@ -388,7 +388,7 @@ bool EnvPX::saturation(PVTCell& cell, int kind, SaturationScan scan) {
 
 bool EnvPX::dewPoint(PVTCell& cell, SaturationScan scan) {
   ++counts.saturationSearches;
-  return cell.dewPointPressure(scan);
+  return cell.dewPointPressure(scan) && !endedOnTrivialSolution(cell);
 }
 
 void EnvPX::flash(PVTCell& cell) {
@@ -562,6 +562,13 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   mix(cell, f, i);
   cell.setPressure(Pfirst);
   bool startSaturated = dewPoint(cell, SaturationScan::never);
+  if (!startSaturated) {
+    // A mixture whose only two-phase region is a thin lens (just above the critical
+    // temperature of the feed, nearly pure) may have no dew point the search reaches from
+    // there: the trace starts at the saturation point the scan found.
+    cell.setPressure(Pfirst);
+    startSaturated = saturation(cell, 1, SaturationScan::never);
+  }
   TPzSet firstState(cell), anchorState(cell), targetState(cell);
   recordFractionPoint(cell, f, i, 0.5);
   if (i == 0) {

@@ -539,6 +539,28 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
 
 // The cell's conditions, policies and FEED are as before the envelope, bit for bit; INJ is only
 // cleaned (normalised to one mole).
+// CO2 just above its critical temperature with a trace of the dead oil: the first mixture of
+// the schedule that splits, 1e-4 of oil, does so only in a lens 0.01 bar thick at 73.9 bar,
+// from which the dew-point search ends on the trivial solution. The trace starts at the
+// saturation point the schedule found, not where that search gave up.
+TEST(EnvPXTrace, StartsOnTheSaturationPointTheScanFound) {
+  const std::vector<SweepInjection> acidGas = acidGasInjections();
+  FluidSpec co2 = acidGasFluid();
+  co2.z = acidGas[0].injectant;
+  const double T = 304.25;
+  TracedPX t(co2, acidGas[0].oil, T);
+  t.trace();
+  const EnvPX& e = t.envelope;
+  ASSERT_FALSE(e.pressures.empty());
+  // The lens's upper edge: two phases just below, one just above (the textbook's tangent-plane
+  // test, as the sum conditions from Wilson's K-values fall to the trivial solution here).
+  const FluidSpec m = t.mixture(e.feedFractions[0], e.injectantFractions[0]);
+  const double P = e.pressures[0].value;
+  EXPECT_GE(e.liquidFractions[0], 0.5);
+  EXPECT_LT(flashtest::textbookMinimumTpd(m, m.z, T, P * (1 - 1e-5)), -1e-12) << "P " << P;
+  EXPECT_GE(flashtest::textbookMinimumTpd(m, m.z, T, P * (1 + 1e-5)), -1e-12) << "P " << P;
+}
+
 TEST(EnvPXTrace, LeavesTheWorkspaceAsFound) {
   std::vector<double> injection = {0, 0, 3, 0, 0, 0, 0, 0, 0};
   TracedPX t(volatileOil(), injection, oilTemperature);
