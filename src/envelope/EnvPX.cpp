@@ -232,8 +232,29 @@ bool EnvPX::backOnTrace(double f, double i, double P, double L) const {
   for (std::size_t k = 0; k + 1 < n && !back; ++k) back = samePoint(k, f, i, P, L);
   // The stretches before the last two steps, which the new point may still be turning from.
   for (std::size_t k = 0; k + 3 < n && !back; ++k)
-    back = k + 1 != gapRow && onStretch(k, f, i, P, L);
+    back = k + 1 != gapRow && onStretch(k, f, i, P, L) && !turningFrom(k, f, i, P);
   return back;
+}
+
+bool EnvPX::turningFrom(std::size_t k, double f, double i, double P) const {
+  // At the tip of a thin tongue, or the end of a thin lens, the trace turns in a few short
+  // steps, and the boundary's other side leaves the turn within the band of the stretch that
+  // came in: a point there is the turn going on, unless it heads back down that stretch.
+  const std::size_t n = pressures.size();
+  const double span = std::fabs(step(feedFractions[k], injectantFractions[k],
+                                     feedFractions[k + 1], injectantFractions[k + 1]));
+  const double ln1 = std::log(pressures[k + 1].value);
+  for (std::size_t m = k + 2; m < n; ++m)
+    if (std::fabs(step(feedFractions[k + 1], injectantFractions[k + 1], feedFractions[m],
+                       injectantFractions[m])) > span ||
+        std::fabs(std::log(pressures[m].value) - ln1) > stretchDistance)
+      return false;
+  const double dx = step(feedFractions[k], injectantFractions[k], feedFractions[k + 1],
+                         injectantFractions[k + 1]);
+  const double dp = ln1 - std::log(pressures[k].value);
+  const double ex = step(feedFractions[n - 1], injectantFractions[n - 1], f, i);
+  const double ep = std::log(P / pressures[n - 1].value);
+  return !(ex * dx < 0 && ep * dp < 0);
 }
 
 bool EnvPX::bridgesSteepStretch(const TPzSet& from, const TPzSet& target, bool saturated) const {
@@ -367,7 +388,7 @@ bool EnvPX::saturation(PVTCell& cell, int kind, SaturationScan scan) {
 
 bool EnvPX::dewPoint(PVTCell& cell, SaturationScan scan) {
   ++counts.saturationSearches;
-  return cell.dewPointPressure(scan);
+  return cell.dewPointPressure(scan) && !endedOnTrivialSolution(cell);
 }
 
 void EnvPX::flash(PVTCell& cell) {
@@ -541,6 +562,13 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   mix(cell, f, i);
   cell.setPressure(Pfirst);
   bool startSaturated = dewPoint(cell, SaturationScan::never);
+  if (!startSaturated) {
+    // A mixture whose only two-phase region is a thin lens (just above the critical
+    // temperature of the feed, nearly pure) may have no dew point the search reaches from
+    // there: the trace starts at the saturation point the scan found.
+    cell.setPressure(Pfirst);
+    startSaturated = saturation(cell, 1, SaturationScan::never);
+  }
   TPzSet firstState(cell), anchorState(cell), targetState(cell);
   recordFractionPoint(cell, f, i, 0.5);
   if (i == 0) {
@@ -686,8 +714,17 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       Pc = cell.pressure.value;
       const double Pt = targetState.pressure.value;
       const bool small = boundary::logDistance(Pt, Pc) <= steadyStep;
+      // The two sides meet at one mixture only at a critical point, at one pressure: sides
+      // handed back at one mixture further apart in pressure than the trace tells stretches
+      // apart are the two edges of a two-phase stretch across which the boundary does not run
+      // (the tip of a one-phase tongue, where it turns).
+      const bool across = std::fabs(step(Af, Ai, Bf, Bi)) <=
+                              retraceFraction * std::min({Af, Ai, Bf, Bi}) &&
+                          boundarySide(cell) != boundarySide(targetState) &&
+                          boundary::logDistance(Pt, Pc) > stretchDistance &&
+                          !isSinglePhase(cell) && !isSinglePhase(targetState);
       // A branch cut at a break stops there, however near the target lies in pressure.
-      const bool steady = small && targetSaturated && !cut;
+      const bool steady = small && targetSaturated && !cut && !across;
       // A single-phase side across from a split one is a change too (the critical point
       // between them, where the K-values of both sides agree): its near side must be kept.
       const bool changed = cell.hasChangedFrom(targetState) ||
@@ -770,18 +807,27 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // falls steeply there, and the continuation then stops short of a target whose own
         // search found its saturation point on the near point's side. Where the boundary runs
         // from the near point to that point without a break, the stop is no turn: the target
-        // is reached.
-        if (ub < 1 && !targetSaturated && Pc < top && !retraced && !isSinglePhase(cell) &&
-            boundarySide(targetCopy) == boundarySide(cell)) {
+        // is reached. So too where the target's search found the edge of a two-phase stretch
+        // across from the near point (inside a one-phase tongue a mixture has saturation
+        // points of both sides): the target's point of the near side, near the near point's
+        // pressure, is reached where the boundary runs there.
+        if (ub < 1 && Pc < top && !retraced && !isSinglePhase(cell) &&
+            ((!targetSaturated && boundarySide(targetCopy) == boundarySide(cell)) || across)) {
           const TPzSet nearState(cell);
           cell.restoreState(targetCopy);
           double fL = f, iL = i;
-          reachedTarget =
-              saturatedNear(cell, d, boundarySide(nearState), targetCopy.pressure.value) &&
-              joinsBranch(cell, nearState, Af, Ai, f, i, d, &fL, &iL);
-          cell.restoreState(nearState);
+          // The target is recorded as the saturation point the search confirmed, not as the
+          // state its own search left.
+          reachedTarget = saturatedNear(cell, d, boundarySide(nearState),
+                                        across ? Pc : targetCopy.pressure.value);
           if (reachedTarget) {
-            targetState = targetCopy;
+            cell.saveState(targetState);
+            reachedTarget = joinsBranch(cell, nearState, Af, Ai, f, i, d, &fL, &iL);
+          }
+          cell.restoreState(nearState);
+          if (!reachedTarget) targetState = targetCopy;
+          if (reachedTarget) {
+            targetCopy = targetState;
             targetSaturated = true;
             Bf = f;
             Bi = i;
@@ -899,9 +945,13 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         }
         const double fB = feedFractions[n - 2], iB = injectantFractions[n - 2];
         bool found = false;
+        // First on the reversal's side of the stop in pressure, then on the other: at the tip
+        // of a one-phase tongue the trace came up one side and the branch goes back along
+        // the other.
+        for (int way = 0; way < 2 && !found; ++way)
         for (double size = reversalStep; !found && size > reversalStep / 100; size /= 2) {
           cell.restoreState(stop);
-          const double Pt = Pc * (1 + size * d);
+          const double Pt = Pc * (1 + size * (way == 0 ? d : -d));
           setP(cell, Pt);
           flash(cell);
           TPzSet back(cell);
@@ -927,6 +977,22 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         if (!found) {
           cell.restoreState(stop);
           found = reverseToward(-s) && boundarySide(cell) == boundarySide(stop) && !onTrace(f, i);
+        }
+        // Where the stop is the end of a thin lens, the search from it ends on the lens's
+        // closing point, which splits into no two phases: the boundary turns there onto the
+        // lens's other edge, which starts back at the trace's last mixture next to the stop's
+        // pressure.
+        if (!found && boundarySide(missed) == 0) {
+          cell.restoreState(stop);
+          mix(cell, fB, iB);
+          setP(cell, Pc);
+          found = saturation(cell, d, SaturationScan::never) && boundarySide(cell) != 0 &&
+                  boundary::logDistance(cell.pressure.value, Pc) <= branchProbe &&
+                  !onTrace(fB, iB);
+          if (found) {
+            f = fB;
+            i = iB;
+          }
         }
         if (found)
           reached = true;

@@ -182,6 +182,10 @@ private:
   // a to recorded point b, on the same side of the boundary: both its fraction and its
   // pressure turn round.
   bool stepsBack(std::size_t a, std::size_t b, double f, double i, double P, double L) const;
+  // The trace is still turning at the end of the stretch from recorded point k to k + 1 (every
+  // point since lies within the stretch's length of its end and its pressure), and the point
+  // (f, i) at P leaves the last one otherwise than back along that stretch.
+  bool turningFrom(std::size_t k, double f, double i, double P) const;
 
   // The trace came back onto its own points (an earlier point, a stretch it has followed, or
   // back along its last step), first at these fractions.

@@ -39,8 +39,10 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
   // temperature: the thin lens beside the CO2 end, a few hundredths of a bar across, joins the
   // main loop through a dew branch that falls almost vertically near 3e-4 of oil; the trace
   // follows it on where it stops beside the lens, rather than closing round the lens alone.
-  // The volatile oil into CO2 at 304 K, where the dew branch turns back at the tip of a thin
-  // single-phase tongue inside the two-phase region, which the trace does not follow yet.
+  // The volatile oil into CO2 at 304 K, where the dew branch along the lens's lower side turns
+  // at the tip of a thin single-phase tongue, 2.03e-4 of oil and 73.0 bar, whose mixtures have
+  // their dew points on both sides of it: the turn goes on down the tongue's lower side, not
+  // across it to the lens's bubble side.
   // The dead oil into CO2 at 315 K, above CO2's critical temperature, whose upper dew branch
   // falls steeply from the mixture critical point near 1.1e-2 of oil, where a continuation's
   // search loses it; at 308 K it also turns at a nose within 5.2e-4 of oil, its lower branch
@@ -52,7 +54,7 @@ TEST(EnvPXCricondenbarSweep, AcidGasesIntoOilsLeanToRich) {
   const Slice slices[] = {{0, 305, false, true},   {1, 340, false, true}, {5, 285, false, true},
                           {0, 310, true, true},    {3, 305, true, true},  {0, 290, true, true},
                           {3, 307, false, true},   {0, 304, true, true},  {2, 304.1, true, true},
-                          {4, 304, true, false},   {0, 315, true, true},  {0, 308, true, true},
+                          {4, 304, true, true},   {0, 315, true, true},  {0, 308, true, true},
                           {2, 328, true, true},    {0, 305, true, true}};
   for (const Slice& s : slices) {
     SweepInjection c = injections[s.injection];

@@ -396,6 +396,17 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   // runs along the tongue's upper side and on down its lower side.
   FluidSpec acidGasCO2 = acidGasFluid();
   acidGasCO2.z = acidGas[0].injectant;
+  // The volatile oil with CO2 3 K below its critical temperature: traces of the oil in CO2
+  // split below a dew branch that rises to a tongue's tip, 3.76e-5 of oil at 67.5 bar, and
+  // within a band just under CO2's vapour pressure; the boundary turns at the tip in several
+  // steps at one mixture and runs back along the band to pure CO2. The black oil at 304 K
+  // likewise, the tip at 1.3e-4 of oil and 73.0 bar, where the continuation hands back the
+  // tip's dew point and the band's bubble point at one mixture: no critical point, a turn.
+  // Just above CO2's critical temperature (the volatile oil at 304.25 K) the band is a lens
+  // closed at 1.0e-4 of oil, 0.01 bar thick: the trace turns at its end onto its upper edge,
+  // within the band of the stretches of its lower one, and passes the critical point there.
+  FluidSpec volatileOil = acidGasFluid();
+  volatileOil.z = acidGas[4].oil;
   struct Case {
     const char* name;
     FluidSpec fluidSpec;
@@ -414,6 +425,12 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
       {"CO2 with dead oil at 310 K", co2, {0.06, 0, 0.24, 0.70}, 310, Kind::PR79, false, true},
       {"CO2 with dead oil at 306 K", acidGasCO2, acidGas[0].oil, 306, Kind::PR79, false, true},
       {"black oil with CO2", blackOil, acidGas[2].injectant, 285, Kind::PR79, true, false},
+      {"volatile oil with CO2 at 301 K", volatileOil, acidGas[4].injectant, 301, Kind::PR79,
+       true, false},
+      {"black oil with CO2 at 304 K", blackOil, acidGas[2].injectant, 304, Kind::PR79, true,
+       false},
+      {"volatile oil with CO2 at 304.25 K", volatileOil, acidGas[4].injectant, 304.25,
+       Kind::PR79, false, false},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
       {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
@@ -448,8 +465,11 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
       std::vector<double> K = wilson(m, c.T, P);
       // The textbook cubic here is Peng-Robinson (1979): the reference oil's rows are checked
       // against the program's own SATP and DEWP instead.
+      // Rows at a tongue's tip lie on both its sides, nearer each other than 1e-5.
       if (c.kind == Kind::PR79)
-        EXPECT_TRUE(bracketsSaturation(m, c.T, P, 1e-5, K, e.liquidFractions[k] >= 0.5, 20000))
+        EXPECT_TRUE(
+            bracketsSaturation(m, c.T, P, 1e-5, K, e.liquidFractions[k] >= 0.5, 20000) ||
+            bracketsSaturation(m, c.T, P, 1e-7, K, e.liquidFractions[k] >= 0.5, 20000))
             << "row " << k << " injectant " << e.injectantFractions[k] << " P " << P;
       else
         EXPECT_LT(saturationMiss(t, e.feedFractions[k], e.injectantFractions[k], P), 1e-4)
@@ -519,6 +539,28 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
 
 // The cell's conditions, policies and FEED are as before the envelope, bit for bit; INJ is only
 // cleaned (normalised to one mole).
+// CO2 just above its critical temperature with a trace of the dead oil: the first mixture of
+// the schedule that splits, 1e-4 of oil, does so only in a lens 0.01 bar thick at 73.9 bar,
+// from which the dew-point search ends on the trivial solution. The trace starts at the
+// saturation point the schedule found, not where that search gave up.
+TEST(EnvPXTrace, StartsOnTheSaturationPointTheScanFound) {
+  const std::vector<SweepInjection> acidGas = acidGasInjections();
+  FluidSpec co2 = acidGasFluid();
+  co2.z = acidGas[0].injectant;
+  const double T = 304.25;
+  TracedPX t(co2, acidGas[0].oil, T);
+  t.trace();
+  const EnvPX& e = t.envelope;
+  ASSERT_FALSE(e.pressures.empty());
+  // The lens's upper edge: two phases just below, one just above (the textbook's tangent-plane
+  // test, as the sum conditions from Wilson's K-values fall to the trivial solution here).
+  const FluidSpec m = t.mixture(e.feedFractions[0], e.injectantFractions[0]);
+  const double P = e.pressures[0].value;
+  EXPECT_GE(e.liquidFractions[0], 0.5);
+  EXPECT_LT(flashtest::textbookMinimumTpd(m, m.z, T, P * (1 - 1e-5)), -1e-12) << "P " << P;
+  EXPECT_GE(flashtest::textbookMinimumTpd(m, m.z, T, P * (1 + 1e-5)), -1e-12) << "P " << P;
+}
+
 TEST(EnvPXTrace, LeavesTheWorkspaceAsFound) {
   std::vector<double> injection = {0, 0, 3, 0, 0, 0, 0, 0, 0};
   TracedPX t(volatileOil(), injection, oilTemperature);
