@@ -825,12 +825,13 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
             reachedTarget = joinsBranch(cell, nearState, Af, Ai, f, i, d, &fL, &iL);
           }
           cell.restoreState(nearState);
-          if (!reachedTarget) targetState = targetCopy;
           if (reachedTarget) {
             targetCopy = targetState;
             targetSaturated = true;
             Bf = f;
             Bi = i;
+          } else {
+            targetState = targetCopy;
           }
         }
         if (!reachedTarget && Pc < top) {
@@ -948,26 +949,27 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // First on the reversal's side of the stop in pressure, then on the other: at the tip
         // of a one-phase tongue the trace came up one side and the branch goes back along
         // the other.
-        for (int way = 0; way < 2 && !found; ++way)
-        for (double size = reversalStep; !found && size > reversalStep / 100; size /= 2) {
-          cell.restoreState(stop);
-          const double Pt = Pc * (1 + size * (way == 0 ? d : -d));
-          setP(cell, Pt);
-          flash(cell);
-          TPzSet back(cell);
-          mixAtFraction(back.feed, *feed, *injectant, fB, iB);
-          double t = 0;
-          found = bracketSide(cell, back, 0, &t) && t > 0 && t < 1 &&
-                  saturation(cell, d, SaturationScan::never) && boundarySide(cell) != 0 &&
-                  boundary::logDistance(cell.pressure.value, Pt) <= branchProbe;
-          if (found) {
-            moleToMassFraction(&t, mixtureMolecularWeight(stop.feed),
-                               mixtureMolecularWeight(back.feed));
-            const double fC = f + t * (fB - f), iC = i + t * (iB - i);
-            found = !onTrace(fC, iC);
+        for (int way = 0; way < 2 && !found; ++way) {
+          for (double size = reversalStep; !found && size > reversalStep / 100; size /= 2) {
+            cell.restoreState(stop);
+            const double Pt = Pc * (1 + size * (way == 0 ? d : -d));
+            setP(cell, Pt);
+            flash(cell);
+            TPzSet back(cell);
+            mixAtFraction(back.feed, *feed, *injectant, fB, iB);
+            double t = 0;
+            found = bracketSide(cell, back, 0, &t) && t > 0 && t < 1 &&
+                    saturation(cell, d, SaturationScan::never) && boundarySide(cell) != 0 &&
+                    boundary::logDistance(cell.pressure.value, Pt) <= branchProbe;
             if (found) {
-              f = fC;
-              i = iC;
+              moleToMassFraction(&t, mixtureMolecularWeight(stop.feed),
+                                 mixtureMolecularWeight(back.feed));
+              const double fC = f + t * (fB - f), iC = i + t * (iB - i);
+              found = !onTrace(fC, iC);
+              if (found) {
+                f = fC;
+                i = iC;
+              }
             }
           }
         }
