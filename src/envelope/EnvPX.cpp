@@ -809,17 +809,24 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // from the near point to that point without a break, the stop is no turn: the target
         // is reached. So too where the target's search found the edge of a two-phase stretch
         // across from the near point (inside a one-phase tongue a mixture has saturation
-        // points of both sides): the target's point of the near side, near the near point's
-        // pressure, is reached where the boundary runs there.
+        // points of both sides), or a point of the near side on another branch far away in
+        // pressure (beside a tongue, the dew points of traces far below): the target's point
+        // of the near side, near the near point's pressure, is reached where the boundary runs
+        // there.
+        const bool farTarget = targetSaturated && boundarySide(targetCopy) == boundarySide(cell) &&
+                               boundary::logDistance(targetCopy.pressure.value, Pc) > branchProbe;
         if (ub < 1 && Pc < top && !retraced && !isSinglePhase(cell) &&
-            ((!targetSaturated && boundarySide(targetCopy) == boundarySide(cell)) || across)) {
+            ((!targetSaturated && boundarySide(targetCopy) == boundarySide(cell)) || across ||
+             farTarget)) {
           const TPzSet nearState(cell);
           cell.restoreState(targetCopy);
           double fL = f, iL = i;
           // The target is recorded as the saturation point the search confirmed, not as the
-          // state its own search left.
+          // state its own search left; from another branch, that search starts at the near
+          // point's pressure.
+          if (farTarget) setP(cell, Pc);
           reachedTarget = saturatedNear(cell, d, boundarySide(nearState),
-                                        across ? Pc : targetCopy.pressure.value);
+                                        across || farTarget ? Pc : targetCopy.pressure.value);
           if (reachedTarget) {
             cell.saveState(targetState);
             reachedTarget = joinsBranch(cell, nearState, Af, Ai, f, i, d, &fL, &iL);

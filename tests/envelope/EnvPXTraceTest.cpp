@@ -405,6 +405,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   // Just above CO2's critical temperature (the volatile oil at 304.25 K) the band is a lens
   // closed at 1.0e-4 of oil, 0.01 bar thick: the trace turns at its end onto its upper edge,
   // within the band of the stretches of its lower one, and passes the critical point there.
+  // The dead oil at 303.5 K: past the nose at 7.2e-4 of oil the dew branch runs back up along
+  // the band, where the searches of the next mixtures find the dew points of traces far below.
   FluidSpec volatileOil = acidGasFluid();
   volatileOil.z = acidGas[4].oil;
   struct Case {
@@ -431,6 +433,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
        false},
       {"volatile oil with CO2 at 304.25 K", volatileOil, acidGas[4].injectant, 304.25,
        Kind::PR79, false, false},
+      {"dead oil with CO2 at 303.5 K", acidGasDeadOil, acidGas[0].injectant, 303.5, Kind::PR79,
+       true, false},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
       {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
