@@ -241,16 +241,14 @@ bool EnvPX::turningFrom(std::size_t k, double f, double i, double P) const {
   // steps, and the boundary's other side leaves the turn within the band of the stretch that
   // came in: a point there is the turn going on, unless it heads back down that stretch.
   const std::size_t n = pressures.size();
-  const double span = std::fabs(step(feedFractions[k], injectantFractions[k],
-                                     feedFractions[k + 1], injectantFractions[k + 1]));
+  const double dx = step(feedFractions[k], injectantFractions[k], feedFractions[k + 1],
+                         injectantFractions[k + 1]);
   const double ln1 = std::log(pressures[k + 1].value);
   for (std::size_t m = k + 2; m < n; ++m)
     if (std::fabs(step(feedFractions[k + 1], injectantFractions[k + 1], feedFractions[m],
-                       injectantFractions[m])) > span ||
+                       injectantFractions[m])) > std::fabs(dx) ||
         std::fabs(std::log(pressures[m].value) - ln1) > stretchDistance)
       return false;
-  const double dx = step(feedFractions[k], injectantFractions[k], feedFractions[k + 1],
-                         injectantFractions[k + 1]);
   const double dp = ln1 - std::log(pressures[k].value);
   const double ex = step(feedFractions[n - 1], injectantFractions[n - 1], f, i);
   const double ep = std::log(P / pressures[n - 1].value);
