@@ -921,7 +921,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           saturation(cell, d, SaturationScan::never);
           beyond = side * cell.pressure.value >= side * Pc;
         }
-        return beyond;
+        // A saturation point farther away than a jump lies on another branch.
+        return beyond && boundary::logDistance(cell.pressure.value, Pc) <= jumpDistance;
       };
       const double s = reverseUpward ? 1 : -1;
       bool reached = reverseToward(s);
@@ -1004,6 +1005,20 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           found = saturation(cell, d, SaturationScan::never) && boundarySide(cell) != 0 &&
                   boundary::logDistance(cell.pressure.value, Pc) <= branchProbe &&
                   !onTrace(fB, iB);
+          // Where the stop's pressure lies inside the lens at that mixture, the search from it
+          // may end on the edge the trace came along: the other lies beyond probes below or
+          // above.
+          for (const int way : {-1, 1}) {
+            if (found) break;
+            cell.restoreState(stop);
+            mix(cell, fB, iB);
+            setP(cell, Pc);
+            flash(cell);
+            found = cell.phaseState >= 2 && lensEdgeFrom(cell, way, Pc) &&
+                    boundarySide(cell) != 0 &&
+                    boundary::logDistance(cell.pressure.value, Pc) <= branchProbe &&
+                    !onTrace(fB, iB);
+          }
           if (found) {
             f = fB;
             i = iB;
@@ -1275,8 +1290,11 @@ bool EnvPX::lensEdgeNear(PVTCell& cell, int side, double P) {
         break;
       }
     }
-  if (inside == 0) return false;
-  double outside = P;
+  return inside != 0 && edgeBetween(cell, inside, P) && boundarySide(cell) == side &&
+         boundary::logDistance(cell.pressure.value, P) <= branchProbe;
+}
+
+bool EnvPX::edgeBetween(PVTCell& cell, double inside, double outside) {
   for (int k = 0; k < 60 && boundary::logDistance(inside, outside) > retracePressure; ++k) {
     const double mid = std::sqrt(inside * outside);
     setP(cell, mid);
@@ -1286,9 +1304,22 @@ bool EnvPX::lensEdgeNear(PVTCell& cell, int side, double P) {
   setP(cell, inside);
   flash(cell);
   setP(cell, outside);
-  return saturation(cell, inside > outside ? -1 : 1, SaturationScan::never) &&
-         boundarySide(cell) == side &&
-         boundary::logDistance(cell.pressure.value, P) <= branchProbe;
+  return saturation(cell, inside > outside ? -1 : 1, SaturationScan::never);
+}
+
+bool EnvPX::lensEdgeFrom(PVTCell& cell, int way, double P) {
+  // Probes farther and farther from P find the first pressure that does not split.
+  const TPzSet start(cell);
+  for (double probe = narrowestProbe; probe <= branchProbe; probe *= 2) {
+    setP(cell, P * std::exp(way * probe));
+    flash(cell);
+    if (cell.phaseState < 2) {
+      const double outside = cell.pressure.value;
+      cell.restoreState(start);
+      return edgeBetween(cell, P, outside);
+    }
+  }
+  return false;
 }
 
 bool EnvPX::besideThinLens(PVTCell& cell, int d, double* probe) {
