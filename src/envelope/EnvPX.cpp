@@ -810,21 +810,29 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // points of both sides), or a point of the near side on another branch far away in
         // pressure (beside a tongue, the dew points of traces far below): the target's point
         // of the near side, near the near point's pressure, is reached where the boundary runs
-        // there.
+        // there. And where the target's search left it one phase, having stepped past a lens of
+        // it thinner than its steps (0.01 bar thick, just above CO2's critical temperature).
         const bool farTarget = targetSaturated && boundarySide(targetCopy) == boundarySide(cell) &&
                                boundary::logDistance(targetCopy.pressure.value, Pc) > branchProbe;
+        const bool missedTarget = boundarySide(targetCopy) == 0;
         if (ub < 1 && Pc < top && !retraced && !isSinglePhase(cell) &&
             ((!targetSaturated && boundarySide(targetCopy) == boundarySide(cell)) || across ||
-             farTarget)) {
+             farTarget || missedTarget)) {
           const TPzSet nearState(cell);
           cell.restoreState(targetCopy);
           double fL = f, iL = i;
           // The target is recorded as the saturation point the search confirmed, not as the
           // state its own search left; from another branch, that search starts at the near
           // point's pressure.
-          if (farTarget) setP(cell, Pc);
+          if (farTarget || missedTarget) setP(cell, Pc);
           reachedTarget = saturatedNear(cell, d, boundarySide(nearState),
-                                        across || farTarget ? Pc : targetCopy.pressure.value);
+                                        across || farTarget || missedTarget
+                                            ? Pc
+                                            : targetCopy.pressure.value);
+          if (!reachedTarget && missedTarget) {
+            cell.restoreState(targetCopy);
+            reachedTarget = lensEdgeNear(cell, boundarySide(nearState), Pc);
+          }
           if (reachedTarget) {
             cell.saveState(targetState);
             reachedTarget = joinsBranch(cell, nearState, Af, Ai, f, i, d, &fL, &iL);
@@ -913,7 +921,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           saturation(cell, d, SaturationScan::never);
           beyond = side * cell.pressure.value >= side * Pc;
         }
-        return beyond;
+        // A saturation point farther away than a jump lies on another branch.
+        return beyond && boundary::logDistance(cell.pressure.value, Pc) <= jumpDistance;
       };
       const double s = reverseUpward ? 1 : -1;
       bool reached = reverseToward(s);
@@ -996,6 +1005,20 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           found = saturation(cell, d, SaturationScan::never) && boundarySide(cell) != 0 &&
                   boundary::logDistance(cell.pressure.value, Pc) <= branchProbe &&
                   !onTrace(fB, iB);
+          // Where the stop's pressure lies inside the lens at that mixture, the search from it
+          // may end on the edge the trace came along: the other lies beyond probes below or
+          // above.
+          for (const int way : {-1, 1}) {
+            if (found) break;
+            cell.restoreState(stop);
+            mix(cell, fB, iB);
+            setP(cell, Pc);
+            flash(cell);
+            found = cell.phaseState >= 2 && lensEdgeFrom(cell, way, Pc) &&
+                    boundarySide(cell) != 0 &&
+                    boundary::logDistance(cell.pressure.value, Pc) <= branchProbe &&
+                    !onTrace(fB, iB);
+          }
           if (found) {
             f = fB;
             i = iB;
@@ -1249,6 +1272,54 @@ bool EnvPX::joinsBranch(PVTCell& cell, const TPzSet& from, double f0, double i0,
 bool EnvPX::saturatedNear(PVTCell& cell, int d, int side, double P) {
   return saturation(cell, d, SaturationScan::never) && boundarySide(cell) == side &&
          boundary::logDistance(cell.pressure.value, P) <= branchProbe;
+}
+
+bool EnvPX::lensEdgeNear(PVTCell& cell, int side, double P) {
+  // Probes nearer and nearer P on either side find the lens; its edge lies between the first
+  // probe that splits and P.
+  setP(cell, P);
+  flash(cell);
+  if (cell.phaseState >= 2) return false;
+  double inside = 0;
+  for (double probe = branchProbe; probe >= narrowestProbe && inside == 0; probe /= 2)
+    for (const double sign : {1.0, -1.0}) {
+      setP(cell, P * std::exp(sign * probe));
+      flash(cell);
+      if (cell.phaseState >= 2) {
+        inside = cell.pressure.value;
+        break;
+      }
+    }
+  return inside != 0 && edgeBetween(cell, inside, P) && boundarySide(cell) == side &&
+         boundary::logDistance(cell.pressure.value, P) <= branchProbe;
+}
+
+bool EnvPX::edgeBetween(PVTCell& cell, double inside, double outside) {
+  for (int k = 0; k < 60 && boundary::logDistance(inside, outside) > retracePressure; ++k) {
+    const double mid = std::sqrt(inside * outside);
+    setP(cell, mid);
+    flash(cell);
+    (cell.phaseState >= 2 ? inside : outside) = mid;
+  }
+  setP(cell, inside);
+  flash(cell);
+  setP(cell, outside);
+  return saturation(cell, inside > outside ? -1 : 1, SaturationScan::never);
+}
+
+bool EnvPX::lensEdgeFrom(PVTCell& cell, int way, double P) {
+  // Probes farther and farther from P find the first pressure that does not split.
+  const TPzSet start(cell);
+  for (double probe = narrowestProbe; probe <= branchProbe; probe *= 2) {
+    setP(cell, P * std::exp(way * probe));
+    flash(cell);
+    if (cell.phaseState < 2) {
+      const double outside = cell.pressure.value;
+      cell.restoreState(start);
+      return edgeBetween(cell, P, outside);
+    }
+  }
+  return false;
 }
 
 bool EnvPX::besideThinLens(PVTCell& cell, int d, double* probe) {

@@ -168,6 +168,16 @@ private:
   // Whether the cell's mixture has a saturation point of kind d on the side given (bubble or
   // dew) next to P, within a probe's distance in ln P; the cell is left at its search's end.
   bool saturatedNear(PVTCell& cell, int d, int side, double P);
+  // Whether the cell's mixture has a saturation point of the side given on the edge of a
+  // two-phase lens next to P, within a probe's distance in ln P, where the lens is thinner than
+  // a saturation search's steps and they pass it by; the cell is left at its search's end.
+  bool lensEdgeNear(PVTCell& cell, int side, double P);
+  // The saturation point of the cell's mixture between a pressure where it splits and one where
+  // it does not, bracketed and then searched; the cell is left at the search's end.
+  bool edgeBetween(PVTCell& cell, double inside, double outside);
+  // From P, where the cell's mixture splits, the edge of its two-phase stretch the way given in
+  // pressure (-1 down, 1 up) within a probe's distance in ln P, as edgeBetween.
+  bool lensEdgeFrom(PVTCell& cell, int way, double P);
   // The last recorded point is at (f, i) and P within the closing tolerances.
   bool atLastPoint(double f, double i, double P) const;
   // The point (f, i) at P with liquid fraction L lies on the trace's own points: an earlier

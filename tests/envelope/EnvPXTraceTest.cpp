@@ -407,6 +407,12 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   // within the band of the stretches of its lower one, and passes the critical point there.
   // The dead oil at 303.5 K: past the nose at 7.2e-4 of oil the dew branch runs back up along
   // the band, where the searches of the next mixtures find the dew points of traces far below.
+  // At 304.25 K its lens is 0.012 bar thick at 1e-4 of oil and closes at 8.93e-5: the searches
+  // of the mixtures along its lower edge step past it, and the trace finds them by probing next
+  // to the edge it follows. At the lens's end of the volatile oil, with CO2 as the feed, the
+  // turn's search from inside the lens ends on the edge it came along, and one of its
+  // reversals on the dew points of traces of the oil far below; the turn takes the lens's
+  // other edge, probed for.
   FluidSpec volatileOil = acidGasFluid();
   volatileOil.z = acidGas[4].oil;
   struct Case {
@@ -435,6 +441,10 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
        Kind::PR79, false, false},
       {"dead oil with CO2 at 303.5 K", acidGasDeadOil, acidGas[0].injectant, 303.5, Kind::PR79,
        true, false},
+      {"dead oil with CO2 at 304.25 K", acidGasDeadOil, acidGas[0].injectant, 304.25,
+       Kind::PR79, false, false},
+      {"CO2 with volatile oil at 304.25 K", acidGasCO2, acidGas[4].oil, 304.25, Kind::PR79,
+       false, true},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
       {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
