@@ -999,25 +999,28 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // lens's other edge, which starts back at the trace's last mixture next to the stop's
         // pressure.
         if (!found && boundarySide(missed) == 0) {
-          cell.restoreState(stop);
-          mix(cell, fB, iB);
-          setP(cell, Pc);
-          found = saturation(cell, d, SaturationScan::never) && boundarySide(cell) != 0 &&
-                  boundary::logDistance(cell.pressure.value, Pc) <= branchProbe &&
-                  !onTrace(fB, iB);
+          // The last mixture at the stop's pressure, and whether the cell ends on an edge of it
+          // next to that pressure that the trace has not followed.
+          auto atLastMixture = [&] {
+            cell.restoreState(stop);
+            mix(cell, fB, iB);
+            setP(cell, Pc);
+          };
+          auto otherEdge = [&] {
+            return boundarySide(cell) != 0 &&
+                   boundary::logDistance(cell.pressure.value, Pc) <= branchProbe &&
+                   !onTrace(fB, iB);
+          };
+          atLastMixture();
+          found = saturation(cell, d, SaturationScan::never) && otherEdge();
           // Where the stop's pressure lies inside the lens at that mixture, the search from it
           // may end on the edge the trace came along: the other lies beyond probes below or
           // above.
           for (const int way : {-1, 1}) {
             if (found) break;
-            cell.restoreState(stop);
-            mix(cell, fB, iB);
-            setP(cell, Pc);
+            atLastMixture();
             flash(cell);
-            found = cell.phaseState >= 2 && lensEdgeFrom(cell, way, Pc) &&
-                    boundarySide(cell) != 0 &&
-                    boundary::logDistance(cell.pressure.value, Pc) <= branchProbe &&
-                    !onTrace(fB, iB);
+            found = cell.phaseState >= 2 && lensEdgeFrom(cell, way, Pc) && otherEdge();
           }
           if (found) {
             f = fB;
