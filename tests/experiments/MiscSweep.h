@@ -1,10 +1,12 @@
 #pragma once
-// The MMP of injectants into oils across temperature and injectant composition against a row of
-// textbook mixing cells (MixingCells.h): the rich gas into a light oil, methane/propane blends
-// into a dead oil, and single components into a volatile oil. The cases of the sweep program
-// tests/sweeps/MMPSweep.cpp, of which the suites run a slice.
+// The MMP of injectants into oils across temperature and injectant composition against the key
+// tie lines of the textbook Peng-Robinson or a row of textbook mixing cells (MixingCells.h): the
+// rich gas into a light oil, methane/propane blends into a dead oil, and single components into
+// a volatile oil. The cases of the sweep program tests/sweeps/MMPSweep.cpp, of which the suites
+// run slices.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,8 +62,8 @@ struct MMPOutcome {
   std::string mechanism, report;
 };
 
-// The MMP with 20 cells, and the mixing cells' (the row given).
-inline MMPOutcome runMMPCase(const MMPCase& c, const MixingCellRow& row) {
+// The program's MMP with 20 cells, its report and predicted mechanism.
+inline MMPOutcome programMMP(const MMPCase& c) {
   MiscLab lab(c.fluid, c.injectant, c.T, 100 * eostest::bar);
   lab.cell().pressure.value = 100 * eostest::bar;
   MMP_Expt test(*lab.scope, nullptr, 20);
@@ -72,19 +74,103 @@ inline MMPOutcome runMMPCase(const MMPCase& c, const MixingCellRow& row) {
   const std::string::size_type at = out.report.find("Predicted Mechanism = ");
   if (at != std::string::npos)
     out.mechanism = out.report.substr(at + 22, out.report.find('\n', at) - at - 22);
+  return out;
+}
+
+// The MMP with 20 cells, and the mixing cells' (the row given).
+inline MMPOutcome runMMPCase(const MMPCase& c, const MixingCellRow& row) {
+  MMPOutcome out = programMMP(c);
   out.cells = mixingCellMMP(c.fluid, c.injectant, c.T, 0.5 * out.mmp, 1.5 * out.mmp, row);
   return out;
 }
 
+// The key tie line of a condensing drive, the one whose extension passes through the
+// injectant, followed up in pressure to where it closes at a critical point: the pressure [Pa]
+// of that closing. The injectant carries a trace of
+// the oil so that the tie line holds every component. From Wilson's K-values the textbook
+// negative flash loses this tie line well before it closes (the methane/propane blends at
+// 355 K: 0.35 long at 116 bar, gone at 120), so each step of 1 % starts from the last one's
+// K-values; where it collapses, bisection brackets the end within 1e-5, and the squared
+// length, which falls linearly into a critical point, is extrapolated to zero. Infinite when
+// no tie line is found between from and to, or none closes below to.
+inline double injectionTieLineClosing(const MMPCase& c, double from, double to) {
+  constexpr double oilTrace = 1e-6, step = 1.01, lostLength = 0.05;
+  FluidSpec fluid = c.fluid;
+  for (std::size_t i = 0; i < fluid.z.size(); ++i)
+    fluid.z[i] = (1 - oilTrace) * c.injectant[i] + oilTrace * c.fluid.z[i];
+  auto flash = [&](const std::vector<double>& K, double P) {
+    return flashtest::substitute(fluid, K, c.T, P, 20000, 1e-11);
+  };
+  auto length = [](const flashtest::Substitution& s) {
+    double sum = 0;
+    for (std::size_t i = 0; i < s.x.size(); ++i) sum += std::fabs(s.y[i] - s.x[i]);
+    return sum;
+  };
+  constexpr double none = std::numeric_limits<double>::infinity();
+  for (double P = from; P <= to; P *= step) {
+    flashtest::Substitution last = flash(flashtest::wilsonK(fluid, c.T, P), P);
+    if (!last.converged) continue;
+    // Followed up to where it collapses, which [lo, hi] brackets.
+    double lo = P, hi = 0, below = P, belowLength = length(last);
+    auto advance = [&](double next) {
+      const flashtest::Substitution s = flash(last.K, next);
+      if (!s.converged) return false;
+      below = lo;
+      belowLength = length(last);
+      lo = next;
+      last = s;
+      return true;
+    };
+    while (lo <= to && advance(lo * step)) {
+    }
+    if (lo > to) return none;
+    hi = lo * step;
+    while (hi > lo * (1 + 1e-5)) {
+      const double mid = std::sqrt(lo * hi);
+      if (!advance(mid)) hi = mid;
+    }
+    const double L1 = length(last), L2 = belowLength;
+    // A long tie line that collapses was lost, not closed: it is looked for again above.
+    if (L1 > lostLength) {
+      P = hi;
+      continue;
+    }
+    const double end =
+        L2 > L1 ? std::min(lo + (lo - below) * L1 * L1 / (L2 * L2 - L1 * L1), hi) : hi;
+    return end > to ? none : end;
+  }
+  return none;
+}
+
+// The MMP by the key tie lines where the condensing drive decides: the first-contact pressure of
+// the dilution line, or the closing of the tie line through the injectant where that comes
+// first.
+struct TieLineMMP {
+  double firstContact = 0, closing = 0;  // [Pa]
+  double mmp() const { return std::min(firstContact, closing); }
+};
+
+inline TieLineMMP tieLineMMP(const MMPCase& c) {
+  TieLineMMP out;
+  out.firstContact = firstContactPressure(c.fluid, c.injectant, c.T, 20e5, 200e5);
+  out.closing = injectionTieLineClosing(c, 0.3 * out.firstContact, 3 * out.firstContact);
+  return out;
+}
+
 // A step of the MMP between neighbouring cases of a series no larger than half as much again
-// as the larger step of the mixing cells' MMP and first-contact pressure, and half a per cent:
+// as the larger step of the reference's MMP and first-contact pressure, and half a per cent:
 // a jump to the injectant's own saturation pressure, or from one key tie line to another, is
 // several times larger.
+inline bool continuousStep(double from, double to, double referenceStep) {
+  return std::fabs(std::log(to / from)) <= 1.5 * referenceStep + 0.005;
+}
+
+inline double logStep(double a, double b) { return std::fabs(std::log(b / a)); }
+
 inline bool continuousStep(const MMPOutcome& a, const MMPOutcome& b) {
-  const double step = std::fabs(std::log(b.mmp / a.mmp));
-  const double cells = std::max(std::fabs(std::log(b.cells.mmp() / a.cells.mmp())),
-                                std::fabs(std::log(b.cells.firstContact / a.cells.firstContact)));
-  return step <= 1.5 * cells + 0.005;
+  return continuousStep(a.mmp, b.mmp,
+                        std::max(logStep(a.cells.mmp(), b.cells.mmp()),
+                                 logStep(a.cells.firstContact, b.cells.firstContact)));
 }
 
 }  // namespace misctest
