@@ -940,15 +940,19 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         return backOnTrace(fP, iP, cell.pressure.value,
                            isSinglePhase(cell) ? 0.5 : cell.liquid.fraction);
       };
-      if ((!reached || boundarySide(cell) != boundarySide(stop) || onTrace(f, i)) &&
-          boundarySide(stop) != 0 && n >= 2) {
+      // A continuation that ran along a thin lens to its end hands back the lens's closing
+      // point, which has no side: the boundary turns there onto the lens's other edge, and
+      // nothing else is looked for.
+      const bool atLensEnd = boundarySide(stop) == 0;
+      if ((!reached || boundarySide(cell) != boundarySide(stop) || onTrace(f, i) || atLensEnd) &&
+          n >= 2) {
         const TPzSet missed(cell);
         // Unless the stop lies beside a thin lens of its own mixture, narrower than the probe
         // of a branch going on, inside which that probe finds the branch going on: the trace
         // follows it to the same target.
         cell.restoreState(stop);
         double Gf = 0, Gi = 0, probe = 0;
-        if (besideThinLens(cell, -d, &probe) &&
+        if (!atLensEnd && besideThinLens(cell, -d, &probe) &&
             branchGoesOn(cell, Af, Ai, fT, iT, -d, probe, &Gf, &Gi)) {
           d = -d;
           recordGoingOn(Gf, Gi);
@@ -963,7 +967,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // First on the reversal's side of the stop in pressure, then on the other: at the tip
         // of a one-phase tongue the trace came up one side and the branch goes back along
         // the other.
-        for (int way = 0; way < 2 && !found; ++way) {
+        for (int way = 0; way < 2 && !found && !atLensEnd; ++way) {
           for (double size = reversalStep; !found && size > reversalStep / 100; size /= 2) {
             cell.restoreState(stop);
             const double Pt = Pc * (1 + size * (way == 0 ? d : -d));
@@ -990,7 +994,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // At the nose of a branch that turns in composition the new branch may lie on the
         // other side of the stop in pressure than the alternation of reversals expects; it
         // still keeps the stop's side of the boundary.
-        if (!found) {
+        if (!found && !atLensEnd) {
           cell.restoreState(stop);
           found = reverseToward(-s) && boundarySide(cell) == boundarySide(stop) && !onTrace(f, i);
         }
@@ -999,17 +1003,33 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
         // lens's other edge, which starts back at the trace's last mixture next to the stop's
         // pressure.
         if (!found && boundarySide(missed) == 0) {
-          // The last mixture at the stop's pressure, and whether the cell ends on an edge of it
+          // Reached from the lens's end, the other edge runs beside the one the trace came
+          // along, on the same side of the boundary, closer than any stretch of the trace
+          // tells apart from its own points: it is taken up where the edge the trace came along
+          // has changed sides (at its critical point), within the band of the turn.
+          std::size_t from = n - 2;
+          if (atLensEnd) {
+            const bool liquid = liquidFractions[from] >= 0.5;
+            std::size_t k = from;
+            while (k > 0 && k != gapRow && (liquidFractions[k] >= 0.5) == liquid &&
+                   boundary::logDistance(pressures[k].value, Pc) <= stretchDistance)
+              --k;
+            if ((liquidFractions[k] >= 0.5) != liquid &&
+                boundary::logDistance(pressures[k].value, Pc) <= stretchDistance)
+              from = k;
+          }
+          const double fE = feedFractions[from], iE = injectantFractions[from];
+          // That mixture at the stop's pressure, and whether the cell ends on an edge of it
           // next to that pressure that the trace has not followed.
           auto atLastMixture = [&] {
             cell.restoreState(stop);
-            mix(cell, fB, iB);
+            mix(cell, fE, iE);
             setP(cell, Pc);
           };
           auto otherEdge = [&] {
             return boundarySide(cell) != 0 &&
                    boundary::logDistance(cell.pressure.value, Pc) <= branchProbe &&
-                   !onTrace(fB, iB);
+                   !onTrace(fE, iE);
           };
           atLastMixture();
           found = saturation(cell, d, SaturationScan::never) && otherEdge();
@@ -1023,8 +1043,8 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
             found = cell.phaseState >= 2 && lensEdgeFrom(cell, way, Pc) && otherEdge();
           }
           if (found) {
-            f = fB;
-            i = iB;
+            f = fE;
+            i = iE;
           }
         }
         if (found)
@@ -1146,8 +1166,14 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       pastStart = true;
       continue;
     }
-    if (std::fabs(iFirst - lastInjectantFraction) > closingFraction ||
-        boundary::logDistance(firstState.pressure.value, lastPressure.value) > closingDistance) {
+    // A step onto the first point itself, refused as a return onto the trace, has closed the
+    // loop there.
+    const bool reachedFirst =
+        retraced && std::fabs(retracedInjectantFraction - iFirst) <= closingFraction;
+    if (reachedFirst) retraced = false;
+    if (!reachedFirst &&
+        (std::fabs(iFirst - lastInjectantFraction) > closingFraction ||
+         boundary::logDistance(firstState.pressure.value, lastPressure.value) > closingDistance)) {
       cell.restoreState(firstState);
       closingLoop = true;
       addPointFilled(cell, fFirst, iFirst);

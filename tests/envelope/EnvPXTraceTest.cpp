@@ -412,7 +412,12 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   // to the edge it follows. At the lens's end of the volatile oil, with CO2 as the feed, the
   // turn's search from inside the lens ends on the edge it came along, and one of its
   // reversals on the dew points of traces of the oil far below; the turn takes the lens's
-  // other edge, probed for.
+  // other edge, probed for. The dead oil's lens with CO2 as the feed: the trace comes along the
+  // upper edge, through its critical point, to the end, where the continuation hands back the
+  // closing point; the lower edge runs on the same side of the boundary as the upper one's
+  // last stretch, nearer to it than the trace tells apart from its own points, and is taken up
+  // at the critical point's mixture. The loop closes on its first point, on the lens's upper
+  // edge.
   FluidSpec volatileOil = acidGasFluid();
   volatileOil.z = acidGas[4].oil;
   struct Case {
@@ -445,6 +450,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
        Kind::PR79, false, false},
       {"CO2 with volatile oil at 304.25 K", acidGasCO2, acidGas[4].oil, 304.25, Kind::PR79,
        false, true},
+      {"CO2 with dead oil at 304.25 K", acidGasCO2, acidGas[0].oil, 304.25, Kind::PR79, false,
+       true},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
       {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
