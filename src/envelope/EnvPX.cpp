@@ -999,10 +999,10 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           found = reverseToward(-s) && boundarySide(cell) == boundarySide(stop) && !onTrace(f, i);
         }
         // Where the stop is the end of a thin lens, the search from it ends on the lens's
-        // closing point, which splits into no two phases: the boundary turns there onto the
-        // lens's other edge, which starts back at the trace's last mixture next to the stop's
-        // pressure.
-        if (!found && boundarySide(missed) == 0) {
+        // closing point, which splits into no two phases (or, from the closing point itself,
+        // on a branch far away): the boundary turns there onto the lens's other edge, which
+        // starts back at the trace's last mixture next to the stop's pressure.
+        if (!found && (atLensEnd || boundarySide(missed) == 0)) {
           // Reached from the lens's end, the other edge runs beside the one the trace came
           // along, on the same side of the boundary, closer than any stretch of the trace
           // tells apart from its own points: it is taken up where the edge the trace came along
