@@ -52,6 +52,9 @@ constexpr double branchProbe = 0.02;
 constexpr double narrowestProbe = 1e-10;
 // Saturation searches of one check that a step of a continuation stays on its branch.
 constexpr int joinSearches = 400;
+// Halvings of a step between the two sides of the boundary down to the critical point between
+// them: enough to bring the mixtures within rounding of each other.
+constexpr int criticalHalvings = 60;
 
 // A step's gain of injectant, from the smaller fraction, which carries the digits.
 double step(double f0, double i0, double f1, double i1) {
@@ -231,8 +234,11 @@ bool EnvPX::backOnTrace(double f, double i, double P, double L) const {
   bool back = n >= 2 && n - 1 != gapRow && stepsBack(n - 2, n - 1, f, i, P, L);
   for (std::size_t k = 0; k + 1 < n && !back; ++k) back = samePoint(k, f, i, P, L);
   // The stretches before the last two steps, which the new point may still be turning from.
+  // Nor do the stretches of the edge beside which the trace turned at a lens's end: the other
+  // edge runs along them, nearer than their band.
   for (std::size_t k = 0; k + 3 < n && !back; ++k)
-    back = k + 1 != gapRow && onStretch(k, f, i, P, L) && !turningFrom(k, f, i, P);
+    back = k + 1 != gapRow && !(k >= lensEdgeFirst && k + 1 < lensEdgeEnd) &&
+           onStretch(k, f, i, P, L) && !turningFrom(k, f, i, P);
   return back;
 }
 
@@ -445,6 +451,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
   lastBranch = 0;
   retraced = closingLoop = tracing = false;
   gapRow = 0;
+  lensEdgeFirst = lensEdgeEnd = 0;
   if (!prepare(cell, command, writer)) {
     // The streams' preparation may have cleaned FEED before it failed.
     if (preparedState) cell.loadState(*preparedState);
@@ -991,13 +998,6 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
             }
           }
         }
-        // At the nose of a branch that turns in composition the new branch may lie on the
-        // other side of the stop in pressure than the alternation of reversals expects; it
-        // still keeps the stop's side of the boundary.
-        if (!found && !atLensEnd) {
-          cell.restoreState(stop);
-          found = reverseToward(-s) && boundarySide(cell) == boundarySide(stop) && !onTrace(f, i);
-        }
         // Where the stop is the end of a thin lens, the search from it ends on the lens's
         // closing point, which splits into no two phases (or, from the closing point itself,
         // on a branch far away): the boundary turns there onto the lens's other edge, which
@@ -1045,7 +1045,22 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           if (found) {
             f = fE;
             i = iE;
+            // The edge the trace came along, back to where it leaves the band of the turn.
+            const bool liquid = liquidFractions[n - 2] >= 0.5;
+            std::size_t k = n - 1;
+            while (k > 0 && k - 1 != gapRow && (liquidFractions[k - 1] >= 0.5) == liquid &&
+                   boundary::logDistance(pressures[k - 1].value, Pc) <= stretchDistance)
+              --k;
+            lensEdgeFirst = k;
+            lensEdgeEnd = n;
           }
+        }
+        // At the nose of a branch that turns in composition the new branch may lie on the
+        // other side of the stop in pressure than the alternation of reversals expects; it
+        // still keeps the stop's side of the boundary.
+        if (!found && !atLensEnd) {
+          cell.restoreState(stop);
+          found = reverseToward(-s) && boundarySide(cell) == boundarySide(stop) && !onTrace(f, i);
         }
         if (found)
           reached = true;
@@ -1243,7 +1258,9 @@ void EnvPX::completeCricondenbar(PVTCell& cell, double highest, double iBelow, d
 bool EnvPX::joinsBranch(PVTCell& cell, const TPzSet& from, double f0, double i0, double f1,
                         double i1, int d, double* fL, double* iL) {
   const int side = boundarySide(from);
-  if (side == 0 || boundarySide(cell) == -side) return true;
+  if (side == 0) return true;
+  if (boundarySide(cell) == -side)
+    return meetsAtCriticalPoint(cell, from, f0, i0, f1, i1, d, fL, iL);
   struct Point {
     double f, i;
     TPzSet state;
@@ -1296,6 +1313,50 @@ bool EnvPX::joinsBranch(PVTCell& cell, const TPzSet& from, double f0, double i0,
   }
   cell.restoreState(last.state);
   return true;
+}
+
+bool EnvPX::meetsAtCriticalPoint(PVTCell& cell, const TPzSet& from, double f0, double i0,
+                                 double f1, double i1, int d, double* fL, double* iL) {
+  const int side = boundarySide(from);
+  const TPzSet far(cell);
+  TPzSet last = from, next = far;
+  double fa = f0, ia = i0, fb = f1, ib = i1;
+  // The two sides meet only at a critical point: halving the step between the last point of
+  // the start's side and the first of the other, their pressures close in on one. Where they
+  // stay apart as their mixtures close in (the dew point at a tongue's tip and the bubble
+  // point above it), the step jumped from one branch to another.
+  for (int k = 0; k < criticalHalvings; ++k) {
+    const double scale = std::min({fa, ia, fb, ib});
+    if (std::fabs(step(fa, ia, fb, ib)) <= stepNoise * scale) break;
+    const double P0 = last.pressure.value, P1 = next.pressure.value;
+    if (boundary::logDistance(P0, P1) <= stretchDistance) break;
+    const double fm = (fa + fb) / 2, im = (ia + ib) / 2;
+    mix(cell, fm, im);
+    setP(cell, boundary::geometricMean(P0, P1));
+    const bool found = saturation(cell, d, SaturationScan::never);
+    const int sideFound = found ? boundarySide(cell) : 0;
+    const double lo = std::min(P0, P1), hi = std::max(P0, P1), P = cell.pressure.value;
+    const bool between = P >= lo * (1 - branchProbe) && P <= hi * (1 + branchProbe);
+    if (sideFound == side && between) {
+      last = TPzSet(cell);
+      fa = fm;
+      ia = im;
+    } else if (sideFound == -side && between) {
+      next = TPzSet(cell);
+      fb = fm;
+      ib = im;
+    } else {
+      break;
+    }
+  }
+  if (boundary::logDistance(last.pressure.value, next.pressure.value) <= stretchDistance) {
+    cell.restoreState(far);
+    return true;
+  }
+  cell.restoreState(last);
+  *fL = fa;
+  *iL = ia;
+  return false;
 }
 
 bool EnvPX::saturatedNear(PVTCell& cell, int d, int side, double P) {

@@ -160,11 +160,17 @@ private:
   // Whether the boundary of kind d runs from the saturation point from, at (f0, i0), to the
   // cell's, at (f1, i1), on one side without a break: halving the step, each saturation point
   // searched from its near neighbour's pressure (or between the two neighbours'), down to
-  // neighbours next to each other in pressure.
+  // neighbours next to each other in pressure. To a point of the other side it runs only
+  // through a critical point (meetsAtCriticalPoint).
   // Where it breaks (a turn the searches stepped over onto another leg), the cell is left at
   // the last point before the break, whose fractions (fL, iL) receive.
   bool joinsBranch(PVTCell& cell, const TPzSet& from, double f0, double i0, double f1,
                    double i1, int d, double* fL, double* iL);
+  // Whether the boundary runs from the saturation point from, at (f0, i0), to the cell's on the
+  // other side, at (f1, i1), through a critical point between them. Where it does not, the cell
+  // is left at the last point of from's side found, whose fractions (fL, iL) receive.
+  bool meetsAtCriticalPoint(PVTCell& cell, const TPzSet& from, double f0, double i0, double f1,
+                            double i1, int d, double* fL, double* iL);
   // Whether the cell's mixture has a saturation point of kind d on the side given (bubble or
   // dew) next to P, within a probe's distance in ln P; the cell is left at its search's end.
   bool saturatedNear(PVTCell& cell, int d, int side, double P);
@@ -224,6 +230,9 @@ private:
   void reverseRecords(std::size_t from);
   // The first record after a gap in the loop (0 without one).
   std::size_t gapRow = 0;
+  // The records [first, end) of the edge along which the trace came to the end of a thin lens,
+  // beside which it turned onto the other edge, nearer than a stretch tells apart.
+  std::size_t lensEdgeFirst = 0, lensEdgeEnd = 0;
 
   void writePlots(OutputSet& out, OutputSet& figures, const Table& table, const Table& bubble,
                   const Table& dew, double localMax, const Units* yUnit, const Quantity& T);

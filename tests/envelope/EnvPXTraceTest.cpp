@@ -417,7 +417,11 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   // closing point; the lower edge runs on the same side of the boundary as the upper one's
   // last stretch, nearer to it than the trace tells apart from its own points, and is taken up
   // at the critical point's mixture. The loop closes on its first point, on the lens's upper
-  // edge.
+  // edge. The black oil at 304.25 K: the dew branch rises to the tip of a one-phase tongue,
+  // 1.45e-4 of oil at 73.3 bar, over which a continuation steps onto the bubble branch above
+  // (from a dew point at 71.98 bar to a bubble point at 73.89 bar, no critical point between):
+  // the branch turns at the tip, runs along the tongue's upper side to the end of the lens
+  // above it, and back along the lens's upper edge, 0.01 bar above the way it came.
   FluidSpec volatileOil = acidGasFluid();
   volatileOil.z = acidGas[4].oil;
   struct Case {
@@ -452,6 +456,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
        false, true},
       {"CO2 with dead oil at 304.25 K", acidGasCO2, acidGas[0].oil, 304.25, Kind::PR79, false,
        true},
+      {"black oil with CO2 at 304.25 K", blackOil, acidGas[2].injectant, 304.25, Kind::PR79,
+       false, false},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
       {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
