@@ -1149,6 +1149,33 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
       }
       reversed = true;
     } else if (cell.pressure.value < top) {
+      // A target whose search ended on neither side of the boundary, on a state that neither
+      // splits nor is one phase, stepped past a two-phase sliver thinner than its steps (just
+      // below CO2's critical temperature, 1e-6 bar thick at 5e-8 of oil): it is searched next to
+      // the last point's pressure, and probed for nearer still.
+      const int anchorSide = boundarySide(anchorState);
+      if (boundarySide(cell) == 0 && !isSinglePhase(cell) && anchorSide != 0) {
+        const TPzSet missed(cell);
+        const double P = lastPressure.value;
+        setP(cell, P);
+        bool near = saturatedNear(cell, d, anchorSide, P);
+        if (!near) {
+          cell.restoreState(missed);
+          near = lensEdgeNear(cell, anchorSide, P);
+        }
+        // Where the mixture splits at that pressure, the sliver's edge of the branch's side lies
+        // beyond probes below or above it.
+        for (const int way : {-1, 1}) {
+          if (near) break;
+          cell.restoreState(missed);
+          setP(cell, P);
+          flash(cell);
+          near = cell.phaseState >= 2 && lensEdgeFrom(cell, way, P) &&
+                 boundarySide(cell) == anchorSide &&
+                 boundary::logDistance(cell.pressure.value, P) <= branchProbe;
+        }
+        if (!near) cell.restoreState(missed);
+      }
       if (isSinglePhase(cell)) {
         lastFeedFraction = f;
         lastInjectantFraction = i;

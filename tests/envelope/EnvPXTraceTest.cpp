@@ -422,6 +422,9 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
   // (from a dew point at 71.98 bar to a bubble point at 73.89 bar, no critical point between):
   // the branch turns at the tip, runs along the tongue's upper side to the end of the lens
   // above it, and back along the lens's upper edge, 0.01 bar above the way it came.
+  // CO2 0.2 K below its critical temperature as the feed of the volatile oil: the two-phase
+  // sliver beside pure CO2 is 3e-5 bar thick at 5e-8 of oil, and the search of that mixture
+  // steps past it; the trace finds its dew edge by probing next to the last point.
   FluidSpec volatileOil = acidGasFluid();
   volatileOil.z = acidGas[4].oil;
   struct Case {
@@ -458,6 +461,8 @@ TEST(EnvPXTrace, SteepWindingDewBranchBesideAPureEnd) {
        true},
       {"black oil with CO2 at 304.25 K", blackOil, acidGas[2].injectant, 304.25, Kind::PR79,
        false, false},
+      {"CO2 with volatile oil at 303.9 K", acidGasCO2, acidGas[4].oil, 303.9, Kind::PR79, true,
+       true},
       {"dead oil with CO2 at 300 K", acidGasDeadOil, acidGas[0].injectant, 300, Kind::PR79,
        true, false},
       {"dead oil with CO2 at 305 K", acidGasDeadOil, acidGas[0].injectant, 305, Kind::PR79,
