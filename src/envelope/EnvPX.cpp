@@ -233,9 +233,9 @@ bool EnvPX::backOnTrace(double f, double i, double P, double L) const {
   // No stretch joins the points on either side of the gap.
   bool back = n >= 2 && n - 1 != gapRow && stepsBack(n - 2, n - 1, f, i, P, L);
   for (std::size_t k = 0; k + 1 < n && !back; ++k) back = samePoint(k, f, i, P, L);
-  // The stretches before the last two steps, which the new point may still be turning from.
-  // Nor do the stretches of the edge beside which the trace turned at a lens's end: the other
-  // edge runs along them, nearer than their band.
+  // The stretches before the last two steps, which the new point may still be turning from;
+  // not those of the edge beside which the trace turned at a lens's end, along which the other
+  // edge runs nearer than their band.
   for (std::size_t k = 0; k + 3 < n && !back; ++k)
     back = k + 1 != gapRow && !(k >= lensEdgeFirst && k + 1 < lensEdgeEnd) &&
            onStretch(k, f, i, P, L) && !turningFrom(k, f, i, P);
@@ -1151,7 +1151,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
     } else if (cell.pressure.value < top) {
       // A target whose search ended on neither side of the boundary, on a state that neither
       // splits nor is one phase, stepped past a two-phase sliver thinner than its steps (just
-      // below CO2's critical temperature, 1e-6 bar thick at 5e-8 of oil): it is searched next to
+      // below CO2's critical temperature, 3e-5 bar thick at 5e-8 of oil): it is searched next to
       // the last point's pressure, and probed for nearer still.
       const int anchorSide = boundarySide(anchorState);
       if (boundarySide(cell) == 0 && !isSinglePhase(cell) && anchorSide != 0) {
