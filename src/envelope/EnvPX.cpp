@@ -242,6 +242,14 @@ bool EnvPX::backOnTrace(double f, double i, double P, double L) const {
   return back;
 }
 
+std::size_t EnvPX::bandRunStart(std::size_t end, bool liquid, double P) const {
+  std::size_t k = end;
+  while (k > 0 && k - 1 != gapRow && (liquidFractions[k - 1] >= 0.5) == liquid &&
+         boundary::logDistance(pressures[k - 1].value, P) <= stretchDistance)
+    --k;
+  return k;
+}
+
 bool EnvPX::turningFrom(std::size_t k, double f, double i, double P) const {
   // At the tip of a thin tongue, or the end of a thin lens, the trace turns in a few short
   // steps, and the boundary's other side leaves the turn within the band of the stretch that
@@ -1007,17 +1015,13 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           // along, on the same side of the boundary, closer than any stretch of the trace
           // tells apart from its own points: it is taken up where the edge the trace came along
           // has changed sides (at its critical point), within the band of the turn.
+          const bool liquid = liquidFractions[n - 2] >= 0.5;
+          const std::size_t edgeFirst = bandRunStart(n - 1, liquid, Pc);
           std::size_t from = n - 2;
-          if (atLensEnd) {
-            const bool liquid = liquidFractions[from] >= 0.5;
-            std::size_t k = from;
-            while (k > 0 && k != gapRow && (liquidFractions[k] >= 0.5) == liquid &&
-                   boundary::logDistance(pressures[k].value, Pc) <= stretchDistance)
-              --k;
-            if ((liquidFractions[k] >= 0.5) != liquid &&
-                boundary::logDistance(pressures[k].value, Pc) <= stretchDistance)
-              from = k;
-          }
+          if (atLensEnd && edgeFirst > 0 &&
+              (liquidFractions[edgeFirst - 1] >= 0.5) != liquid &&
+              boundary::logDistance(pressures[edgeFirst - 1].value, Pc) <= stretchDistance)
+            from = edgeFirst - 1;
           const double fE = feedFractions[from], iE = injectantFractions[from];
           // That mixture at the stop's pressure, and whether the cell ends on an edge of it
           // next to that pressure that the trace has not followed.
@@ -1045,13 +1049,7 @@ void EnvPX::trace(PVTCell& cell, const PtrTo<Tank>& injection, Command& command,
           if (found) {
             f = fE;
             i = iE;
-            // The edge the trace came along, back to where it leaves the band of the turn.
-            const bool liquid = liquidFractions[n - 2] >= 0.5;
-            std::size_t k = n - 1;
-            while (k > 0 && k - 1 != gapRow && (liquidFractions[k - 1] >= 0.5) == liquid &&
-                   boundary::logDistance(pressures[k - 1].value, Pc) <= stretchDistance)
-              --k;
-            lensEdgeFirst = k;
+            lensEdgeFirst = edgeFirst;
             lensEdgeEnd = n;
           }
         }

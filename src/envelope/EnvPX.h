@@ -230,6 +230,10 @@ private:
   void reverseRecords(std::size_t from);
   // The first record after a gap in the loop (0 without one).
   std::size_t gapRow = 0;
+  // The first of the records before end that run back from end - 1 on one side of the boundary
+  // (liquid or not) within a stretch's band of P in pressure, not across the gap: the edge the
+  // trace came along to a turn at P.
+  std::size_t bandRunStart(std::size_t end, bool liquid, double P) const;
   // The records [first, end) of the edge along which the trace came to the end of a thin lens,
   // beside which it turned onto the other edge, nearer than a stretch tells apart.
   std::size_t lensEdgeFirst = 0, lensEdgeEnd = 0;

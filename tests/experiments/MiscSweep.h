@@ -86,13 +86,13 @@ inline MMPOutcome runMMPCase(const MMPCase& c, const MixingCellRow& row) {
 
 // The key tie line of a condensing drive, the one whose extension passes through the
 // injectant, followed up in pressure to where it closes at a critical point: the pressure [Pa]
-// of that closing. The injectant carries a trace of
-// the oil so that the tie line holds every component. From Wilson's K-values the textbook
-// negative flash loses this tie line well before it closes (the methane/propane blends at
-// 355 K: 0.35 long at 116 bar, gone at 120), so each step of 1 % starts from the last one's
-// K-values; where it collapses, bisection brackets the end within 1e-5, and the squared
-// length, which falls linearly into a critical point, is extrapolated to zero. Infinite when
-// no tie line is found between from and to, or none closes below to.
+// of that closing. The injectant carries a trace of the oil so that the tie line holds every
+// component. From Wilson's K-values the textbook negative flash loses this tie line well before
+// it closes (the methane/propane blends at 355 K: 0.35 long at 116 bar, gone at 120), so each
+// step of 1 % starts from the last one's K-values; where it collapses, bisection brackets the
+// end within 1e-5, and the squared length, which falls linearly into a critical point, is
+// extrapolated to zero. Infinite when no tie line is found between from and to, or none closes
+// below to.
 inline double injectionTieLineClosing(const MMPCase& c, double from, double to) {
   constexpr double oilTrace = 1e-6, step = 1.01, lostLength = 0.05;
   FluidSpec fluid = c.fluid;
@@ -111,7 +111,7 @@ inline double injectionTieLineClosing(const MMPCase& c, double from, double to) 
     flashtest::Substitution last = flash(flashtest::wilsonK(fluid, c.T, P), P);
     if (!last.converged) continue;
     // Followed up to where it collapses, which [lo, hi] brackets.
-    double lo = P, hi = 0, below = P, belowLength = length(last);
+    double lo = P, below = P, belowLength = length(last);
     auto advance = [&](double next) {
       const flashtest::Substitution s = flash(last.K, next);
       if (!s.converged) return false;
@@ -124,7 +124,7 @@ inline double injectionTieLineClosing(const MMPCase& c, double from, double to) 
     while (lo <= to && advance(lo * step)) {
     }
     if (lo > to) return none;
-    hi = lo * step;
+    double hi = lo * step;
     while (hi > lo * (1 + 1e-5)) {
       const double mid = std::sqrt(lo * hi);
       if (!advance(mid)) hi = mid;
@@ -161,16 +161,18 @@ inline TieLineMMP tieLineMMP(const MMPCase& c) {
 // as the larger step of the reference's MMP and first-contact pressure, and half a per cent:
 // a jump to the injectant's own saturation pressure, or from one key tie line to another, is
 // several times larger.
-inline bool continuousStep(double from, double to, double referenceStep) {
-  return std::fabs(std::log(to / from)) <= 1.5 * referenceStep + 0.005;
+// The MMPs [Pa] of the two cases, then the reference's and the first-contact pressures.
+inline bool continuousStep(double mmpA, double mmpB, double referenceA, double referenceB,
+                           double firstContactA, double firstContactB) {
+  auto logStep = [](double a, double b) { return std::fabs(std::log(b / a)); };
+  const double reference =
+      std::max(logStep(referenceA, referenceB), logStep(firstContactA, firstContactB));
+  return logStep(mmpA, mmpB) <= 1.5 * reference + 0.005;
 }
 
-inline double logStep(double a, double b) { return std::fabs(std::log(b / a)); }
-
 inline bool continuousStep(const MMPOutcome& a, const MMPOutcome& b) {
-  return continuousStep(a.mmp, b.mmp,
-                        std::max(logStep(a.cells.mmp(), b.cells.mmp()),
-                                 logStep(a.cells.firstContact, b.cells.firstContact)));
+  return continuousStep(a.mmp, b.mmp, a.cells.mmp(), b.cells.mmp(), a.cells.firstContact,
+                        b.cells.firstContact);
 }
 
 }  // namespace misctest

@@ -47,9 +47,8 @@ TEST(MiscibilitySweep, BlendsAcrossTheirCriticalComposition) {
     EXPECT_EQ(theory.closing < theory.firstContact, k.closesFirst) << c.name;
     EXPECT_NEAR(o.mmp / theory.mmp(), 1, 0.003) << c.name << "\n" << o.report;
     if (previous > 0) {
-      EXPECT_TRUE(continuousStep(previous, o.mmp,
-                                 std::max(logStep(previousReference, theory.mmp()),
-                                          logStep(previousFirstContact, theory.firstContact))))
+      EXPECT_TRUE(continuousStep(previous, o.mmp, previousReference, theory.mmp(),
+                                 previousFirstContact, theory.firstContact))
           << c.name;
     }
     previous = o.mmp;

@@ -28,10 +28,9 @@ struct Row {
 void report(const MMPCase& c, const Row& row, const Row* previous, double& worst) {
   const double off = row.program.mmp / row.reference - 1;
   worst = std::max(worst, std::fabs(off));
-  const bool step =
-      !previous || continuousStep(previous->program.mmp, row.program.mmp,
-                                  std::max(logStep(previous->reference, row.reference),
-                                           logStep(previous->firstContact, row.firstContact)));
+  const bool step = !previous || continuousStep(previous->program.mmp, row.program.mmp,
+                                               previous->reference, row.reference,
+                                               previous->firstContact, row.firstContact);
   const bool ok = std::fabs(off) <= 0.003 && step;
   failures += ok ? 0 : 1;
   std::printf("%-40s MMP %9.4f bar  reference %9.4f (%+7.3f %%), first contact %9.4f, "
