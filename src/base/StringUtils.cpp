@@ -58,3 +58,20 @@ std::string leadingText(const std::string& text, std::size_t maximumBytes) {
   if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = maximumBytes;
   return text.substr(0, cut);
 }
+
+std::size_t characterLength(std::string_view text, std::size_t i) {
+  if (i >= text.size()) return 0;
+  const auto byte = [&](std::size_t k) {
+    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+  };
+  const unsigned lead = byte(0);
+  if (lead < 0xC2 || lead > 0xF4) return 1;
+  const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+  const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (byte(1) < low || byte(1) > high) return 1;
+  for (std::size_t k = 2; k < length; ++k)
+    if ((byte(k) & 0xC0) != 0x80) return 1;
+  return length;
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // 0 when equal ignoring case (or the same pointer, null included); -256 when only a is null,
 // +256 when only b is null; otherwise the difference of the first upper-cased pair that differs.
@@ -20,6 +21,12 @@ std::string visibleText(const std::string& text);
 // a multi-byte character that would be cut is left out whole, so that text valid as UTF-8 stays
 // valid when it is cut. Bytes that are no UTF-8 are cut like any byte.
 std::string leadingText(const std::string& text, std::size_t maximumBytes);
+
+// The number of bytes of the character that starts at byte i of the text: 2 to 4 for a
+// well-formed UTF-8 sequence (no overlong form, surrogate or code point above U+10FFFF), else 1.
+// A byte that starts no such sequence (a lone continuation byte, the start of a sequence cut
+// short) is a character of its own, as an editor that reads the file as Latin-1 shows it.
+std::size_t characterLength(std::string_view text, std::size_t i);
 
 // Floating-point constants of IEEE double precision, held as exact values.
 struct MachineConstants {

@@ -104,9 +104,13 @@ void LineScanner::mapColumns() {
   startColumns.clear();
   std::uint32_t column = 0;
   const auto width = static_cast<std::uint32_t>(tabWidth < 1 ? 1 : tabWidth);
-  for (char c : line) {
-    startColumns.push_back(column);
-    column = c == '\t' ? (column / width + 1) * width : column + 1;
+  // One column per character, however many bytes it takes: a table typed with names such as
+  // "Äthan" lines up on screen, and its values must go where they stand there.
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t length = characterLength(line, i);
+    startColumns.insert(startColumns.end(), length, column);
+    column = line[i] == '\t' ? (column / width + 1) * width : column + 1;
+    i += length;
   }
   startColumns.push_back(column);
   endColumns = startColumns;

@@ -64,8 +64,10 @@ public:
   std::int32_t tabWidth = defaultTabWidth;  // [columns], 1 to 100
   std::string rawLine;                      // as read
   std::string line;                         // after substitution
-  // 0-based display columns of each character of the working line, plus one for the position
-  // after its end; substituted text takes the columns of the name it replaced.
+  // 0-based display columns of each byte of the working line, plus one for the position after
+  // its end: every byte of a UTF-8 character has the character's column, and the next character
+  // is one column on (characterLength). Substituted text takes the columns of the name it
+  // replaced.
   std::vector<std::uint32_t> startColumns;
   std::vector<std::uint32_t> endColumns;
   const DefineMap* defines;  // not owned

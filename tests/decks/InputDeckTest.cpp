@@ -2,7 +2,9 @@
 // unknown keywords and the error limit while reading, value warnings.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Expect.h"
 #include "support/DeckRun.h"
@@ -106,6 +108,39 @@ TEST(InputDeck, AByteOrderMarkStartingAnInputIsSkipped) {
     EXPECT_EQ(report.find("ERROR"), std::string::npos) << report;
     EXPECT_NE(report.find("\n* marked *\n"), std::string::npos) << report;
   }
+}
+
+// A component table as typed in an editor: names of two- and three-byte characters stand in
+// the same columns as their ASCII twin, so every row reads MW 100 and SG 0.80 and gets the same
+// critical temperature. The multi-byte rows once read SG 100 and Tc 0.80 K (MW 3.24e19). The
+// byte-order mark before the first line takes no column either.
+TEST(InputDeck, MultiByteNamesLeaveTheirValuesInTheirColumns) {
+  const DeckRun run(
+      "\xEF\xBB\xBF" "CHAR OIL\n"
+      "  COMP          MW      SG      Tc K\n"
+      "  \xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84      100     0.80\n"
+      "  AAAAAAAA      100     0.80\n"
+      "  \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC          100     0.80\n"
+      "  C1\n"
+      "END\n");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const auto tables = tableRows(run.report);
+  ASSERT_FALSE(tables.empty()) << run.report;
+  ASSERT_EQ(tables[0].size(), 4u) << run.report;
+  const auto numbersOf = [](const std::string& row) {
+    std::istringstream fields(row);
+    std::vector<std::string> numbers;
+    std::string field;
+    fields >> field;  // the name
+    while (fields >> field) numbers.push_back(field);
+    return numbers;
+  };
+  const std::vector<std::string> ascii = numbersOf(tables[0][1]);
+  ASSERT_EQ(ascii.size(), 3u) << tables[0][1];
+  EXPECT_EQ(ascii[0], "100.000");
+  EXPECT_EQ(ascii[1], "0.80000");
+  EXPECT_EQ(numbersOf(tables[0][0]), ascii) << tables[0][0];
+  EXPECT_EQ(numbersOf(tables[0][2]), ascii) << tables[0][2];
 }
 
 TEST(InputDeck, UnknownKeywordStopsTheRunBeforeAnyCalculation) {

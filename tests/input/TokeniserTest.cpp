@@ -260,6 +260,47 @@ TEST(Tokeniser, TabWidthAppliesToLinesReadAfterItChanges) {
   EXPECT_EQ(reader.current().tokenStart, 17u);
 }
 
+// Columns count characters, not bytes: a name typed with Ä or € once moved every value after
+// it one or two columns to the right. A byte that starts no well-formed UTF-8 sequence (a lone
+// continuation byte, a sequence cut short, an overlong form, a surrogate, a code point past
+// U+10FFFF) is a character of its own, as a Latin-1 editor shows it; no byte is skipped. Text
+// put in by a definition still stands at its name's columns.
+TEST(Tokeniser, ColumnsCountCharactersNotBytes) {
+  struct Case {
+    const char* line;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> columns;  // first and last, per word
+  };
+  const Case cases[] = {
+      {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84  100", {{1, 4}, {7, 9}}},  // ÄÄÄÄ
+      {"\xE2\x82\xAC\xE2\x82\xAC 1", {{1, 2}, {4, 4}}},              // €€
+      {"\xF0\x9D\x84\x9Ex 1", {{1, 2}, {4, 4}}},                      // a 4-byte character
+      {"\xC3\x84\tX \xE2\x82\xAC\tY", {{1, 1}, {9, 9}, {11, 11}, {17, 17}}},  // tabs after
+      {"\x80\xBF 1", {{1, 2}, {4, 4}}},              // lone continuation bytes
+      {"\xE2\x82 1", {{1, 2}, {4, 4}}},              // cut short before a blank
+      {"A \xE2\x82", {{1, 1}, {3, 4}}},              // cut short by the end of the line
+      {"\xF0\x9F\x98x 1", {{1, 4}, {6, 6}}},          // 4-byte sequence cut short
+      {"\xC3\xA9\xA9 1", {{1, 2}, {4, 4}}},           // é and a stray continuation byte
+      {"\xC0\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \xF5 1",
+       {{1, 2}, {4, 6}, {8, 11}, {13, 13}, {15, 15}}},  // overlong, surrogate, too large, F5
+  };
+  const auto columnsOf = [](Input& input) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> columns;
+    std::string word;
+    while (input.reader->readWord(word) > 0)
+      columns.emplace_back(input.file().tokenStart, input.file().tokenEnd);
+    return columns;
+  };
+  for (const Case& c : cases) {
+    Input input(c.line);
+    input.file().setTabWidth(8);
+    EXPECT_EQ(columnsOf(input), c.columns) << c.line;
+  }
+  Input input("\xE2\x82\xAC ?N? 7");
+  input.reader->input.define("n", "\xC3\x84\xC3\x84 5");
+  EXPECT_EQ(columnsOf(input), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                                  {1, 1}, {3, 5}, {3, 5}, {7, 7}}));
+}
+
 // A quote not closed on its line is an error at the quote; the text is still taken up to the end
 // of the line, and a look ahead that meets the same quote again does not repeat the box. It once
 // passed without a word: MIX 'FEED 0.5 0.2 0.3 defined a mixture of that name and no amounts.

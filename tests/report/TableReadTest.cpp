@@ -71,6 +71,43 @@ TEST(TableRead, TabsAreExpandedBeforePlacing) {
   EXPECT_EQ(valueAt(table, 1, 0), 16.043);
 }
 
+// Positions count characters, in heading, units and data lines alike: rows named ÄÄÄÄÄÄÄÄ or
+// €€€€ once gave their values to the columns one or two to the right (SG 100, Tc 0.80 K), and a
+// heading word with multi-byte characters moved every heading after it. Bytes that are no UTF-8
+// are one character each; a tab after a multi-byte word stops where it does on screen.
+TEST(TableRead, PositionsCountCharactersNotBytes) {
+  const std::string A = "\xC3\x84", E = "\xE2\x82\xAC", mu = "\xC2\xB5";  // Ä € µ
+  TextInput input("~Gr\xC3\xB6\xC3\x9F" "e COMP     TEMP    ~" + mu + mu + mu + mu + mu + mu +
+                  " MW      TEMP\n"                                        // ~Größe ~µµµµµµ
+                  "                K       " + mu + "               R\n" +
+                  A + A + "     " + A + A + A + A + A + A + A + A + " 300     " + A +
+                  "       100     500\n" +
+                  E + E + "     " + E + E + E + E + "\t300\t" + E + E + "\t16\t500\n" +
+                  "aa     AAAAAAAA 300     a       100     500\n"
+                  "\x80\x80     \xE2\x82xxxxxx 300     \xFF       100     500\n" +
+                  E + E + "     " + E + E + E + E + "     300     " + E + "       16      500 9\n");
+  input.reader->current().setTabWidth(8);
+  Table table(sample(), false);
+  EXPECT_GT(table.read(*input.reader), 0);
+  ASSERT_EQ(table.columnCount(), 6u);
+  EXPECT_EQ(table.column(2)->units, temperatureUnits.find("K"));
+  EXPECT_EQ(table.column(5)->units, temperatureUnits.find("R"));
+  ASSERT_EQ(table.rowCount(), 5u);
+  const double mw[] = {100, 16, 100, 100, 16};
+  for (std::size_t row = 0; row < 5; ++row) {
+    EXPECT_FALSE(table.column(1)->isMissing(row)) << row;
+    EXPECT_EQ(valueAt(table, 2, row), 300.0) << row;
+    EXPECT_EQ(valueAt(table, 4, row), mw[row]) << row;
+    EXPECT_DOUBLE_EQ(valueAt(table, 5, row), 500 / 1.8) << row;
+  }
+  // The excess value is shown at the column where it stands.
+  EXPECT_NE(input.messages().find(notRecognized("9") + "  ######\nProblem detected at column 45 "
+                                                       "of line 7 of the standard input.\n"),
+            std::string::npos)
+      << input.messages();
+  EXPECT_EQ(input.counts.errors, 1);
+}
+
 TEST(TableRead, AnExcessValueIsReportedOnceAndTheRestOfTheLineDropped) {
   TextInput input(
       "COMP MW\n"
