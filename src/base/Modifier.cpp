@@ -108,12 +108,10 @@ void Modifier::readValue(Reader& reader, const std::string& targetText, const Un
                         " will be assumed.");
         reader.writeError(lines, Writer::boxWidth);
     }
-    // A constant that its unit takes beyond the range of doubles is refused where it stands, and
-    // the operation can then only fail: no infinity reaches the target.
-    if (isNumber && !std::isfinite(unit->toInternal(value))) {
-        internalFromInput(reader, unit, value, valueColumn);
+    // A constant beyond the range of the program's internal units is refused where it stands,
+    // and the operation can then only fail: it never reaches the target.
+    if (isNumber && internalFromInput(reader, unit, value, valueColumn) == Quantity::unset)
         operation = &Modifier::failValue;
-    }
 }
 
 void Modifier::apply(Writer& writer) {

@@ -125,7 +125,7 @@ int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
 double internalFromInput(Reader& reader, const Units* unit, double typed,
                          std::uint32_t valueColumn) {
   const double internal = unit ? unit->toInternal(typed) : typed;
-  if (std::isfinite(internal)) return internal;
+  if (std::fabs(internal) <= largestInputMagnitude) return internal;
   FileReader& file = reader.current();
   const std::uint32_t tokenStart = file.tokenStart;
   file.tokenStart = valueColumn;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StringUtils.h"
 #include "input/Keyword.h"
 #include "input/KeywordRegistry.h"
 
@@ -173,10 +174,13 @@ int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
 // The same for one kind.
 int readQuantity(Quantity& out, Reader& reader, const std::string& kindName,
                  const UnitList& list);
-// A value typed in the unit (null: internal units), in internal units. A value that the
-// conversion takes beyond the range of doubles is reported like other values out of range, as
-// an ERROR box pointing at the value (1-based display column valueColumn of the current line),
-// and comes back unset, so that it is never used.
+// The largest magnitude of a value typed in the input, in internal units: calculations multiply
+// two such values (R T, P V, an amount by a molecular weight) and must not overflow doing so.
+inline constexpr double largestInputMagnitude = machineConstants.sqrtHalfMax;
+// A value typed in the unit (null: internal units), in internal units. A value whose magnitude
+// is beyond largestInputMagnitude in internal units, in whatever unit it was typed, is reported
+// like other values out of range, as an ERROR box pointing at the value (1-based display column
+// valueColumn of the current line), and comes back unset, so that it is never used.
 double internalFromInput(Reader& reader, const Units* unit, double typed,
                          std::uint32_t valueColumn);
 

@@ -7,6 +7,7 @@
 
 #include "base/Fitter.h"
 #include "base/Program.h"
+#include "base/Units.h"
 #include "base/Writer.h"
 #include "input/Reader.h"
 #include "surface/BlackOilWriters.h"
@@ -148,7 +149,9 @@ void UserCmd<BlackOilCommand, BO_Pres_Data>::readArguments(Reader& reader, std::
   double value = Quantity::unset;
   std::int64_t count = 0;
   while (reader.readRealRun(value, count, lower, DBL_MAX) > 0)
-    if (value != Quantity::unset) owner->data.pressures.insert(value);
+    if (value != Quantity::unset &&
+        internalFromInput(reader, unit, value, reader.current().tokenStart) != Quantity::unset)
+      owner->data.pressures.insert(value);
 }
 
 template <>

@@ -11,6 +11,7 @@
 #include "base/Fitter.h"
 #include "base/NumberText.h"
 #include "base/Program.h"
+#include "base/Units.h"
 #include "base/Writer.h"
 #include "fluid/Charzation.h"
 #include "fluid/Tank.h"
@@ -302,6 +303,11 @@ void MixCommand::readArguments(Reader& reader, std::string&) {
     double amount = 1.0;
     std::int64_t count = 0;
     if (reader.readRealRun(amount, count, -DBL_MAX, DBL_MAX) > 0) {
+      // An amount out of range is reported and counts as none: the sums over a mixture of
+      // such amounts would overflow.
+      if (internalFromInput(reader, nullptr, amount, reader.current().tokenStart) ==
+          Quantity::unset)
+        amount = 0.0;
       const std::int64_t passedOver = placeRun(
           count,
           [&] {

@@ -263,20 +263,20 @@ TEST(ElevationDeck, NoContact) {
       << run.report;
 }
 
-// A move that would end outside the program's range (a pressure outside 1e-13 to 1e5 atm, a
-// depth no unit can show) is not made: the run stops with a box that says where the move would
-// have ended, and the report shows the cell where it was. ELEV 1e308 ft from 20 MPa once left
-// the cell at 1.2e-313 MPa without a word, ELEV -1e308 ft at 3.3e301 MPa with infinite
-// densities, and the next command ran from there.
+// A move that would end outside the program's range (a pressure outside 1e-13 to 1e5 atm) is
+// not made: the run stops with a box that says where the move would have ended, and the report
+// shows the cell where it was. ELEV 1e308 ft from 20 MPa once left the cell at 1.2e-313 MPa
+// without a word, ELEV -1e308 ft at 3.3e301 MPa with infinite densities, and the next command
+// ran from there. (Distances as large as that, and depths too large for any unit to show, are
+// now refused where they are typed, as every value beyond the internal range is.)
 TEST(ElevationDeck, MovesOutOfRangeAreRefused) {
-  // The segregation solver stops ln P at 1 - 1021 ln 2 and 1023 ln 2 - 1: where such a move ends.
+  // The segregation solver stops ln P at 1 - 1021 ln 2: where a long enough upward move ends.
   auto megapascals = [](double lnP) {
     std::ostringstream text;
     text << std::exp(lnP) / 1e6 << " MPa";
     return text.str();
   };
   const std::string lowest = megapascals(1 - 1021 * std::log(2.0));
-  const std::string highest = megapascals(1023 * std::log(2.0) - 1);
   const std::string range = ", outside the program's range of 1e-13 to 100000 atm.\n";
   struct Case {
     std::string commands;  // from line 11 on
@@ -289,17 +289,15 @@ TEST(ElevationDeck, MovesOutOfRangeAreRefused) {
   };
   const std::string atReference = "One Phase at Temperature = 350 K, Pressure = 20 MPa:";
   const std::vector<Case> cases{
-      {"ELEV 1e308 ft", "elevation change 1", "ELEV", 11,
-       "The move to the depth of -1e+308 ft was refused: it would end at a pressure\nof " +
+      {"ELEV 1e150 ft", "elevation change 1", "ELEV", 11,
+       "The move to the depth of -1e+150 ft was refused: it would end at a pressure\nof " +
            lowest + range,
        "Elevation Change 1 (0 ft, to depth of 8000 ft)", atReference},
-      {"ELEV -1e308 ft", "elevation change 1", "ELEV", 11,
-       "The move to the depth of 1e+308 ft was refused: it would end at a pressure\nof " +
-           highest + range,
+      {"ELEV -1e150 ft", "elevation change 1", "ELEV", 11,
+       "The move to the depth of 1e+150 ft was refused: it would end at a pressure\nof ",
        "Elevation Change 1 (0 ft, to depth of 8000 ft)", atReference},
-      {"DESCEND 1e308 ft", "elevation change 1", "DESCEND", 11,
-       "The move to the depth of 1e+308 ft was refused: it would end at a pressure\nof " +
-           highest + range,
+      {"DESCEND 1e150 ft", "elevation change 1", "DESCEND", 11,
+       "The move to the depth of 1e+150 ft was refused: it would end at a pressure\nof ",
        "Elevation Change 1 (0 ft, to depth of 8000 ft)", atReference},
       {"ASCEND 10000 km", "elevation change 1", "ASCEND", 11,
        "The move to the depth of -9997.56 km was refused: it would end at a pressure\nof " +
@@ -308,11 +306,6 @@ TEST(ElevationDeck, MovesOutOfRangeAreRefused) {
       {"ELEV TO 1e9 m", "elevation change 1", "ELEV", 11,
        "The move to the depth of 1e+09 m was refused: it would end at a pressure\nof ",
        "Elevation Change 1 (0 m, to depth of 2438.4 m)", atReference},
-      // Shown in inches the old depth would be infinite too: the report keeps metres.
-      {"DEPTH 1e308 m\nELEV 1 in", "elevation change 1", "ELEV", 12,
-       "The move by 1 in was refused: the depth it would end at\n"
-       "lies beyond the program's range.\n",
-       "Elevation Change 1 (0 in, to depth of 1e+308 m)", atReference},
       // A gas at the top of the range finds no contact below: the search ends deeper still.
       {"MIX FEED 0.98 0.02 0\nPRES 99999 atm\nGOC", "gas-oil contact calculation 1", "GOC", 13,
        "The move to the depth of ", "Gas-Oil Contact Calculation 1 (Depth = 8000 ft)",

@@ -342,8 +342,11 @@ TEST(HostileInputDeck, QuotesCloseOnTheirLineAndNamesAreNotEmpty) {
   EXPECT_EQ(count(process.result.err, "ERROR"), 1u) << process.result.err;
 }
 
-// A value that overflows on its conversion to internal units, in a command or a modifier, is an
-// input error pointing at the value; it never reaches a calculation.
+// A value beyond the range of the internal units, in a command, a modifier, a list or a table,
+// is an input error pointing at the value; it never reaches a calculation. The range is the
+// same for every quantity, whatever unit the value is typed in: 1e308 K and 1e308 Pa once ran
+// (a flash at 1e308 K printed a density of 0), where 1e308 psia overflowed its conversion and
+// was refused; two amounts of 1e308 printed a mixture of NaN.
 TEST(HostileInputDeck, ValuesBeyondTheInternalRangeAreNeverUsed) {
   struct Case {
     std::string command;
@@ -356,6 +359,15 @@ TEST(HostileInputDeck, ValuesBeyondTheInternalRangeAreNeverUsed) {
       {"FLASH 300 K psia -1e308", 18, "Input value too small", "-1e+308 psia"},
       {"PRES 2e305 psia", 6, "Input value too large", "2e+305 psia"},
       {"REP PRES BY 1e308 psia", 13, "Input value too large", "1e+308 psia"},
+      {"FLASH 1e308 K 50 bar", 7, "Input value too large", "1e+308 K"},
+      {"FLASH 1e308 F 50 bar", 7, "Input value too large", "1e+308 F"},
+      {"FLASH 50 bar -1e308 C", 14, "Input value too small", "-1e+308 C"},
+      {"FLASH 300 K 1e308 Pa", 13, "Input value too large", "1e+308 Pa"},
+      {"TEMP 1e155 K", 6, "Input value too large", "1e+155 K"},
+      {"REP TEMP BY 1e308 K", 13, "Input value too large", "1e+308 K"},
+      {"DEPTH 1e308 m", 7, "Input value too large", "1e+308 m"},
+      {"MIX GAS 1e308 1e308 0", 9, "Input value too large", "1e+308"},
+      {"BLACK PRES psia 1e200 END", 17, "Input value too large", "1e+200 psia"},
   };
   for (const Case& c : cases) {
     TempDir dir;
