@@ -2,6 +2,7 @@
 // the fatal input errors, the plus-fraction split, modifiers, and the report folder's tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -232,9 +233,12 @@ TEST(CharzDeck, MultiByteNamesAreCutAtACharacterBoundary) {
   const std::string twoByte = "\xC3\x84";
   std::string longName;
   for (int i = 0; i < 300; ++i) longName += twoByte;
-  // The values stand under their headings, after the long name.
+  // The values stand under their headings, after the long name: columns count characters.
   auto row = [](const std::string& name, const std::string& values) {
-    return "  " + name + std::string(610 - name.size(), ' ') + values + "\n";
+    const auto characters = static_cast<std::size_t>(
+        std::count_if(name.begin(), name.end(),
+                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return "  " + name + std::string(610 - characters, ' ') + values + "\n";
   };
   TempDir dir;
   const DeckRun run(dir, "LATEX ON\nCHAR OIL\n" + row("COMP", "MW      Tc K     Pc bar   AF") +
