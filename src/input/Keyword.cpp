@@ -73,9 +73,14 @@ UserWord& UserWord::operator=(const UserWord& other) {
 UserWord::~UserWord() = default;
 
 void UserWord::assign(const std::string& text) {
-  display = leadingText(text, significantLength);
+  // Characters, not bytes: "ÄÄÄÄÄA" and "ÄÄÄÄÄB" are two names of six characters.
+  std::size_t bytes = 0;
+  std::size_t characters = 0;
+  for (; bytes < text.size() && characters < significantLength; ++characters)
+    bytes += characterLength(text, bytes);
+  display = text.substr(0, bytes);
   form = display;
-  if (text.size() >= significantLength) form += '&';
+  if (characters == significantLength) form += '&';
   bindLists();
 }
 

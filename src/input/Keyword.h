@@ -87,9 +87,9 @@ public:
 };
 
 // A user-given name (a component, a cell of a word column) held as a one-entry keyword. Only the
-// first 9 characters are kept; a name of 9 or more characters is matched by any word that begins
-// with those 9, a shorter one only by itself (in any case). An empty text gives an empty word
-// with no names and no forms.
+// first 9 characters are kept (a UTF-8 character counts once, whatever its bytes); a name of 9 or
+// more characters is matched by any word that begins with those 9, a shorter one only by itself
+// (in any case). An empty text gives an empty word with no names and no forms.
 class UserWord : public Heading {
 public:
   static constexpr std::size_t significantLength = 9;

@@ -226,9 +226,9 @@ bool isValidUtf8(const std::string& text) {
   return true;
 }
 
-// A component name is kept to its first nine bytes, cut at a character boundary: a name of 300
-// two-byte characters once left half a character in the report and in tables.tex, where
-// pdflatex stopped with "Invalid UTF-8 byte sequence".
+// A component name is kept to its first nine characters, whole: a name of 300 two-byte
+// characters once left half a character in the report and in tables.tex, where pdflatex
+// stopped with "Invalid UTF-8 byte sequence".
 TEST(CharzDeck, MultiByteNamesAreCutAtACharacterBoundary) {
   const std::string twoByte = "\xC3\x84";
   std::string longName;
@@ -247,7 +247,8 @@ TEST(CharzDeck, MultiByteNamesAreCutAtACharacterBoundary) {
                              row(longName, "142.29  617.7    21.1     0.49") +
                              "END\nLMIX FEED 0.5 0.3 0.2\nFLASH 300 K 50 bar\n");
   ASSERT_EQ(run.status, 0) << run.report;
-  const std::string kept = twoByte + twoByte + twoByte + twoByte;
+  std::string kept;
+  for (int i = 0; i < 9; ++i) kept += twoByte;
   const std::string tables = dir.read("out report/tables.tex");
   EXPECT_TRUE(isValidUtf8(run.report));
   EXPECT_TRUE(isValidUtf8(run.console));

@@ -125,4 +125,29 @@ TEST(UserWord, NamesOfNineOrMoreCharactersMatchByTheirFirstNine) {
   EXPECT_TRUE(assigned.matches("PSEUDO-C7X"));
 }
 
+// Nine characters, not nine bytes: ÄÄÄÄÄA and ÄÄÄÄÄB were once both cut to ÄÄÄÄ, and a table
+// that named them stopped with "Two or more components were given the same name".
+TEST(UserWord, NamesCountCharactersNotBytes) {
+  const auto times = [](int n, const std::string& text) {
+    std::string all;
+    for (int i = 0; i < n; ++i) all += text;
+    return all;
+  };
+  const std::string A = "\xC3\x84", euro = "\xE2\x82\xAC";  // Ä €
+  const UserWord six(times(5, A) + "A");
+  EXPECT_EQ(six.name(), times(5, A) + "A");
+  EXPECT_TRUE(six.matches(times(5, A) + "a"));
+  EXPECT_FALSE(six.matches(times(5, A) + "B"));
+  EXPECT_FALSE(six.matches(times(5, A) + "AB"));
+
+  const UserWord long_(times(9, euro) + "X");
+  EXPECT_EQ(long_.name(), times(9, euro));
+  EXPECT_TRUE(long_.matches(times(9, euro) + "Y"));
+  EXPECT_FALSE(long_.matches(times(8, euro)));
+
+  // A byte that starts no UTF-8 sequence is a character of its own.
+  const UserWord bytes(std::string(12, '\x80'));
+  EXPECT_EQ(bytes.name(), std::string(9, '\x80'));
+}
+
 }  // namespace
