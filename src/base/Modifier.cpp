@@ -114,6 +114,18 @@ void Modifier::readValue(Reader& reader, const std::string& targetText, const Un
         operation = &Modifier::failValue;
 }
 
+bool Modifier::operate(double& targetValue) const {
+    double result = targetValue;
+    resultOutOfRange = false;
+    if (!(this->*operation)(result, effectiveValue())) return false;
+    if (result != unsetValue && !(std::fabs(result) <= largestInputMagnitude)) {
+        resultOutOfRange = true;
+        return false;
+    }
+    targetValue = result;
+    return true;
+}
+
 void Modifier::apply(Writer& writer) {
     if (!writer.outputOnly.isActive()) return;
     std::string line = participle + target + " by " + formatShown(effectiveValue()) + unitSuffix(unit);
@@ -131,8 +143,10 @@ void Modifier::reportUndefinedFor(Writer& writer, const std::string& detail,
     bool undefinedResult = operation == &Modifier::failValue ||
                            (operation == &Modifier::divideValue && effectiveValue() == 0.0);
     reportFailureFor(writer,
-                     undefinedResult ? "The result would have been undefined."
-                                     : "The initial value was undefined.",
+                     resultOutOfRange ? "The result would have been beyond the range of the "
+                                        "program's internal units."
+                     : undefinedResult ? "The result would have been undefined."
+                                       : "The initial value was undefined.",
                      detail, targetText, level);
 }
 

@@ -46,8 +46,11 @@ public:
 
     // The number typed, or the regression variable's current value.
     double effectiveValue() const;
-    // Applies the verb with the effective value to a target in internal units.
-    bool operate(double& targetValue) const { return (this->*operation)(targetValue, effectiveValue()); }
+    // Applies the verb with the effective value to a target in internal units. False, with the
+    // target as it was, when the result is undefined or beyond the range of values the input may
+    // give (largestInputMagnitude): a temperature multiplied into the hundreds of digits once
+    // ran as "inf K".
+    bool operate(double& targetValue) const;
 
     bool replaceValue(double& t, double v) const;
     bool multiplyValue(double& t, double v) const;
@@ -66,4 +69,7 @@ public:
     double value = 0.0;            // as typed, not converted
     int variableIndex = -1;        // -1: the value is a number
     int needsUnits = 1;            // 0 for factors (multiply, divide)
+
+private:
+    mutable bool resultOutOfRange = false;  // the last operate() failed for that reason
 };

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -63,6 +64,14 @@ TEST(ModifierVerbs, OperationsOnSetAndUnsetTargets) {
         {"DECR", "F", kelvin, 18.0, true, kelvin - 10.0},
         {"DECREASE", nullptr, unset, 3.0, false, unset},
         {"CHUEH", nullptr, 1.0, 1.0, false, 1.0},
+        // A result beyond the range a typed value may have is refused, and the target stays.
+        {"MUL", nullptr, kelvin, 1e306, false, kelvin},
+        {"MUL", nullptr, -kelvin, 1e306, false, -kelvin},
+        {"DIV", nullptr, 1e100, 1e-100, false, 1e100},
+        {"REP", nullptr, 5.0, 1e200, false, 5.0},
+        {"INCR", nullptr, largestInputMagnitude, largestInputMagnitude, false,
+         largestInputMagnitude},
+        {"MUL", nullptr, largestInputMagnitude / 2, 2.0, true, largestInputMagnitude},
     };
     NoResiduals fitter;
     for (const Case& c : cases) {
@@ -180,11 +189,19 @@ TEST(ModifierReports, UpdateAndFailureBoxes) {
         EXPECT_NE(text.find("UPDATE: Replacing pressure by 0.5 (variable 1, X)  ******"),
                   std::string::npos) << text;
     }
-    struct Case { const char* verb; double value; const char* first; const char* reason; };
+    struct Case {
+        const char* verb;
+        double value;
+        const char* first;
+        const char* reason;
+        double target = unset;
+    };
     const Case cases[] = {
         {"MUL", 2.0, "Could not multiply pressure by 2.", "The initial value was undefined."},
         {"DIV", 0.0, "Could not divide pressure by 0.", "The result would have been undefined."},
         {"BOGUS", 1.0, "Could not \"BOGUS\" pressure by 1.", "The result would have been undefined."},
+        {"MUL", 1e306, "Could not multiply pressure by 1e+306.",
+         "The result would have been beyond the range of the program's internal units.", 5e6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verb);
@@ -193,7 +210,7 @@ TEST(ModifierReports, UpdateAndFailureBoxes) {
         Modifier m(&fitter, c.verb);
         m.target = "pressure";
         m.value = c.value;
-        double t = unset;
+        double t = c.target;
         EXPECT_FALSE(m.operate(t));
         m.reportUndefined(deck.writer, "Problem for keyword \"MUL\" (line 3, column 1).", 1);
         EXPECT_EQ(deck.counts.warnings, warnings + 1);
@@ -209,7 +226,7 @@ TEST(ModifierReports, UpdateAndFailureBoxes) {
     Modifier m(&fitter, "MUL");
     m.value = 2.0;
     m.reportUndefined(deck.writer, "", 1);
-    EXPECT_EQ(deck.counts.warnings, 3);
+    EXPECT_EQ(deck.counts.warnings, static_cast<int>(std::size(cases)));
 }
 
 }  // namespace

@@ -389,6 +389,38 @@ TEST(HostileInputDeck, ValuesBeyondTheInternalRangeAreNeverUsed) {
   }
 }
 
+// A modifier whose result would lie beyond the same range changes nothing: the calculation goes
+// on from the value it had, after a warning. MULT TEMP BY 1e306 once flashed at "inf K".
+TEST(HostileInputDeck, ModifiedValuesBeyondTheInternalRangeAreNeverUsed) {
+  struct Case {
+    std::string modifier;
+    int column;  // of the target
+    std::string failure;
+  };
+  const std::vector<Case> cases{
+      {"MULT TEMP BY 1e306", 6, "Could not multiply temperature by 1e+306"},
+      {"DIV PRES BY 1e-300", 5, "Could not divide pressure by 1e-300"},
+      {"MULT PRES BY -1e300", 6, "Could not multiply pressure by -1e+300"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const HostileRun run = runDeck(dir, "INCL fluid.inc\nMIX FEED 0.5 0.2 0.3\n"
+                                        "FLASH 300 K 50 bar\n" + c.modifier + "\nFLASH\n");
+    EXPECT_EQ(run.result.status, 0) << c.modifier;
+    EXPECT_NE(run.report.find(bannerLine("WARNING: " + c.failure, '#') +
+                              "Problem for keyword \"" +
+                              c.modifier.substr(static_cast<std::size_t>(c.column) - 1, 4) +
+                              "\" (line 4, column " + std::to_string(c.column) +
+                              ", file \"deck.dat\").\n"
+                              "The result would have been beyond the range of the program's "
+                              "internal units.\n"),
+              std::string::npos)
+        << run.report;
+    EXPECT_EQ(count(run.report, "at Temperature = 300 K, Pressure = 50 bar:"), 2u) << run.report;
+    for (const char* never : {"inf", "nan"}) EXPECT_EQ(run.report.find(never), std::string::npos);
+  }
+}
+
 // The report named like a file the run reads (under any name or link) is kept beside it, and
 // the file stays as it was; a report of a fresh name, or of an old report, is put in place.
 TEST(HostileInputDeck, TheReportNeverReplacesAFileTheRunRead) {
