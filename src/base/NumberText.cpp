@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/StringUtils.h"
+
 namespace {
 
 // Holds any double in every form at the precisions the reports use; longer texts (a huge value
@@ -227,10 +229,11 @@ std::string scientificField(double value, int width, int decimals) {
 }
 
 void appendAligned(std::string& line, std::string_view text, int width, bool leftAligned) {
-  const std::size_t fill =
-      width > 0 && static_cast<std::size_t>(width) > text.size()
-          ? static_cast<std::size_t>(width) - text.size()
-          : 0;
+  // A name such as "Äthan" takes fewer columns than bytes.
+  const std::size_t shown = characterCount(text);
+  const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > shown
+                               ? static_cast<std::size_t>(width) - shown
+                               : 0;
   if (!leftAligned) line.append(fill, ' ');
   line.append(text);
   if (leftAligned) line.append(fill, ' ');

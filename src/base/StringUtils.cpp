@@ -75,3 +75,15 @@ std::size_t characterLength(std::string_view text, std::size_t i) {
     if ((byte(k) & 0xC0) != 0x80) return 1;
   return length;
 }
+
+std::size_t characterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); i += characterLength(text, i)) ++count;
+  return count;
+}
+
+std::size_t leadingCharacterBytes(std::string_view text, std::size_t count) {
+  std::size_t bytes = 0;
+  for (; bytes < text.size() && count > 0; --count) bytes += characterLength(text, bytes);
+  return bytes;
+}

@@ -27,6 +27,10 @@ std::string leadingText(const std::string& text, std::size_t maximumBytes);
 // A byte that starts no such sequence (a lone continuation byte, the start of a sequence cut
 // short) is a character of its own, as an editor that reads the file as Latin-1 shows it.
 std::size_t characterLength(std::string_view text, std::size_t i);
+// The characters of the text, as characterLength counts them: the columns it takes on screen.
+std::size_t characterCount(std::string_view text);
+// The bytes of the text's first count characters (all of it when it has fewer).
+std::size_t leadingCharacterBytes(std::string_view text, std::size_t count);
 
 // Floating-point constants of IEEE double precision, held as exact values.
 struct MachineConstants {

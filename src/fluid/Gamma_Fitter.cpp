@@ -38,8 +38,8 @@ std::string scientific(double value, int width) {
 }
 
 std::string leftName(const std::string& name) {
-  std::string text = leadingText(name, 9);
-  text.resize(9, ' ');
+  std::string text;
+  appendAligned(text, name.substr(0, leadingCharacterBytes(name, 9)), 9, true);
   return text;
 }
 

@@ -74,13 +74,9 @@ UserWord::~UserWord() = default;
 
 void UserWord::assign(const std::string& text) {
   // Characters, not bytes: "ÄÄÄÄÄA" and "ÄÄÄÄÄB" are two names of six characters.
-  std::size_t bytes = 0;
-  std::size_t characters = 0;
-  for (; bytes < text.size() && characters < significantLength; ++characters)
-    bytes += characterLength(text, bytes);
-  display = text.substr(0, bytes);
+  display = text.substr(0, leadingCharacterBytes(text, significantLength));
   form = display;
-  if (characters == significantLength) form += '&';
+  if (characterCount(display) == significantLength) form += '&';
   bindLists();
 }
 

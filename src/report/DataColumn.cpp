@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "base/NumberText.h"
+#include "base/StringUtils.h"
 #include "input/Reader.h"
 #include "report/UnitView.h"
 
@@ -95,6 +96,23 @@ int DataColumn<T>::readCell(Reader& reader, std::size_t row) {
   return result;
 }
 
+namespace {
+
+// The text in the stream's field width counted in characters, not bytes, so that a column of
+// names such as "Äthan" lines up on screen; the width is used up as an insertion uses it.
+void writeText(const std::string& text, std::ostream& out) {
+  const auto width = static_cast<std::size_t>(std::max<std::streamsize>(out.width(), 0));
+  const std::size_t shown = characterCount(text);
+  out.width(0);
+  const std::string fill(width > shown ? width - shown : 0, out.fill());
+  if ((out.flags() & std::ios_base::adjustfield) == std::ios_base::left)
+    out << text << fill;
+  else
+    out << fill << text;
+}
+
+}  // namespace
+
 template <class T>
 void DataColumn<T>::writeCell(std::size_t row, std::ostream& out) const {
   const std::ios_base::fmtflags savedFlags = out.flags();
@@ -110,12 +128,14 @@ void DataColumn<T>::writeCell(std::size_t row, std::ostream& out) const {
       out << "";  // a failed calculation
     else
       out << unsignedZero(shown, out);
-  } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::string>) {
+  } else if constexpr (std::is_same_v<T, int>) {
     out << cells[row];
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    writeText(cells[row], out);
   } else if constexpr (std::is_same_v<T, UserWord>) {
-    out << cells[row].name();
+    writeText(cells[row].name(), out);
   } else {
-    out << ('"' + cells[row].text + '"');  // one piece, so the field width spans the quotes
+    writeText('"' + cells[row].text + '"', out);  // the field width spans the quotes
   }
   out.flags(savedFlags);
   out.precision(savedPrecision);
@@ -272,11 +292,11 @@ std::size_t DataColumn<T>::fitFormat() {
     std::size_t longest = 0;
     for (const T& cell : cells) {
       if constexpr (std::is_same_v<T, std::string>)
-        longest = std::max(longest, cell.size());
+        longest = std::max(longest, characterCount(cell));
       else if constexpr (std::is_same_v<T, UserWord>)
-        longest = std::max(longest, cell.name().size());
+        longest = std::max(longest, characterCount(cell.name()));
       else
-        longest = std::max(longest, cell.text.size());
+        longest = std::max(longest, characterCount(cell.text));
     }
     if constexpr (std::is_same_v<T, Quote>) longest += 2;
     fieldWidth = longest;

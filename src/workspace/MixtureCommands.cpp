@@ -107,7 +107,9 @@ std::string latexMW(double mw) {
 }
 
 std::string padRight(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+  std::string line;
+  appendAligned(line, text, static_cast<int>(width), true);
+  return line;
 }
 
 std::string title(const std::string& name) { return "Mixture \"" + name + "\" Compositions"; }

@@ -2,6 +2,7 @@
 // unknown keywords and the error limit while reading, value warnings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,7 +114,8 @@ TEST(InputDeck, AByteOrderMarkStartingAnInputIsSkipped) {
 // A component table as typed in an editor: names of two- and three-byte characters stand in
 // the same columns as their ASCII twin, so every row reads MW 100 and SG 0.80 and gets the same
 // critical temperature. The multi-byte rows once read SG 100 and Tc 0.80 K (MW 3.24e19). The
-// byte-order mark before the first line takes no column either.
+// byte-order mark before the first line takes no column either. In the report the names are
+// whole and the rows line up, as wide on screen as the ASCII row.
 TEST(InputDeck, MultiByteNamesLeaveTheirValuesInTheirColumns) {
   const DeckRun run(
       "\xEF\xBB\xBF" "CHAR OIL\n"
@@ -122,10 +124,11 @@ TEST(InputDeck, MultiByteNamesLeaveTheirValuesInTheirColumns) {
       "  AAAAAAAA      100     0.80\n"
       "  \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC          100     0.80\n"
       "  C1\n"
-      "END\n");
+      "END\n"
+      "MIX FEED 0.1 0.1 0.1 0.7\n");
   EXPECT_EQ(run.status, 0) << run.console;
   const auto tables = tableRows(run.report);
-  ASSERT_FALSE(tables.empty()) << run.report;
+  ASSERT_EQ(tables.size(), 2u) << run.report;
   ASSERT_EQ(tables[0].size(), 4u) << run.report;
   const auto numbersOf = [](const std::string& row) {
     std::istringstream fields(row);
@@ -141,6 +144,21 @@ TEST(InputDeck, MultiByteNamesLeaveTheirValuesInTheirColumns) {
   EXPECT_EQ(ascii[1], "0.80000");
   EXPECT_EQ(numbersOf(tables[0][0]), ascii) << tables[0][0];
   EXPECT_EQ(numbersOf(tables[0][2]), ascii) << tables[0][2];
+
+  const auto onScreen = [](const std::string& text) {
+    return std::count_if(text.begin(), text.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  const std::string names[] = {
+      "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84", "AAAAAAAA",
+      "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"};
+  for (const auto& rows : tables) {
+    ASSERT_GE(rows.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NE(rows[i].find(names[i] + " "), std::string::npos) << rows[i];
+      EXPECT_EQ(onScreen(rows[i]), onScreen(rows[1])) << rows[i] << "\n" << rows[1];
+    }
+  }
 }
 
 TEST(InputDeck, UnknownKeywordStopsTheRunBeforeAnyCalculation) {
