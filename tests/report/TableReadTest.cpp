@@ -108,6 +108,29 @@ TEST(TableRead, PositionsCountCharactersNotBytes) {
   EXPECT_EQ(input.counts.errors, 1);
 }
 
+// A cell beyond the range of values the input may give, whatever its unit, is an error at the
+// cell and stays missing: a temperature of 1e200 K was once taken as typed.
+TEST(TableRead, ACellBeyondTheInternalRangeIsReportedAndLeftMissing) {
+  TextInput input("COMP TEMP K\nC1   1e200\nC2   1e150\nC3   -1e155\n");
+  Table table(sample(), false);
+  table.read(*input.reader);
+  ASSERT_EQ(table.rowCount(), 3u);
+  EXPECT_TRUE(table.column(1)->isMissing(0));
+  EXPECT_EQ(valueAt(table, 1, 1), 1e150);
+  EXPECT_TRUE(table.column(1)->isMissing(2));
+  const std::string messages = input.messages();
+  EXPECT_NE(messages.find("ERROR: Input value too large  ######\n"
+                          "Problem detected at column 6 of line 2 of the standard input.\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_NE(messages.find("The input value 1e+200 K is beyond the range"), std::string::npos);
+  EXPECT_NE(messages.find("ERROR: Input value too small  ######\n"
+                          "Problem detected at column 6 of line 4 of the standard input.\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(input.counts.errors, 2);
+}
+
 TEST(TableRead, AnExcessValueIsReportedOnceAndTheRestOfTheLineDropped) {
   TextInput input(
       "COMP MW\n"
