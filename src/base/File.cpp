@@ -108,40 +108,70 @@ void forgetTemporary(const std::string& path) {
   }
 }
 
-const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the process and that are sent to end it (by a user, a
+// shell, a closed pipe or terminal, a timer or a limit), the real-time ones included. Faults
+// (SIGSEGV, SIGABRT ...) are not among them: they are the program's own failures, which the
+// system or a sanitizer reports, and SIGKILL cannot be caught.
+const sigset_t& interruptSignals() {
+  static const sigset_t signals = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO})
+      sigaddset(&set, signalNumber);
+#ifdef SIGPWR
+    sigaddset(&set, SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    sigaddset(&set, SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+      sigaddset(&set, signalNumber);
+#endif
+    return set;
+  }();
+  return signals;
+}
 
 extern "C" void removeTemporariesAndEnd(int signalNumber) {
   const int savedErrno = errno;
   for (TemporaryEntry* entry = temporaryFiles.load(); entry; entry = entry->next)
     if (const char* path = entry->path.load()) ::unlink(path);
-  errno = savedErrno;
-  // The handler was reset on entry (SA_RESETHAND) and the signal waits until it returns: the
-  // process then ends as that signal ends it.
+  // The default action is restored only now, not on entry (SA_RESETHAND): the same signal sent
+  // again between its delivery and the handler's first step would end the process at once,
+  // before the files are gone (a timeout sends it twice, to the run and to its group). Every
+  // signal of the set stays blocked meanwhile, so the one raised here ends the process as that
+  // signal ends it once it is unblocked.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signalNumber, &byDefault, nullptr);
   ::raise(signalNumber);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  errno = savedErrno;
 }
 }  // namespace
 
 void installInterruptCleanup() {
   struct sigaction action {};
   action.sa_handler = removeTemporariesAndEnd;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : interruptSignals) sigaddset(&action.sa_mask, signalNumber);
-  for (int signalNumber : interruptSignals) {
+  action.sa_mask = interruptSignals();
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (sigismember(&action.sa_mask, signalNumber) != 1) continue;
     struct sigaction previous {};
-    // A signal ignored when the run began (nohup) stays ignored.
-    if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+    // A signal ignored when the run began (nohup) stays ignored, and one that a runtime loaded
+    // before the program (a profiler) handles keeps its handler.
+    if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL)
       ::sigaction(signalNumber, &action, nullptr);
   }
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-InterruptsHeld::InterruptsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signalNumber : interruptSignals) sigaddset(&held, signalNumber);
-  ::sigprocmask(SIG_BLOCK, &held, &saved);
-}
+InterruptsHeld::InterruptsHeld() { ::sigprocmask(SIG_BLOCK, &interruptSignals(), &saved); }
 
 InterruptsHeld::~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &saved, nullptr); }
 

@@ -156,11 +156,13 @@ struct BesideFile {
 };
 
 // The temporary files of the run (OutFile::openBeside) are removed when a signal ends the run:
-// SIGINT, SIGTERM and SIGHUP (unless ignored when the run began) remove every one of them, then
-// end the process with that signal's status, so that an interrupted run leaves every old file
-// as it was and no part of a new one. SIGXFSZ is ignored: a write past the file-size limit
-// fails as a write to a full disk does, and the run says so. Installed once by the program's
-// entry point; the handler does only what a signal handler may (unlink, raise).
+// every signal sent to end a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, the timers' and
+// the user's signals, SIGXCPU and the real-time ones; not a fault, nor SIGKILL), unless ignored
+// or handled when the run began, removes every one of them, then ends the process with that
+// signal's status, so that an interrupted run leaves every old file as it was and no part of a
+// new one. SIGXFSZ is ignored: a write past the file-size limit fails as a write to a full disk
+// does, and the run says so. Installed once by the program's entry point; the handler does only
+// what a signal handler may (unlink, sigaction, raise, sigprocmask).
 void installInterruptCleanup();
 
 // While one lives, the signals that end a run wait: what it spans (a temporary file made and
