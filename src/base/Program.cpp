@@ -329,6 +329,10 @@ void Program::startUp(int argc, char** argv) {
     primaryInput = promptForInputFile("Primary Input File");
     if (!primaryInput) primaryInput = standardInput;
   }
+  // A deck read from the standard input has no folder of its own: the run's files named after it
+  // go where the run started, whatever folder a file opened since has left the process in.
+  if (primaryInput && primaryInput->workingDirectory.empty())
+    primaryInput->captureWorkingDirectory();
 
   if (argc > 2) {
     const std::string tried = File(argv[2], deckFolder).path;
