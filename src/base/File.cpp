@@ -369,8 +369,33 @@ BlockBuffer::~BlockBuffer() = default;
 bool BlockBuffer::drain() {
   const std::streamsize held = pptr() - pbase();
   setp(pbase(), epptr());
-  if (held > 0 && !failed && destination->sputn(pbase(), held) != held) failed = true;
+  return held <= 0 || handOn(pbase(), held);
+}
+
+bool BlockBuffer::handOn(const char_type* s, std::streamsize n) {
+  if (failed) return false;
+  if (holding) {
+    if (!discarding) waiting.append(s, static_cast<std::size_t>(n));
+    return true;
+  }
+  if (destination->sputn(s, n) != n) failed = true;
   return !failed;
+}
+
+bool BlockBuffer::release() {
+  if (discarding || !holding) return !failed;
+  holding = false;
+  const std::string held = std::move(waiting);
+  waiting.clear();
+  return held.empty() || handOn(held.data(), static_cast<std::streamsize>(held.size()));
+}
+
+void BlockBuffer::discard() {
+  holding = true;
+  discarding = true;
+  waiting.clear();
+  waiting.shrink_to_fit();
+  setp(pbase(), epptr());
 }
 
 BlockBuffer::int_type BlockBuffer::overflow(int_type c) {
@@ -385,11 +410,7 @@ std::streamsize BlockBuffer::xsputn(const char_type* s, std::streamsize n) {
   if (failed || n <= 0) return 0;
   if (n > epptr() - pptr()) {
     if (!drain()) return 0;
-    if (n >= epptr() - pbase()) {
-      const std::streamsize taken = destination->sputn(s, n);
-      if (taken != n) failed = true;
-      return taken;
-    }
+    if (n >= epptr() - pbase()) return handOn(s, n) ? n : 0;
   }
   std::memcpy(pptr(), s, static_cast<std::size_t>(n));
   pbump(static_cast<int>(n));
@@ -398,7 +419,7 @@ std::streamsize BlockBuffer::xsputn(const char_type* s, std::streamsize n) {
 
 int BlockBuffer::sync() {
   const bool handedOn = drain();
-  const bool synced = destination->pubsync() == 0;
+  const bool synced = holding || destination->pubsync() == 0;
   return handedOn && synced ? 0 : -1;
 }
 
@@ -555,11 +576,23 @@ void OutFile::writeInBlocks() {
   clear(state);
 }
 
+void OutFile::holdOutput() {
+  if (blocks) blocks->hold();
+}
+
+bool OutFile::releaseOutput() { return !blocks || blocks->release(); }
+
+void OutFile::discardOutput() {
+  if (blocks) blocks->discard();
+}
+
 bool OutFile::dropBlocks() {
   if (!blocks) return true;
   bool handedOn = true;
   if (rdbuf() == blocks.get()) {
-    handedOn = blocks->pubsync() == 0;
+    // Output still held goes out now, unless it was discarded.
+    handedOn = blocks->release();
+    handedOn = blocks->pubsync() == 0 && handedOn;
     const std::ios::iostate state = rdstate();
     rdbuf(blocks->target());
     clear(state);

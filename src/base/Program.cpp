@@ -235,13 +235,34 @@ bool Program::namesPrimaryInput(const std::string& outputName) {
   return input.st_dev == output.st_dev && input.st_ino == output.st_ino;
 }
 
-bool Program::standardOutputIsPrimaryInput() {
-  FileIdentity input;
-  if (!primaryInput || !primaryInput->identify(input)) return false;
+namespace {
+
+// The process's standard output is a regular file, the one given when file is not null.
+bool standardOutputIsAFile(const FileIdentity* file = nullptr) {
   struct stat output {};
   return ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) &&
-         FileIdentity{static_cast<std::uint64_t>(output.st_dev),
-                      static_cast<std::uint64_t>(output.st_ino)} == input;
+         (!file || FileIdentity{static_cast<std::uint64_t>(output.st_dev),
+                                static_cast<std::uint64_t>(output.st_ino)} == *file);
+}
+
+}  // namespace
+
+bool Program::standardOutputIsPrimaryInput() {
+  FileIdentity input;
+  return primaryInput && primaryInput->identify(input) && standardOutputIsAFile(&input);
+}
+
+bool Program::reportGoesInto(const FileIdentity& file) {
+  return standardOutput && standardOutput->destination() == std::cout.rdbuf() &&
+         standardOutputIsAFile(&file);
+}
+
+void Program::discardReport() {
+  if (standardOutput) standardOutput->discardOutput();
+}
+
+void Program::inputRead() {
+  if (standardOutput) standardOutput->releaseOutput();
 }
 
 bool Program::registerReportSibling(const ReportSibling& sibling) {
@@ -362,6 +383,9 @@ void Program::startUp(int argc, char** argv) {
     }
     standardOutput = new OutFile(std::cout.rdbuf());
     standardOutput->writeInBlocks();
+    // A file may be one that the deck includes, which is known only once it is read: nothing
+    // reaches it before the input has been read (inputRead), so that a refused one keeps its text.
+    if (standardOutputIsAFile()) standardOutput->holdOutput();
   } else {
     standardOutput = promptForOutputFile("Standard Output File", "Out", nullptr);
     if (!standardOutput) return;
@@ -378,6 +402,8 @@ void Program::shutDown() {
   if (--instanceCount != 0) return;
 
   std::string timeText = "Total execution time: " + elapsedSecondsText() + " seconds.";
+  // A run that stopped while it read its input.
+  inputRead();
   if (closeLayerFiles) closeLayerFiles();
   checkReportFiles();
   Writer closing(&errorCounts, console, standardOutput);

@@ -12,6 +12,7 @@
 #include "base/Messages.h"
 
 class File;
+struct FileIdentity;
 class InFile;
 class OutFile;
 class OutputSet;
@@ -111,6 +112,16 @@ public:
   // side files, the report folder) are named and beside which they go. Null when the report goes
   // to the standard output, a device or a pipe, or there is none: they follow the primary input.
   static const OutFile* reportNamingOutputs();
+
+  // The report goes to the standard output, and that is the given file: one the run is about to
+  // read (an included file), which the report may not be written into.
+  static bool reportGoesInto(const FileIdentity& file);
+  // Nothing of the report reaches the standard output any more, nor did anything before: it is
+  // written to the console alone.
+  static void discardReport();
+  // The whole input has been read: a report held back from the standard output until then
+  // (because it is a file the deck might include) goes out from now on.
+  static void inputRead();
 
   // The report folder's build script is written by the report layer, which sits above this
   // one; it installs its writer here. The shut-down calls it once, when a plot script or a LaTeX

@@ -101,6 +101,39 @@ TEST(FrameDeck, ReportNamingTheInputIsRefusedAndTheInputKept) {
   EXPECT_EQ(dir.read("deck.dat"), deck);
 }
 
+// Nor may the standard output be a file that the deck includes, which is known only once it is
+// read: the report was appended to the included file, and the run ended well. Nothing reaches
+// the file, not even what the run had written out before it came to the include.
+TEST(FrameDeck, AStandardOutputThatIsAnIncludedFileIsRefused) {
+  struct Case {
+    const char* command;
+    const char* deck;
+  };
+  const Case cases[] = {
+      {"exec \"$0\" deck.dat >> inc.dat", "INCL inc.dat\n"},
+      // An error box is flushed at once.
+      {"exec \"$0\" deck.dat >> inc.dat", "NOSUCHWORD\nINCL inc.dat\n"},
+      {"exec \"$0\" < deck.dat >> inc.dat", "ECHO\nINCL inc.dat\n"},
+  };
+  const std::string included = "! included\nTABS 4\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + ": " + c.deck);
+    TempDir dir;
+    dir.write("deck.dat", c.deck);
+    dir.write("inc.dat", included);
+    const RunResult run = runProgram("/bin/sh", dir.path(), {"-c", c.command, binaryPath()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(bannerLine("FATAL ERROR: Could not write the report to the standard "
+                                      "output",
+                                      '#') +
+                           "The standard output is the included file \"inc.dat\".\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Execution terminating due to a fatal error"), std::string::npos);
+    EXPECT_EQ(dir.read("inc.dat"), included);
+  }
+}
+
 // The run writes its side files and makes its report folder under names derived from the
 // report's, and at its end moves the report onto its name: a report named like one of them took
 // the table's place, or could not be moved onto the folder and stayed under its temporary name.
