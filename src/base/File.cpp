@@ -484,6 +484,7 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
   const bool exists = ::stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
     openForWriting();
+    if (fail() && S_ISDIR(info.st_mode)) notOpenedReason = "It is a folder.";
     // A terminal shows the output as it comes.
     if (!fail() && !S_ISCHR(info.st_mode)) writeInBlocks();
     return !fail();
@@ -493,6 +494,8 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
   const std::filesystem::path replaced =
       exists ? std::filesystem::canonical(path, error) : newFileTarget(path, error);
   if ((exists && ::access(path.c_str(), W_OK) != 0) || error) {
+    if (!error)
+      notOpenedReason = "It may not be written (" + std::string(std::strerror(errno)) + ").";
     setstate(std::ios::failbit);
     return false;
   }
@@ -511,9 +514,14 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
   if (descriptor < 0) {
     const int cause = errno;
     // The file may well be writable where its folder is not: the message must say which failed.
-    if (cause == EACCES || cause == EPERM || cause == EROFS)
-      notOpenedReason = "A temporary file to write it in could not be made in folder \"" +
-                        replaced.parent_path().string() + "\" (" + std::strerror(cause) + ").";
+    const std::string folder = replaced.parent_path().string();
+    if (cause == ENOENT)
+      notOpenedReason = "Folder \"" + folder + "\" does not exist.";
+    else if (cause == ENOTDIR)
+      notOpenedReason = "\"" + folder + "\" is not a folder.";
+    else
+      notOpenedReason = "A temporary file to write it in could not be made in folder \"" + folder +
+                        "\" (" + std::strerror(cause) + ").";
     setstate(std::ios::failbit);
     return false;
   }

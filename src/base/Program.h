@@ -163,9 +163,9 @@ private:
   // The registered sibling whose name the report file (a regular file, or none yet) would take;
   // null when it takes none.
   static const ReportSibling* siblingNamedLike(const std::string& outputName);
-  // Before the end-of-run summary, so that it counts them: a report or report-folder file that
-  // could not be written so far, or that may not replace its file.
-  static void checkReportFiles();
+  // Before the end-of-run summary, so that it counts them: a report that could not be written so
+  // far, or that may not replace its file.
+  static void checkReport();
   // The report flushed and closed.
   static void finishReport();
   // The report folder's open files with what names them in messages.
