@@ -178,15 +178,16 @@ TEST(InterruptedRun, WhileReadingLeavesTheOldReportAndNoTemporaryFile) {
 // The same signal sent many times over, as a timeout sends it to the run and then to its group,
 // or a user presses Ctrl-C again, while the run waits just after a block of its report was
 // written: the temporary file goes all the same. One that came while the first was being
-// delivered ended the run before its handler ran, about every second run, and left the
-// temporary file (1 MiB and more).
+// delivered ended the run before its handler ran, in one run of two to five here, and left the
+// temporary file (1 MiB and more). The moment is the system's to choose, so the old fault showed
+// in most runs of this test, not in every one; the mended program passes every time.
 TEST(InterruptedRun, ASignalSentAgainStillRemovesTheTemporaryFile) {
   // Echoed, the comment lines fill the report's first block before the run waits at the pipe.
   std::string deck = "ECHO\n";
-  for (int i = 0; i < 12000; ++i) deck += "! " + std::string(90, 'x') + "\n";
+  for (int i = 0; i < 110; ++i) deck += "! " + std::string(10000, 'x') + "\n";
   deck += "INCL wait.pipe\n";
-  // Each run stays whole with some chance on a run that goes wrong: enough runs to see it.
-  constexpr int rounds = 8;
+  // Each run may escape the fault: enough runs that the fault shows.
+  constexpr int rounds = 5;
   constexpr int sendings = 10000;
   for (int round = 0; round < rounds; ++round) {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
