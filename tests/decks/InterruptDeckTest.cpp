@@ -148,6 +148,32 @@ int holdAtTheEnd(const TempDir& dir, pid_t& pid) {
   return reader;
 }
 
+// A run held while it reads its input: its deck includes the pipe "wait.pipe", which the run
+// opens to read with its report's temporary file made. Returns the test's end of the pipe, or -1
+// with the run ended.
+int holdWhileReading(const TempDir& dir, pid_t& pid) {
+  if (mkfifo((dir.path() / "wait.pipe").c_str(), 0644) != 0) return -1;
+  pid = startRun(dir.path(), {"deck.dat", "r.out"});
+  int writer = -1;
+  if (!reach(pid, [&] {
+        writer = open((dir.path() / "wait.pipe").c_str(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+      })) {
+    kill(pid, SIGKILL);
+    return -1;
+  }
+  return writer;
+}
+
+// The run, with its wait status, was ended by the signal and left every old file as it was and
+// no temporary file.
+void expectEndedBy(const TempDir& dir, int status, int signalNumber) {
+  ASSERT_TRUE(WIFSIGNALED(status)) << dir.read("console.txt");
+  EXPECT_EQ(WTERMSIG(status), signalNumber);
+  expectOldFiles(dir);
+  EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
+}
+
 // A signal that ends the run while it reads its input: the old report stays, and the
 // temporary file of the new one goes. It once stayed behind (4 MB for a long run).
 TEST(InterruptedRun, WhileReadingLeavesTheOldReportAndNoTemporaryFile) {
@@ -156,22 +182,13 @@ TEST(InterruptedRun, WhileReadingLeavesTheOldReportAndNoTemporaryFile) {
     TempDir dir;
     writeOldFiles(dir);
     dir.write("deck.dat", "INCL wait.pipe\n" + plottedDeck("OIL"));
-    ASSERT_EQ(mkfifo((dir.path() / "wait.pipe").c_str(), 0644), 0);
-    const pid_t pid = startRun(dir.path(), {"deck.dat", "r.out"});
-    // The run has its report's temporary file once it opens the pipe to read it.
-    int writer = -1;
-    const bool reading = reach(pid, [&] {
-      writer = open((dir.path() / "wait.pipe").c_str(), O_WRONLY | O_NONBLOCK);
-      return writer >= 0;
-    });
-    kill(pid, reading ? signalNumber : SIGKILL);
+    pid_t pid = -1;
+    const int writer = holdWhileReading(dir, pid);
+    if (writer >= 0) kill(pid, signalNumber);
     const int status = waitForRun(pid);
     if (writer >= 0) close(writer);
-    ASSERT_TRUE(reading) << dir.read("console.txt");
-    ASSERT_TRUE(WIFSIGNALED(status)) << dir.read("console.txt");
-    EXPECT_EQ(WTERMSIG(status), signalNumber);
-    expectOldFiles(dir);
-    EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
+    ASSERT_GE(writer, 0) << dir.read("console.txt");
+    expectEndedBy(dir, status, signalNumber);
   }
 }
 
@@ -193,30 +210,21 @@ TEST(InterruptedRun, ASignalSentAgainStillRemovesTheTemporaryFile) {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(strsignal(signalNumber)) + ", round " + std::to_string(round));
       TempDir dir;
-      dir.write("r.out", "an old report\n");
+      writeOldFiles(dir);
       dir.write("deck.dat", deck);
-      ASSERT_EQ(mkfifo((dir.path() / "wait.pipe").c_str(), 0644), 0);
-      const pid_t pid = startRun(dir.path(), {"deck.dat", "r.out"});
-      int writer = -1;
-      const bool reading = reach(pid, [&] {
-        writer = open((dir.path() / "wait.pipe").c_str(), O_WRONLY | O_NONBLOCK);
-        return writer >= 0;
-      });
+      pid_t pid = -1;
+      const int writer = holdWhileReading(dir, pid);
       const std::vector<fs::path> written = temporaryFiles(dir.path());
       const std::uintmax_t writtenSize = written.size() == 1 ? fs::file_size(written[0]) : 0;
-      if (reading)
+      if (writer >= 0)
         for (int i = 0; i < sendings; ++i) kill(pid, signalNumber);
-      else
-        kill(pid, SIGKILL);
       const int status = waitForRun(pid);
       if (writer >= 0) close(writer);
-      ASSERT_TRUE(reading) << dir.read("console.txt");
+      ASSERT_GE(writer, 0) << dir.read("console.txt");
       ASSERT_EQ(written.size(), 1u);
       EXPECT_GE(writtenSize, std::uintmax_t{1} << 19);
-      ASSERT_TRUE(WIFSIGNALED(status)) << dir.read("console.txt");
-      EXPECT_EQ(WTERMSIG(status), signalNumber);
-      EXPECT_EQ(dir.read("r.out"), "an old report\n");
-      ASSERT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
+      expectEndedBy(dir, status, signalNumber);
+      if (HasFailure()) return;
     }
   }
 }
@@ -251,10 +259,7 @@ TEST(InterruptedRun, WhileWritingLeavesEveryOldFile) {
     const int status = waitForRun(pid);
     if (reader >= 0) close(reader);
     ASSERT_TRUE(held) << dir.read("console.txt");
-    ASSERT_TRUE(WIFSIGNALED(status)) << dir.read("console.txt");
-    EXPECT_EQ(WTERMSIG(status), signalNumber);
-    expectOldFiles(dir);
-    EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
+    expectEndedBy(dir, status, signalNumber);
   }
 }
 
