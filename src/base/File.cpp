@@ -108,40 +108,70 @@ void forgetTemporary(const std::string& path) {
   }
 }
 
-const int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the process and that are sent to end it (by a user, a
+// shell, a closed pipe or terminal, a timer or a limit), the real-time ones included. Faults
+// (SIGSEGV, SIGABRT ...) are not among them: they are the program's own failures, which the
+// system or a sanitizer reports, and SIGKILL cannot be caught.
+const sigset_t& interruptSignals() {
+  static const sigset_t signals = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO})
+      sigaddset(&set, signalNumber);
+#ifdef SIGPWR
+    sigaddset(&set, SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    sigaddset(&set, SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+      sigaddset(&set, signalNumber);
+#endif
+    return set;
+  }();
+  return signals;
+}
 
 extern "C" void removeTemporariesAndEnd(int signalNumber) {
   const int savedErrno = errno;
   for (TemporaryEntry* entry = temporaryFiles.load(); entry; entry = entry->next)
     if (const char* path = entry->path.load()) ::unlink(path);
-  errno = savedErrno;
-  // The handler was reset on entry (SA_RESETHAND) and the signal waits until it returns: the
-  // process then ends as that signal ends it.
+  // The default action is restored only now, not on entry (SA_RESETHAND): the same signal sent
+  // again between its delivery and the handler's first step would end the process at once,
+  // before the files are gone (a timeout sends it twice, to the run and to its group). Every
+  // signal of the set stays blocked meanwhile, so the one raised here ends the process as that
+  // signal ends it once it is unblocked.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signalNumber, &byDefault, nullptr);
   ::raise(signalNumber);
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  errno = savedErrno;
 }
 }  // namespace
 
 void installInterruptCleanup() {
   struct sigaction action {};
   action.sa_handler = removeTemporariesAndEnd;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : interruptSignals) sigaddset(&action.sa_mask, signalNumber);
-  for (int signalNumber : interruptSignals) {
+  action.sa_mask = interruptSignals();
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (sigismember(&action.sa_mask, signalNumber) != 1) continue;
     struct sigaction previous {};
-    // A signal ignored when the run began (nohup) stays ignored.
-    if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+    // A signal ignored when the run began (nohup) stays ignored, and one that a runtime loaded
+    // before the program (a profiler) handles keeps its handler.
+    if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL)
       ::sigaction(signalNumber, &action, nullptr);
   }
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-InterruptsHeld::InterruptsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signalNumber : interruptSignals) sigaddset(&held, signalNumber);
-  ::sigprocmask(SIG_BLOCK, &held, &saved);
-}
+InterruptsHeld::InterruptsHeld() { ::sigprocmask(SIG_BLOCK, &interruptSignals(), &saved); }
 
 InterruptsHeld::~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &saved, nullptr); }
 
@@ -339,8 +369,33 @@ BlockBuffer::~BlockBuffer() = default;
 bool BlockBuffer::drain() {
   const std::streamsize held = pptr() - pbase();
   setp(pbase(), epptr());
-  if (held > 0 && !failed && destination->sputn(pbase(), held) != held) failed = true;
+  return held <= 0 || handOn(pbase(), held);
+}
+
+bool BlockBuffer::handOn(const char_type* s, std::streamsize n) {
+  if (failed) return false;
+  if (holding) {
+    if (!discarding) waiting.append(s, static_cast<std::size_t>(n));
+    return true;
+  }
+  if (destination->sputn(s, n) != n) failed = true;
   return !failed;
+}
+
+bool BlockBuffer::release() {
+  if (discarding || !holding) return !failed;
+  holding = false;
+  const std::string held = std::move(waiting);
+  waiting.clear();
+  return held.empty() || handOn(held.data(), static_cast<std::streamsize>(held.size()));
+}
+
+void BlockBuffer::discard() {
+  holding = true;
+  discarding = true;
+  waiting.clear();
+  waiting.shrink_to_fit();
+  setp(pbase(), epptr());
 }
 
 BlockBuffer::int_type BlockBuffer::overflow(int_type c) {
@@ -355,11 +410,7 @@ std::streamsize BlockBuffer::xsputn(const char_type* s, std::streamsize n) {
   if (failed || n <= 0) return 0;
   if (n > epptr() - pptr()) {
     if (!drain()) return 0;
-    if (n >= epptr() - pbase()) {
-      const std::streamsize taken = destination->sputn(s, n);
-      if (taken != n) failed = true;
-      return taken;
-    }
+    if (n >= epptr() - pbase()) return handOn(s, n) ? n : 0;
   }
   std::memcpy(pptr(), s, static_cast<std::size_t>(n));
   pbump(static_cast<int>(n));
@@ -368,7 +419,7 @@ std::streamsize BlockBuffer::xsputn(const char_type* s, std::streamsize n) {
 
 int BlockBuffer::sync() {
   const bool handedOn = drain();
-  const bool synced = destination->pubsync() == 0;
+  const bool synced = holding || destination->pubsync() == 0;
   return handedOn && synced ? 0 : -1;
 }
 
@@ -433,6 +484,7 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
   const bool exists = ::stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
     openForWriting();
+    if (fail() && S_ISDIR(info.st_mode)) notOpenedReason = "It is a folder.";
     // A terminal shows the output as it comes.
     if (!fail() && !S_ISCHR(info.st_mode)) writeInBlocks();
     return !fail();
@@ -442,6 +494,8 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
   const std::filesystem::path replaced =
       exists ? std::filesystem::canonical(path, error) : newFileTarget(path, error);
   if ((exists && ::access(path.c_str(), W_OK) != 0) || error) {
+    if (!error)
+      notOpenedReason = "It may not be written (" + std::string(std::strerror(errno)) + ").";
     setstate(std::ios::failbit);
     return false;
   }
@@ -460,9 +514,14 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
   if (descriptor < 0) {
     const int cause = errno;
     // The file may well be writable where its folder is not: the message must say which failed.
-    if (cause == EACCES || cause == EPERM || cause == EROFS)
-      notOpenedReason = "A temporary file to write it in could not be made in folder \"" +
-                        replaced.parent_path().string() + "\" (" + std::strerror(cause) + ").";
+    const std::string folder = replaced.parent_path().string();
+    if (cause == ENOENT)
+      notOpenedReason = "Folder \"" + folder + "\" does not exist.";
+    else if (cause == ENOTDIR)
+      notOpenedReason = "\"" + folder + "\" is not a folder.";
+    else
+      notOpenedReason = "A temporary file to write it in could not be made in folder \"" + folder +
+                        "\" (" + std::strerror(cause) + ").";
     setstate(std::ios::failbit);
     return false;
   }
@@ -525,11 +584,23 @@ void OutFile::writeInBlocks() {
   clear(state);
 }
 
+void OutFile::holdOutput() {
+  if (blocks) blocks->hold();
+}
+
+bool OutFile::releaseOutput() { return !blocks || blocks->release(); }
+
+void OutFile::discardOutput() {
+  if (blocks) blocks->discard();
+}
+
 bool OutFile::dropBlocks() {
   if (!blocks) return true;
   bool handedOn = true;
   if (rdbuf() == blocks.get()) {
-    handedOn = blocks->pubsync() == 0;
+    // Output still held goes out now, unless it was discarded.
+    handedOn = blocks->release();
+    handedOn = blocks->pubsync() == 0 && handedOn;
     const std::ios::iostate state = rdstate();
     rdbuf(blocks->target());
     clear(state);

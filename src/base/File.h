@@ -129,6 +129,14 @@ public:
 
   std::streambuf* target() const { return destination; }
 
+  // While held, nothing is handed on: the bytes wait in memory, however many, until released.
+  void hold() { holding = true; }
+  // What waited handed on, and from now on every block as it fills; false when the target took
+  // less than it was given.
+  bool release();
+  // Nothing reaches the target any more: what waited is dropped, and so is all that follows.
+  void discard();
+
 protected:
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char_type* s, std::streamsize n) override;
@@ -138,10 +146,15 @@ protected:
 private:
   // False when the target took less than it was given.
   bool drain();
+  // n bytes handed on, or kept while held.
+  bool handOn(const char_type* s, std::streamsize n);
 
   std::streambuf* destination;
   std::unique_ptr<char[]> storage;
   bool failed = false;
+  bool holding = false;
+  bool discarding = false;
+  std::string waiting;  // held back
 };
 
 // A file written beside its name (OutFile::openBeside), written in full and closed: it waits under
@@ -156,11 +169,13 @@ struct BesideFile {
 };
 
 // The temporary files of the run (OutFile::openBeside) are removed when a signal ends the run:
-// SIGINT, SIGTERM and SIGHUP (unless ignored when the run began) remove every one of them, then
-// end the process with that signal's status, so that an interrupted run leaves every old file
-// as it was and no part of a new one. SIGXFSZ is ignored: a write past the file-size limit
-// fails as a write to a full disk does, and the run says so. Installed once by the program's
-// entry point; the handler does only what a signal handler may (unlink, raise).
+// every signal sent to end a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, the timers' and
+// the user's signals, SIGXCPU and the real-time ones; not a fault, nor SIGKILL), unless ignored
+// or handled when the run began, removes every one of them, then ends the process with that
+// signal's status, so that an interrupted run leaves every old file as it was and no part of a
+// new one. SIGXFSZ is ignored: a write past the file-size limit fails as a write to a full disk
+// does, and the run says so. Installed once by the program's entry point; the handler does only
+// what a signal handler may (unlink, sigaction, raise, sigprocmask).
 void installInterruptCleanup();
 
 // While one lives, the signals that end a run wait: what it spans (a temporary file made and
@@ -211,6 +226,11 @@ public:
   // From now on through a BlockBuffer in front of the file or the buffer written into; close
   // hands the rest on.
   void writeInBlocks();
+  // Written in blocks, nothing reaches the file or buffer written into until releaseOutput
+  // (BlockBuffer::hold); discardOutput drops what waited and all that follows, for good.
+  void holdOutput();
+  bool releaseOutput();
+  void discardOutput();
   // Writes pending blank lines first.
   void close();
   // close; true when every write and the close itself succeeded.

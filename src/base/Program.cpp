@@ -132,6 +132,30 @@ void closeRunFile(OutFile& file, const RunFileTexts& texts, bool failureShown) {
   Program::placeAtEnd(file, texts.what, texts.shown);
 }
 
+// While the run's files are closed no message may end the shut-down half-way, which would leave
+// files open and temporary files behind: the limits are lifted and a fatal message already
+// written, which makes every later box throw, is set aside. The summary then finds the limits
+// as they were and every message counted.
+class LimitsLifted {
+public:
+  explicit LimitsLifted(ErrorCounts& counts) : lifted(counts), saved(counts) {
+    lifted.fatal = 0;
+    lifted.errorLimit = ErrorCounts::unlimited;
+    lifted.warningLimit = ErrorCounts::unlimited;
+  }
+  LimitsLifted(const LimitsLifted&) = delete;
+  LimitsLifted& operator=(const LimitsLifted&) = delete;
+  ~LimitsLifted() {
+    lifted.fatal += saved.fatal;
+    lifted.errorLimit = saved.errorLimit;
+    lifted.warningLimit = saved.warningLimit;
+  }
+
+private:
+  ErrorCounts& lifted;
+  const ErrorCounts saved;
+};
+
 // reason: a sentence that says why, or empty.
 [[noreturn]] void refuseFile(const std::string& fileName, const std::string& reason = {}) {
   Writer consoleWriter(&Program::errorCounts, Program::console, nullptr);
@@ -235,13 +259,34 @@ bool Program::namesPrimaryInput(const std::string& outputName) {
   return input.st_dev == output.st_dev && input.st_ino == output.st_ino;
 }
 
-bool Program::standardOutputIsPrimaryInput() {
-  FileIdentity input;
-  if (!primaryInput || !primaryInput->identify(input)) return false;
+namespace {
+
+// The process's standard output is a regular file, the one given when file is not null.
+bool standardOutputIsAFile(const FileIdentity* file = nullptr) {
   struct stat output {};
   return ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) &&
-         FileIdentity{static_cast<std::uint64_t>(output.st_dev),
-                      static_cast<std::uint64_t>(output.st_ino)} == input;
+         (!file || FileIdentity{static_cast<std::uint64_t>(output.st_dev),
+                                static_cast<std::uint64_t>(output.st_ino)} == *file);
+}
+
+}  // namespace
+
+bool Program::standardOutputIsPrimaryInput() {
+  FileIdentity input;
+  return primaryInput && primaryInput->identify(input) && standardOutputIsAFile(&input);
+}
+
+bool Program::reportGoesInto(const FileIdentity& file) {
+  return standardOutput && standardOutput->destination() == std::cout.rdbuf() &&
+         standardOutputIsAFile(&file);
+}
+
+void Program::discardReport() {
+  if (standardOutput) standardOutput->discardOutput();
+}
+
+void Program::inputRead() {
+  if (standardOutput) standardOutput->releaseOutput();
 }
 
 bool Program::registerReportSibling(const ReportSibling& sibling) {
@@ -329,10 +374,16 @@ void Program::startUp(int argc, char** argv) {
     primaryInput = promptForInputFile("Primary Input File");
     if (!primaryInput) primaryInput = standardInput;
   }
+  // A deck read from the standard input has no folder of its own: the run's files named after it
+  // go where the run started, whatever folder a file opened since has left the process in.
+  if (primaryInput && primaryInput->workingDirectory.empty())
+    primaryInput->captureWorkingDirectory();
 
   if (argc > 2) {
     const std::string tried = File(argv[2], deckFolder).path;
-    if (namesPrimaryInput(argv[2])) refuseFile(tried);
+    if (namesPrimaryInput(argv[2]))
+      refuseFile(tried,
+                 "A report may not replace the input file \"" + std::string(argv[1]) + "\".");
     // Refused before its temporary file is made: at the end of the run the report would
     // replace the file or folder of that name, or could not be moved onto it.
     if (const ReportSibling* sibling = siblingNamedLike(argv[2]))
@@ -358,6 +409,9 @@ void Program::startUp(int argc, char** argv) {
     }
     standardOutput = new OutFile(std::cout.rdbuf());
     standardOutput->writeInBlocks();
+    // A file may be one that the deck includes, which is known only once it is read: nothing
+    // reaches it before the input has been read (inputRead), so that a refused one keeps its text.
+    if (standardOutputIsAFile()) standardOutput->holdOutput();
   } else {
     standardOutput = promptForOutputFile("Standard Output File", "Out", nullptr);
     if (!standardOutput) return;
@@ -374,15 +428,21 @@ void Program::shutDown() {
   if (--instanceCount != 0) return;
 
   std::string timeText = "Total execution time: " + elapsedSecondsText() + " seconds.";
-  if (closeLayerFiles) closeLayerFiles();
-  checkReportFiles();
+  // A run that stopped while it read its input.
+  inputRead();
   Writer closing(&errorCounts, console, standardOutput);
+  {
+    // Every file but the report is finished before the end-of-run summary, so that the summary
+    // counts each message they give and comes after it.
+    const LimitsLifted closingMayNotEnd(errorCounts);
+    if (closeLayerFiles) closeLayerFiles();
+    if ((plotScript || latexDocument) && writeMakeReportScript) writeMakeReportScript(closing);
+    closeReportFolderFiles();
+    checkReport();
+  }
   closing.reportTermination();
   closing.all.writeBanner(timeText, nullptr, 0, '=');
   closing.all.sectionBreak(0);
-
-  if ((plotScript || latexDocument) && writeMakeReportScript) writeMakeReportScript(closing);
-  closeReportFolderFiles();
 
   if (console) console->flush();
   finishReport();
@@ -426,9 +486,7 @@ std::vector<std::pair<OutFile*, const char*>> Program::reportFolderFiles() {
           {latexFigures, "LaTeX file"}};
 }
 
-void Program::checkReportFiles() {
-  for (const auto& [file, what] : reportFolderFiles())
-    if (file) checkRunFile(*file, folderFileTexts(*file, what));
+void Program::checkReport() {
   if (standardOutput)
     reportFailureShown = checkRunFile(*standardOutput, runFileTexts(*standardOutput, "report"));
 }
@@ -441,8 +499,7 @@ void Program::closeReportFolderFiles() {
   }
   for (const auto& [file, what] : reportFolderFiles()) {
     if (!file) continue;
-    // A write that failed before the summary has been reported then.
-    closeRunFile(*file, folderFileTexts(*file, what), file->bad());
+    closeRunFile(*file, folderFileTexts(*file, what), false);
     delete file;
   }
   plotScript = latexDocument = latexTables = latexFigures = nullptr;

@@ -12,6 +12,7 @@
 #include "base/Messages.h"
 
 class File;
+struct FileIdentity;
 class InFile;
 class OutFile;
 class OutputSet;
@@ -112,6 +113,16 @@ public:
   // to the standard output, a device or a pipe, or there is none: they follow the primary input.
   static const OutFile* reportNamingOutputs();
 
+  // The report goes to the standard output, and that is the given file: one the run is about to
+  // read (an included file), which the report may not be written into.
+  static bool reportGoesInto(const FileIdentity& file);
+  // Nothing of the report reaches the standard output any more, nor did anything before: it is
+  // written to the console alone.
+  static void discardReport();
+  // The whole input has been read: a report held back from the standard output until then
+  // (because it is a file the deck might include) goes out from now on.
+  static void inputRead();
+
   // The report folder's build script is written by the report layer, which sits above this
   // one; it installs its writer here. The shut-down calls it once, when a plot script or a LaTeX
   // document was opened during the run; nothing happens while it is null.
@@ -152,9 +163,9 @@ private:
   // The registered sibling whose name the report file (a regular file, or none yet) would take;
   // null when it takes none.
   static const ReportSibling* siblingNamedLike(const std::string& outputName);
-  // Before the end-of-run summary, so that it counts them: a report or report-folder file that
-  // could not be written so far, or that may not replace its file.
-  static void checkReportFiles();
+  // Before the end-of-run summary, so that it counts them: a report that could not be written so
+  // far, or that may not replace its file.
+  static void checkReport();
   // The report flushed and closed.
   static void finishReport();
   // The report folder's open files with what names them in messages.

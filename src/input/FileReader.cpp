@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "base/Program.h"
 #include "base/StringUtils.h"
 
 namespace {
@@ -671,9 +672,11 @@ InputStack::PushResult InputStack::push(const std::string& fileName, const Write
   if (file->fail() || !file->fileIsOpen()) return notOpened;
   Node node;
   node.identified = file->identify(node.identity);
-  if (node.identified)
+  if (node.identified) {
     for (const Node& open : nodes)
       if (open.identified && open.identity == node.identity) return alreadyReading;
+    if (Program::reportGoesInto(node.identity)) return intoTheReport;
+  }
   node.reader = std::make_unique<FileReader>(file.get(), writer, &defines);
   node.file = std::move(file);
   nodes.push_back(std::move(node));

@@ -222,10 +222,11 @@ public:
   InputStack& operator=(const InputStack&) = delete;
   ~InputStack();
 
-  enum PushResult { pushed, notOpened, alreadyReading };
+  enum PushResult { pushed, notOpened, alreadyReading, intoTheReport };
   // Opens the name relative to the directory of the file on top. Nothing is pushed when it
   // cannot be opened, nor when it is a file of the stack already (under any name or link):
-  // reading it again would include it without end.
+  // reading it again would include it without end; nor when it is the file the report goes
+  // into through the standard output (Program::reportGoesInto).
   PushResult push(const std::string& fileName, const Writer& writer);
   // False when only the primary input is left.
   bool pop();

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/Program.h"
 #include "base/StringUtils.h"
 
 namespace {
@@ -187,10 +188,16 @@ bool Reader::include(const std::string& fileName) {
   if (pushed != InputStack::pushed) {
     std::vector<std::string> lines;
     const std::string shownName = visibleText(fileName);
-    if (pushed == InputStack::alreadyReading)
+    if (pushed == InputStack::alreadyReading) {
       lines.push_back("File \"" + shownName + "\" is being read already: it would include itself.");
-    else
+    } else if (pushed == InputStack::intoTheReport) {
+      // Refused as the deck itself is: the file keeps its text, and the report goes nowhere.
+      Program::discardReport();
+      lines.push_back("Could not write the report to the standard output.");
+      lines.push_back("The standard output is the included file \"" + shownName + "\".");
+    } else {
       lines.push_back("Could not open file \"" + shownName + "\".");
+    }
     std::string location[3];
     const int count = describeLocation(location, 3, true, "Problem detected");
     lines.insert(lines.end(), location, location + count);

@@ -69,6 +69,7 @@ void EOSLab::run(Reader& reader, Writer& writer) {
 
   counts.errorLimit = readingErrorLimit;
   readCommands(reader);
+  Program::inputRead();
 
   // Any error while reading stops the run at the first evaluation's check.
   counts.errorLimit = 1;

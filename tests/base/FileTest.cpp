@@ -290,6 +290,41 @@ TEST(BlockBuffer, ATargetThatTakesLessFailsTheStream) {
   EXPECT_FALSE(full.finish());
 }
 
+// Held, nothing reaches the target, however much is written and however often the stream is
+// flushed: the report into a file the deck may include waits so while the input is read. Once
+// released, the target has every byte in the order written; once discarded, none ever.
+TEST(BlockBuffer, HeldBytesWaitUntilReleasedOrAreDroppedForGood) {
+  constexpr std::size_t size = 4096;
+  for (const bool released : {true, false}) {
+    SCOPED_TRACE(released ? "released" : "discarded");
+    PieceCounter target;
+    BlockBuffer blocks(&target, size);
+    std::ostream out(&blocks);
+    blocks.hold();
+    std::string expected;
+    for (std::size_t k = 0; k < 40; ++k) {
+      // A piece larger than the buffer among them, which is otherwise handed on at once.
+      const std::string piece(k == 17 ? 3 * size : k * 301 + 1, static_cast<char>('a' + k % 26));
+      out << piece;
+      if (k % 5 == 0) out.flush();
+      expected += piece;
+    }
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(target.text, "");
+    EXPECT_EQ(target.syncs, 0u);
+    if (released) {
+      EXPECT_TRUE(blocks.release());
+    } else {
+      blocks.discard();
+      EXPECT_TRUE(blocks.release());
+    }
+    out << "after";
+    out.flush();
+    EXPECT_TRUE(out.good());
+    EXPECT_TRUE(target.text == (released ? expected + "after" : std::string()));
+  }
+}
+
 // Written beside its name: the file of that name stays as it was until the complete file is
 // placed on it, with the old file's permissions; a file discarded after a failure leaves it and
 // nothing else behind.

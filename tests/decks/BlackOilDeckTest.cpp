@@ -42,17 +42,22 @@ TEST(BlackOilDeck, TheFileIsNamedAfterTheStandardOutputFile) {
   struct Case {
     std::vector<std::string> args;
     const char* bot;
+    std::string before = "";  // in the deck before the table
   };
   const Case cases[] = {
       {{"deck.dat", "Run1.Out"}, "Run1.bot"},
       {{"deck.dat", "CASE"}, "CASE.BOT"},
       {{}, "marlovent.bot"},
+      // A deck from the standard input that plotted before the table: the table went into the
+      // report folder, which the plot had left the process in.
+      {{}, "marlovent.bot", plottedOil("PLOTTED")},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bot);
+    SCOPED_TRACE(c.bot + c.before);
     TempDir dir;
-    dir.write("deck.dat", deck(""));
-    const RunResult run = runMarlovent(dir.path(), c.args, c.args.empty() ? deck("") : "");
+    const std::string text = c.before + deck("");
+    dir.write("deck.dat", text);
+    const RunResult run = runMarlovent(dir.path(), c.args, c.args.empty() ? text : "");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / c.bot));
     const std::string report = c.args.empty() ? run.out : dir.read(c.args[1]);

@@ -15,8 +15,10 @@ using namespace mlvtest;
 
 namespace {
 
-std::string fatalOpenRun(const std::string& name) {
+// reason: the line that says why, or empty.
+std::string fatalOpenRun(const std::string& name, const std::string& reason = "") {
   return startOfRun() + bannerLine("FATAL ERROR: Could not open file \"" + name + "\"", '#') +
+         (reason.empty() ? "" : reason + "\n") +
          abnormalEnd("Execution terminating due to a fatal error",
                      "Total abnormalities: 0 warnings, 1 error.");
 }
@@ -30,22 +32,28 @@ TEST(FrameDeck, EmptyDeckWritesBannerAndEndsNormally) {
   EXPECT_EQ(run.out, "");
 }
 
+// A report that cannot be opened says why: it said only that it could not be opened.
 TEST(FrameDeck, FilesThatCannotBeOpenedAreFatal) {
   struct Case {
     std::vector<std::string> args;
     std::string named;
+    std::string reason;  // the folder "<dir>" stands for the run's own folder
   };
   const Case cases[] = {
-      {{"missing.dat", "out.txt"}, "missing.dat"},
-      {{"missing.dat"}, "missing.dat"},
+      {{"missing.dat", "out.txt"}, "missing.dat", ""},
+      {{"missing.dat"}, "missing.dat", ""},
       // A folder opens for reading on this system but is no input file.
-      {{"sub", "out.txt"}, "sub"},
-      {{"deck.dat", "nowhere/out.txt"}, "nowhere/out.txt"},
-      {{"deck.dat", "sub"}, "sub"},
+      {{"sub", "out.txt"}, "sub", ""},
+      {{"deck.dat", "nowhere/out.txt"}, "nowhere/out.txt",
+       "Folder \"<dir>/nowhere\" does not exist."},
+      {{"deck.dat", "sub"}, "sub", "It is a folder."},
+      {{"deck.dat", "deck.dat/out.txt"}, "deck.dat/out.txt", "\"<dir>/deck.dat\" is not a folder."},
       // The report is looked for beside the deck: the message names the path tried, as the
       // system takes it.
-      {{"inner/deck.dat", "nowhere/out.txt"}, "inner/nowhere/out.txt"},
-      {{"inner/deck.dat", "../nowhere/out.txt"}, "inner/../nowhere/out.txt"},
+      {{"inner/deck.dat", "nowhere/out.txt"}, "inner/nowhere/out.txt",
+       "Folder \"<dir>/inner/nowhere\" does not exist."},
+      {{"inner/deck.dat", "../nowhere/out.txt"}, "inner/../nowhere/out.txt",
+       "Folder \"<dir>/inner/../nowhere\" does not exist."},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -53,14 +61,18 @@ TEST(FrameDeck, FilesThatCannotBeOpenedAreFatal) {
     dir.write("inner/deck.dat", "ECHO\n");
     std::filesystem::create_directory(dir.path() / "sub");
     RunResult run = runMarlovent(dir.path(), c.args);
+    std::string reason = c.reason;
+    if (const std::size_t at = reason.find("<dir>"); at != std::string::npos)
+      reason.replace(at, 5, std::filesystem::canonical(dir.path()).string());
     EXPECT_EQ(run.status, 1) << c.named;
-    EXPECT_EQ(maskSeconds(run.err), fatalOpenRun(c.named)) << c.named;
+    EXPECT_EQ(maskSeconds(run.err), fatalOpenRun(c.named, reason)) << c.named;
     EXPECT_EQ(run.out, "") << c.named;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.txt"));
   }
 }
 
-// Naming the input again as the report would truncate the input before it is read.
+// Naming the input again as the report would truncate the input before it is read. The refusal
+// says why: it said only that the file could not be opened.
 TEST(FrameDeck, ReportNamingTheInputIsRefusedAndTheInputKept) {
   struct Case {
     std::vector<std::string> args;
@@ -72,6 +84,7 @@ TEST(FrameDeck, ReportNamingTheInputIsRefusedAndTheInputKept) {
       // The second name is taken relative to the input's folder.
       {{"sub/deck.dat", "deck.dat"}, "sub/deck.dat"},
       {{"deck.dat", "link.dat"}, "link.dat"},
+      {{"deck.dat", "symlink.out"}, "symlink.out"},
   };
   const std::string deck = "ECHO\nTABS 4\n";
   for (const auto& c : cases) {
@@ -79,9 +92,13 @@ TEST(FrameDeck, ReportNamingTheInputIsRefusedAndTheInputKept) {
     dir.write("deck.dat", deck);
     dir.write("sub/deck.dat", deck);
     std::filesystem::create_hard_link(dir.path() / "deck.dat", dir.path() / "link.dat");
+    std::filesystem::create_symlink("deck.dat", dir.path() / "symlink.out");
     RunResult run = runMarlovent(dir.path(), c.args);
     EXPECT_EQ(run.status, 1) << c.named;
-    EXPECT_EQ(maskSeconds(run.err), fatalOpenRun(c.named)) << c.named;
+    EXPECT_EQ(maskSeconds(run.err),
+              fatalOpenRun(c.named,
+                           "A report may not replace the input file \"" + c.args[0] + "\"."))
+        << c.named;
     EXPECT_EQ(dir.read("deck.dat"), deck);
     EXPECT_EQ(dir.read("sub/deck.dat"), deck);
   }
@@ -99,6 +116,39 @@ TEST(FrameDeck, ReportNamingTheInputIsRefusedAndTheInputKept) {
                 abnormalEnd("Execution terminating due to a fatal error",
                             "Total abnormalities: 0 warnings, 1 error."));
   EXPECT_EQ(dir.read("deck.dat"), deck);
+}
+
+// Nor may the standard output be a file that the deck includes, which is known only once it is
+// read: the report was appended to the included file, and the run ended well. Nothing reaches
+// the file, not even what the run had written out before it came to the include.
+TEST(FrameDeck, AStandardOutputThatIsAnIncludedFileIsRefused) {
+  struct Case {
+    const char* command;
+    const char* deck;
+  };
+  const Case cases[] = {
+      {"exec \"$0\" deck.dat >> inc.dat", "INCL inc.dat\n"},
+      // An error box is flushed at once.
+      {"exec \"$0\" deck.dat >> inc.dat", "NOSUCHWORD\nINCL inc.dat\n"},
+      {"exec \"$0\" < deck.dat >> inc.dat", "ECHO\nINCL inc.dat\n"},
+  };
+  const std::string included = "! included\nTABS 4\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + ": " + c.deck);
+    TempDir dir;
+    dir.write("deck.dat", c.deck);
+    dir.write("inc.dat", included);
+    const RunResult run = runProgram("/bin/sh", dir.path(), {"-c", c.command, binaryPath()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(bannerLine("FATAL ERROR: Could not write the report to the standard "
+                                      "output",
+                                      '#') +
+                           "The standard output is the included file \"inc.dat\".\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Execution terminating due to a fatal error"), std::string::npos);
+    EXPECT_EQ(dir.read("inc.dat"), included);
+  }
 }
 
 // The run writes its side files and makes its report folder under names derived from the

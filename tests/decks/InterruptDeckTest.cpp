@@ -1,7 +1,7 @@
-// Runs that end before their files are in place: a signal (SIGINT, SIGTERM, SIGHUP) while the
-// input is read or while the report is written out, a second run into the same report folder
-// meanwhile, and a write past the file-size limit. Every old file stays as it was, no temporary
-// file is left, and the files that are placed are each one run's whole file.
+// Runs that end before their files are in place: a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, a
+// closed pipe ...) while the input is read or while the report is written out, a second run into
+// the same report folder meanwhile, and a write past the file-size limit. Every old file stays as
+// it was, no temporary file is left, and the files that are placed are each one run's whole file.
 //
 // A run is held at a known point by a named pipe, without sleeps that race: a deck that
 // includes a pipe waits there until the test writes into it, and a report written into a pipe
@@ -42,6 +42,22 @@ std::string plottedDeck(const std::string& name) {
   return deck;
 }
 
+// The plotted deck with a black-oil table, whose file ".bot" is written beside its name as the
+// report is. The command flushes the report once the table is written, the first flush of the
+// run: a run whose report goes into a pipe that is not read waits there, with the table file and
+// the files of the report folder written beside their names.
+std::string plottedBlackOilDeck() {
+  return plottedDeck("OIL") +
+         "MIX FEED 0.5 0.2 0.3\n"
+         "TEMP 300 K\nPRES 10 bar\nSEP HP\nEND\n"
+         "TEMP 288.7 K\nPRES 1 atm\nSEP ST\nEND\n"
+         "PROC P\n  STAGE 1\n    SEP HP\n  STAGE 2\n    SEP ST\nEND\n"
+         "TEMP 380 K\nPRES 300 bar\nCOLL C\n  EQL\nEND\n"
+         "PRES 80 bar\nCOLL C\n  EQL\n  EQV\nEND\n"
+         "PRES 40 bar\nCOLL C\n  EQL\n  EQV\nEND\n"
+         "BLACK\n  COLL C\n  PROC P\nEND\n";
+}
+
 // marlovent in the folder with the arguments; its standard error goes to "console.txt", its
 // standard output nowhere. A positive fileSizeLimit [bytes] is set on the run.
 pid_t startRun(const fs::path& folder, const std::vector<std::string>& args,
@@ -53,7 +69,11 @@ pid_t startRun(const fs::path& folder, const std::vector<std::string>& args,
   const int nowhere = open("/dev/null", O_WRONLY);
   if (console < 0 || nowhere < 0 || dup2(nowhere, 1) < 0 || dup2(console, 2) < 0) _exit(126);
   // The signals as a new process has them, whatever the test program's own are.
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(signalNumber, SIG_DFL);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXFSZ})
+    signal(signalNumber, SIG_DFL);
+  // A signal that dumps core leaves no core file in the test's folder.
+  const rlimit noCore{0, 0};
+  if (setrlimit(RLIMIT_CORE, &noCore) != 0) _exit(126);
   if (fileSizeLimit > 0) {
     const rlimit limit{fileSizeLimit, fileSizeLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
@@ -91,23 +111,26 @@ std::vector<fs::path> temporaryFiles(const fs::path& folder) {
 
 const char* const folderFiles[] = {"gnuplot_file.plt", "format.tex", "pdflatex_file.tex",
                                    "tables.tex", "figures.tex", "make_report.command"};
+const char* const blackOilFiles[] = {"deck.bot"};
 
-// The old report and the old files of the report folder "deck report".
+// The old report, the old files of the report folder "deck report" and the old black-oil files.
 void writeOldFiles(const TempDir& dir) {
   dir.write("r.out", "an old report\n");
   for (const char* file : folderFiles) dir.write(std::string("deck report/") + file, "old\n");
+  for (const char* file : blackOilFiles) dir.write(file, "old\n");
 }
 
 void expectOldFiles(const TempDir& dir) {
   EXPECT_EQ(dir.read("r.out"), "an old report\n");
   for (const char* file : folderFiles)
     EXPECT_EQ(dir.read(std::string("deck report/") + file), "old\n") << file;
+  for (const char* file : blackOilFiles) EXPECT_EQ(dir.read(file), "old\n") << file;
 }
 
 // A run held at the end: its report goes into the pipe "report.pipe", and once the report's
 // first bytes arrive the test stops reading, so the run waits in that write with every file of
-// the report folder written beside its name. Returns the test's end of the pipe, or -1 with the
-// run ended.
+// the report folder written beside its name. (A command that flushes the report on its way holds
+// the run there instead.) Returns the test's end of the pipe, or -1 with the run ended.
 int holdAtTheEnd(const TempDir& dir, pid_t& pid) {
   const fs::path pipe = dir.path() / "report.pipe";
   if (mkfifo(pipe.c_str(), 0644) != 0) return -1;
@@ -125,6 +148,32 @@ int holdAtTheEnd(const TempDir& dir, pid_t& pid) {
   return reader;
 }
 
+// A run held while it reads its input: its deck includes the pipe "wait.pipe", which the run
+// opens to read with its report's temporary file made. Returns the test's end of the pipe, or -1
+// with the run ended.
+int holdWhileReading(const TempDir& dir, pid_t& pid) {
+  if (mkfifo((dir.path() / "wait.pipe").c_str(), 0644) != 0) return -1;
+  pid = startRun(dir.path(), {"deck.dat", "r.out"});
+  int writer = -1;
+  if (!reach(pid, [&] {
+        writer = open((dir.path() / "wait.pipe").c_str(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+      })) {
+    kill(pid, SIGKILL);
+    return -1;
+  }
+  return writer;
+}
+
+// The run, with its wait status, was ended by the signal and left every old file as it was and
+// no temporary file.
+void expectEndedBy(const TempDir& dir, int status, int signalNumber) {
+  ASSERT_TRUE(WIFSIGNALED(status)) << dir.read("console.txt");
+  EXPECT_EQ(WTERMSIG(status), signalNumber);
+  expectOldFiles(dir);
+  EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
+}
+
 // A signal that ends the run while it reads its input: the old report stays, and the
 // temporary file of the new one goes. It once stayed behind (4 MB for a long run).
 TEST(InterruptedRun, WhileReadingLeavesTheOldReportAndNoTemporaryFile) {
@@ -133,46 +182,85 @@ TEST(InterruptedRun, WhileReadingLeavesTheOldReportAndNoTemporaryFile) {
     TempDir dir;
     writeOldFiles(dir);
     dir.write("deck.dat", "INCL wait.pipe\n" + plottedDeck("OIL"));
-    ASSERT_EQ(mkfifo((dir.path() / "wait.pipe").c_str(), 0644), 0);
-    const pid_t pid = startRun(dir.path(), {"deck.dat", "r.out"});
-    // The run has its report's temporary file once it opens the pipe to read it.
-    int writer = -1;
-    const bool reading = reach(pid, [&] {
-      writer = open((dir.path() / "wait.pipe").c_str(), O_WRONLY | O_NONBLOCK);
-      return writer >= 0;
-    });
-    kill(pid, reading ? signalNumber : SIGKILL);
+    pid_t pid = -1;
+    const int writer = holdWhileReading(dir, pid);
+    if (writer >= 0) kill(pid, signalNumber);
     const int status = waitForRun(pid);
     if (writer >= 0) close(writer);
-    ASSERT_TRUE(reading) << dir.read("console.txt");
-    ASSERT_TRUE(WIFSIGNALED(status)) << dir.read("console.txt");
-    EXPECT_EQ(WTERMSIG(status), signalNumber);
-    expectOldFiles(dir);
-    EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
+    ASSERT_GE(writer, 0) << dir.read("console.txt");
+    expectEndedBy(dir, status, signalNumber);
   }
 }
 
-// A signal while the report is written out, when the files of the report folder are written
-// but not yet in place: every old file of the folder stays. They were written in place, and a
-// run stopped there left a partial plot script.
-TEST(InterruptedRun, WhileWritingLeavesEveryOldFileOfTheReportFolder) {
-  TempDir dir;
-  writeOldFiles(dir);
-  dir.write("deck.dat", plottedDeck("OIL"));
-  pid_t pid = -1;
-  const int reader = holdAtTheEnd(dir, pid);
-  if (reader >= 0) {
-    // Held: written beside their names, as the report of the run is.
-    EXPECT_EQ(temporaryFiles(dir.path() / "deck report").size(), 5u);
-    kill(pid, SIGTERM);
+// The same signal sent many times over, as a timeout sends it to the run and then to its group,
+// or a user presses Ctrl-C again, while the run waits just after a block of its report was
+// written: the temporary file goes all the same. One that came while the first was being
+// delivered ended the run before its handler ran, in one run of two to five here, and left the
+// temporary file (1 MiB and more). The moment is the system's to choose, so the old fault showed
+// in most runs of this test, not in every one; the mended program passes every time.
+TEST(InterruptedRun, ASignalSentAgainStillRemovesTheTemporaryFile) {
+  // Echoed, the comment lines fill the report's first block before the run waits at the pipe.
+  std::string deck = "ECHO\n";
+  for (int i = 0; i < 110; ++i) deck += "! " + std::string(10000, 'x') + "\n";
+  deck += "INCL wait.pipe\n";
+  // Each run may escape the fault: enough runs that the fault shows.
+  constexpr int rounds = 5;
+  constexpr int sendings = 10000;
+  for (int round = 0; round < rounds; ++round) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(strsignal(signalNumber)) + ", round " + std::to_string(round));
+      TempDir dir;
+      writeOldFiles(dir);
+      dir.write("deck.dat", deck);
+      pid_t pid = -1;
+      const int writer = holdWhileReading(dir, pid);
+      const std::vector<fs::path> written = temporaryFiles(dir.path());
+      const std::uintmax_t writtenSize = written.size() == 1 ? fs::file_size(written[0]) : 0;
+      if (writer >= 0)
+        for (int i = 0; i < sendings; ++i) kill(pid, signalNumber);
+      const int status = waitForRun(pid);
+      if (writer >= 0) close(writer);
+      ASSERT_GE(writer, 0) << dir.read("console.txt");
+      ASSERT_EQ(written.size(), 1u);
+      EXPECT_GE(writtenSize, std::uintmax_t{1} << 19);
+      expectEndedBy(dir, status, signalNumber);
+      if (HasFailure()) return;
+    }
   }
-  const int status = waitForRun(pid);
-  if (reader >= 0) close(reader);
-  ASSERT_GE(reader, 0) << dir.read("console.txt");
-  ASSERT_TRUE(WIFSIGNALED(status)) << dir.read("console.txt");
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  expectOldFiles(dir);
-  EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
+}
+
+// A run ended while its report is written out, when the black-oil table file and the files of
+// the report folder are written but not yet in place, by any signal that ends a process: sent by
+// kill (SIGTERM, SIGQUIT as Ctrl-\ sends it, SIGALRM as a timer does), or raised when the
+// report's reader goes away (SIGPIPE, as "| head" does). Every old file stays, no temporary file
+// is left, and the run ends with that signal. The files were once written in place, and a run
+// stopped there left a partial plot script; SIGQUIT, SIGALRM and SIGPIPE left every temporary
+// file.
+TEST(InterruptedRun, WhileWritingLeavesEveryOldFile) {
+  for (const int signalNumber : {SIGTERM, SIGQUIT, SIGALRM, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    TempDir dir;
+    writeOldFiles(dir);
+    dir.write("deck.dat", plottedBlackOilDeck());
+    pid_t pid = -1;
+    int reader = holdAtTheEnd(dir, pid);
+    const bool held = reader >= 0;
+    if (held) {
+      // Held at the table's flush: the table file and five files of the folder are written
+      // beside their names, as the report of the run is.
+      EXPECT_EQ(temporaryFiles(dir.path()).size(), 6u);
+      if (signalNumber == SIGPIPE) {
+        close(reader);
+        reader = -1;
+      } else {
+        kill(pid, signalNumber);
+      }
+    }
+    const int status = waitForRun(pid);
+    if (reader >= 0) close(reader);
+    ASSERT_TRUE(held) << dir.read("console.txt");
+    expectEndedBy(dir, status, signalNumber);
+  }
 }
 
 // Two runs into one report folder at once: each file is one run's whole file. A plot script

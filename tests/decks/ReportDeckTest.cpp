@@ -130,6 +130,34 @@ TEST(ReportDeck, AReportFolderFileNeverReplacesAFileTheRunRead) {
   }
 }
 
+// Three files of the report folder that the run read, the build script among them: the end-of-run
+// summary counts the three refusals and comes after them. The script was written after the
+// summary, which counted two errors, and its refusal followed it.
+TEST(ReportDeck, TheSummaryCountsEveryRefusedFileOfTheFolderAndComesLast) {
+  const char* const files[] = {"gnuplot_file.plt", "tables.tex", "make_report.command"};
+  TempDir dir;
+  std::string deck;
+  for (const char* file : files) {
+    deck += "INCL 'deck report/" + std::string(file) + "'\n";
+    dir.write(std::string("deck report/") + file, "! read by the run\n");
+  }
+  dir.write("deck.dat", deck + plottedOil());
+  const RunResult run = runMarlovent(dir.path(), {"deck.dat", "deck.out"});
+  EXPECT_EQ(run.status, 1);
+  const std::string summary = bannerLine("Execution terminating due to a fatal error", '#') +
+                              "Total abnormalities: 0 warnings, 3 errors.\n";
+  const std::size_t summaryAt = run.err.find(summary);
+  ASSERT_NE(summaryAt, std::string::npos) << run.err;
+  for (const char* file : files) {
+    const std::size_t refusedAt = run.err.find("may not replace file \"" +
+                                               (fs::canonical(dir.path()) / "deck report" / file)
+                                                   .string() +
+                                               "\": the run read it.");
+    EXPECT_LT(refusedAt, summaryAt) << file << "\n" << run.err;
+  }
+  EXPECT_EQ(run.err.find("FATAL ERROR", summaryAt), std::string::npos) << run.err;
+}
+
 // The characterisation's name would run commands if gnuplot, LaTeX or the shell took it as code.
 TEST(ReportDeck, ReportFolderIsBuiltByItsScript) {
   const RunResult tools =
