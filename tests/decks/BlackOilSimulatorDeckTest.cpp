@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -411,24 +412,34 @@ TEST(EclipseDeck, OpmFlowLoadsTablesThatListAPressureNextToACollectedOne) {
   }
 }
 
-// A gas reservoir of the condensate example, 5 x 5 x 2 cells of water and gas (Sw 0.2) at one
-// pressure with the Rv of the PVTG record there, a day shut in (the in-place figures are then
-// those of the start), then a producer that depletes it below the dew point.
+// A gas reservoir of n x n x 2 cells of water and gas (Sw 0.2), 10 m thick, its top at 2500 m,
+// with the Rv of the PVTG record at its pressure: the same pressure in every cell, or gravity
+// equilibrium from that pressure at the top (the contacts below the reservoir). A day shut in
+// (the in-place figures are then those of the start), then a producer in the middle that
+// depletes it below the dew point.
 std::string gasReservoirDeck(const std::string& table, const std::string& pressure,
-                             const std::string& rv) {
-  return "RUNSPEC\nTITLE\nGAS CONDENSATE CHECK\nDIMENS\n5 5 2 /\n"
+                             const std::string& rv, int n = 5, bool equilibrium = false) {
+  const std::string cells = std::to_string(2 * n * n), top = std::to_string(n * n);
+  const std::string middle = std::to_string((n + 1) / 2);
+  const std::string solution =
+      equilibrium ? "EQUIL\n 2500 " + pressure + " 3000 0 2600 0 1 1 0 /\n" +
+                        "RSVD\n 2000 0\n 3500 0 /\nRVVD\n 2000 " + rv + "\n 3500 " + rv + " /\n"
+                  : "PRESSURE\n" + cells + "*" + pressure + " /\nSWAT\n" + cells +
+                        "*0.2 /\nSGAS\n" + cells + "*0.8 /\nRS\n" + cells + "*0 /\nRV\n" +
+                        cells + "*" + rv + " /\n";
+  const std::string grid = std::to_string(n) + " " + std::to_string(n);
+  return "RUNSPEC\nTITLE\nGAS CONDENSATE CHECK\nDIMENS\n" + grid + " 2 /\n" +
          "OIL\nWATER\nGAS\nDISGAS\nVAPOIL\nMETRIC\n"
-         "TABDIMS\n1 1 40 40 1 40 /\nWELLDIMS\n1 2 1 1 /\nSTART\n1 'JAN' 2020 /\n"
-         "GRID\nDX\n50*200 /\nDY\n50*200 /\nDZ\n50*10 /\nTOPS\n25*2500 /\nPORO\n50*0.2 /\n"
-         "PERMX\n50*50 /\nPERMY\n50*50 /\nPERMZ\n50*5 /\n"
+         "TABDIMS\n1 1 40 40 1 40 /\nEQLDIMS\n1 /\nWELLDIMS\n1 2 1 1 /\nSTART\n1 'JAN' 2020 /\n"
+         "GRID\nDX\n" + cells + "*200 /\nDY\n" + cells + "*200 /\nDZ\n" + cells +
+         "*10 /\nTOPS\n" + top + "*2500 /\nPORO\n" + cells + "*0.2 /\n" +
+         "PERMX\n" + cells + "*50 /\nPERMY\n" + cells + "*50 /\nPERMZ\n" + cells + "*5 /\n" +
          "PROPS\nPVTW\n 300 1.0 4.5e-5 0.5 0 /\nROCK\n 300 0 /\n"
          "SWOF\n 0.2 0 1 0\n 1.0 1 0 0 /\nSGOF\n 0 0 1 0\n 0.8 1 0 0 /\n"
-         "INCLUDE\n '" + table + "' /\n"
-         "SOLUTION\nPRESSURE\n50*" + pressure + " /\nSWAT\n50*0.2 /\nSGAS\n50*0.8 /\n"
-         "RS\n50*0 /\nRV\n50*" + rv + " /\n"
+         "INCLUDE\n '" + table + "' /\nSOLUTION\n" + solution +
          "SCHEDULE\nTSTEP\n1 /\n"
-         "WELSPECS\n 'PROD' 'G' 3 3 1* 'GAS' /\n/\n"
-         "COMPDAT\n 'PROD' 3 3 1 2 'OPEN' 1* 1* 0.2 /\n/\n"
+         "WELSPECS\n 'PROD' 'G' " + middle + " " + middle + " 1* 'GAS' /\n/\n"
+         "COMPDAT\n 'PROD' " + middle + " " + middle + " 1 2 'OPEN' 1* 1* 0.2 /\n/\n"
          "WCONPROD\n 'PROD' 'OPEN' 'GRAT' 1* 1* 400000 1* 1* 50 /\n/\n"
          "TSTEP\n12*30 /\nEND\n";
 }
@@ -497,12 +508,43 @@ TEST(EclipseDeck, OpmFlowRunsTheCondensateExampleFromAboveItsDewPoint) {
   EXPECT_GT(inPlace.back()[0], 0);
 }
 
+// Whether a Flow run went through every step without a failed or chopped one, and if not, the
+// day at which the step that first failed began.
+struct FlowRun {
+  bool clean;
+  double failingDay;
+  std::string output;
+};
+FlowRun runFlow(const TempDir& dir, const std::string& name, const std::string& deck) {
+  dir.write(name + ".DATA", deck);
+  const RunResult flow = runTool(dir.path(), {"flow", name + ".DATA"});
+  const std::string out = flow.out + flow.err;
+  const bool clean =
+      flow.status == 0 &&
+      std::regex_search(dir.read(name + ".PRT"), std::regex("\nErrors +0\n")) &&
+      std::regex_search(out, std::regex("Overall Newton Iterations: +[0-9]+ +\\(Failed: +0;")) &&
+      out.find("chopped") == std::string::npos;
+  double day = NAN;
+  const std::regex start("Starting time step [0-9]+, stepsize [0-9.e+-]+ days, at day ([0-9.]+)/");
+  const std::size_t trouble = std::min(out.find("Problem:"), out.find("Error:"));
+  const std::string before = out.substr(0, trouble);
+  for (auto it = std::sregex_iterator(before.begin(), before.end(), start);
+       it != std::sregex_iterator(); ++it)
+    day = std::stod((*it)[1]);
+  return {clean, trouble == std::string::npos ? NAN : day, out};
+}
+
 // The rich condensate with pressures listed to 400 bar. The PVTG records at 200 and 300 bar
 // start with the gases collected at 190 and 280 bar. The oils end at 310 bar, just below the
 // dew point; above it a simulator extrapolates Rs along the last two, and where Rs times the
-// saturated Rv reaches 1 its run fails (OPM Flow initialised at 400 bar stops at its first
-// step). The pressure named is found here again from the printed tables.
+// saturated Rv reaches 1 oil and gas are alike. The pressures where the product is 0.75 (the
+// one named first) and 1 are found here again from the printed tables. In OPM Flow a gas
+// reservoir of 10 x 10 x 2 cells kept below the first runs through, initialised with the same
+// pressure everywhere or in gravity equilibrium; initialised at the second, its solver stops
+// converging once its well has produced for some days (runs failed so from a product of about
+// 0.9 on, on these tables and others).
 TEST(EclipseDeck, ARichCondensateWarnsOfRecordsASimulatorCannotUse) {
+  ASSERT_TRUE(flowInstalled()) << "OPM Flow (Debian's libopm-simulators-bin) is needed";
   TempDir dir;
   const DeckRun run(dir, richCondensateDeck("  PRES bar 100 200 300 400\n  ECLIPSE\n"),
                     "case.out");
@@ -513,21 +555,27 @@ TEST(EclipseDeck, ARichCondensateWarnsOfRecordsASimulatorCannotUse) {
   ASSERT_GE(oils.size(), 2u);
   const std::pair<double, double> oil1 = oils[oils.size() - 2], oil2 = oils.back();
   EXPECT_EQ(oil2.first, 310);
-  auto excess = [&](double p) {
+  auto product = [&](double p) {
     std::size_t k = 1;
     while (k + 1 < gases.size() && gases[k].first < p) ++k;
     const std::pair<double, double> a = gases[k - 1], b = gases[k];
     const double rv = a.second + (b.second - a.second) * (p - a.first) / (b.first - a.first);
     const double rs = oil1.second + (oil2.second - oil1.second) * (p - oil1.first) /
                                         (oil2.first - oil1.first);
-    return rs * rv - 1;
+    return rs * rv;
   };
-  double low = oil2.first, high = 400;
-  ASSERT_LT(excess(low), 0);
-  ASSERT_GT(excess(high), 0);
-  for (int k = 0; k < 60; ++k) (excess(0.5 * (low + high)) < 0 ? low : high) = 0.5 * (low + high);
-  std::ostringstream from;
-  from << high;
+  auto reaching = [&](double level) {
+    double low = oil2.first, high = 400;
+    EXPECT_LT(product(low), level);
+    EXPECT_GT(product(high), level);
+    for (int k = 0; k < 60; ++k)
+      (product(0.5 * (low + high)) < level ? low : high) = 0.5 * (low + high);
+    return high;
+  };
+  const double covered = reaching(0.75), alike = reaching(1);
+  std::ostringstream from, one;
+  from << covered;
+  one << alike;
   EXPECT_NE(
       run.report.find(
           bannerLine("WARNING: Uncertain results from Eclipse black oil tables", '#') +
@@ -539,11 +587,43 @@ TEST(EclipseDeck, ARichCondensateWarnsOfRecordsASimulatorCannotUse) {
           "The PVTO table no longer covers the PVTG table from " +
           from.str() +
           " bar:\n"
-          "a simulator extrapolates Rs above the last saturated oil (310 bar), and from\n" +
-          from.str() +
-          " bar that Rs times the saturated gas's Rv reaches 1, where a run fails.\n\n"),
+          "a simulator extrapolates Rs above the last saturated oil (310 bar); that Rs\n"
+          "times the saturated gas's Rv is 0.75 at " +
+          from.str() + " bar and 1 at " + one.str() +
+          " bar,\n"
+          "where oil and gas are alike; OPM Flow runs already fail from about 0.9.\n\n"),
       std::string::npos)
-      << from.str() << run.report;
+      << from.str() << " " << one.str() << run.report;
+
+  // Above the dew point every PVTG record holds the reservoir gas first.
+  std::ostringstream rv;
+  rv << gases.back().second;
+  ASSERT_GT(covered, 313.77);
+  struct Case {
+    const char* name;
+    double pressure;
+    bool equilibrium;
+    bool runs;
+  };
+  // In equilibrium the pressure is set at the top, and the gas below adds 0.6 bar.
+  const Case cases[] = {{"BELOW", std::floor(covered), false, true},
+                        {"EQUILIBRIUM", std::floor(covered) - 1, true, true},
+                        {"ALIKE", alike, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream pressure;
+    pressure << std::setprecision(8) << c.pressure;
+    const FlowRun flow = runFlow(dir, c.name,
+                                 gasReservoirDeck("case.ecl", pressure.str(), rv.str(), 10,
+                                                  c.equilibrium));
+    EXPECT_EQ(flow.clean, c.runs) << flow.output;
+    if (c.runs) continue;
+    // Not at once: the well produced through a step of its own first (it opens at day 1).
+    EXPECT_GT(flow.failingDay, 1) << flow.output;
+    EXPECT_TRUE(flow.output.find("Solver failed to converge") != std::string::npos ||
+                flow.output.find("Infinite primary variable") != std::string::npos)
+        << flow.output;
+  }
 }
 
 }  // namespace
