@@ -277,9 +277,10 @@ void reportUnsaturatedGasRecords(const std::vector<GasRecord>& records,
 // (OPM Flow does so linearly, in pressure), and interpolates the saturated Rv between the PVTG
 // records. Where that Rs times Rv reaches 1 the oil would hold as much gas as the gas holds oil,
 // and the two cannot be told apart; a simulator's equations grow singular well before. OPM Flow
-// runs on condensate tables failed from products of 0.87 to 0.97 on (its solver or a well
-// stopped converging, days into the run), so the pressure named for the user is where the
-// product reaches a level below those, and the pressure where it reaches 1 is named beside it.
+// gas reservoirs on a rich condensate's tables failed from a product of 0.875 on, most from 0.9
+// to 0.975 (its solver or a well stopped converging, days into the run), and none at 0.75: the
+// pressure named first is where the product reaches that, and the one where it reaches 1 beside
+// it.
 constexpr double coveredProduct = 0.75;
 constexpr double failingProduct = 0.9;
 
