@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -273,9 +274,16 @@ void reportUnsaturatedGasRecords(const std::vector<GasRecord>& records,
 }
 
 // Above the last saturated oil a simulator extrapolates the saturated Rs along the last two
-// (OPM Flow does so linearly, in pressure). Where that Rs times the saturated Rv of the PVTG
-// reaches 1 the oil would hold as much gas as the gas holds oil, and a run there fails; the
-// pressure is found between the records, along which the simulator interpolates Rv.
+// (OPM Flow does so linearly, in pressure), and interpolates the saturated Rv between the PVTG
+// records. Where that Rs times Rv reaches 1 the oil would hold as much gas as the gas holds oil,
+// and the two cannot be told apart; a simulator's equations grow singular well before. OPM Flow
+// gas reservoirs on a rich condensate's tables failed from a product of 0.875 on, most from 0.9
+// to 0.975 (its solver or a well stopped converging, days into the run), and none at 0.75: the
+// pressure named first is where the product reaches that, and the one where it reaches 1 beside
+// it.
+constexpr double coveredProduct = 0.75;
+constexpr double failingProduct = 0.9;
+
 void reportUncoveredGasRecords(const std::vector<ShownPoint>& oils,
                                const std::vector<GasRecord>& gases, const BlackOilUnits& u,
                                ErrorList& problems) {
@@ -301,39 +309,58 @@ void reportUncoveredGasRecords(const std::vector<ShownPoint>& oils,
     }
     return gases.back().shown.ratio;
   };
-  auto excess = [&](double p) {
+  auto product = [&](double p) {
     const double rs = a.ratio + (b.ratio - a.ratio) * (p - a.pressure) / (b.pressure - a.pressure);
-    return internal(rs, u.rsUnit) * internal(rvAt(p), u.rvUnit) - 1;
+    return internal(rs, u.rsUnit) * internal(rvAt(p), u.rvUnit);
+  };
+  // The lowest pressure from the last oil up to the highest PVTG record at which the product
+  // reaches the level; 0 when it stays below.
+  auto reaching = [&](double level) {
+    double below = b.pressure;
+    for (const GasRecord& record : gases) {
+      double reached = record.shown.pressure;
+      if (!tolerantlyAbove(reached, b.pressure)) continue;
+      if (product(reached) < level) {
+        below = reached;
+        continue;
+      }
+      if (product(below) >= level) return below;
+      for (int halving = 0; halving < 64; ++halving) {
+        const double middle = 0.5 * (below + reached);
+        (product(middle) < level ? below : reached) = middle;
+      }
+      return reached;
+    }
+    return 0.0;
   };
   auto text = [&](double shown) {
     return generalNumber(shown, nullptr).append(" ").append(unitName(u.tablePressureUnit));
   };
-  double below = b.pressure;
-  for (const GasRecord& record : gases) {
-    double reached = record.shown.pressure;
-    if (!tolerantlyAbove(reached, b.pressure)) continue;
-    if (excess(reached) < 0) {
-      below = reached;
-      continue;
-    }
-    if (excess(below) >= 0) {
-      reached = below;
-    } else {
-      for (int halving = 0; halving < 64; ++halving) {
-        const double middle = 0.5 * (below + reached);
-        (excess(middle) < 0 ? below : reached) = middle;
-      }
-    }
-    problems.addWarning(std::string("The PVTO table no longer covers the PVTG table from ")
-                            .append(text(reached))
+  auto level = [](double value) {
+    std::ostringstream out;
+    out << std::setprecision(2) << value;
+    return out.str();
+  };
+  const double from = reaching(coveredProduct);
+  if (from == 0) return;
+  const double alike = reaching(1);
+  std::string message = std::string("The PVTO table no longer covers the PVTG table from ")
+                            .append(text(from))
                             .append(":\na simulator extrapolates Rs above the last saturated oil (")
                             .append(text(b.pressure))
-                            .append("), and from\n")
-                            .append(text(reached))
-                            .append(" that Rs times the saturated gas's Rv reaches 1, where a "
-                                    "run fails"));
-    return;
-  }
+                            .append("); that Rs\ntimes the saturated gas's Rv is ")
+                            .append(level(product(from)))
+                            .append(" at ")
+                            .append(text(from));
+  if (alike == 0)
+    message.append(", and below 1 up to ")
+        .append(text(gases.back().shown.pressure))
+        .append(",\nthe table's highest pressure");
+  else
+    message.append(alike > from ? " and 1 at " + text(alike) : std::string())
+        .append(",\nwhere oil and gas are alike");
+  problems.addWarning(
+      message.append("; OPM Flow runs already fail from about ").append(level(failingProduct)));
 }
 
 }  // namespace

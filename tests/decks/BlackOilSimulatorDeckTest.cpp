@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Expect.h"
+#include "support/CondensateFlow.h"
 #include "support/DeckRun.h"
 
 using namespace mlvtest;
@@ -42,56 +44,10 @@ std::string volatileOilDeck(const std::string& block) {
          "END\n";
 }
 
-std::vector<double> numbersOf(const std::string& line) {
-  std::vector<double> out;
-  std::istringstream in(line);
-  std::string word;
-  while (in >> word) {
-    if (word == "/") break;
-    out.push_back(std::stod(word));
-  }
-  return out;
-}
-
 int count(const std::string& text, const std::string& part) {
   int n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-// The lines of one table of the Eclipse file: from its keyword to its "/" line.
-std::vector<std::string> tableLines(const std::vector<std::string>& file, const std::string& key) {
-  std::vector<std::string> out;
-  bool inside = false;
-  for (const std::string& line : file) {
-    if (line.rfind(key, 0) == 0) inside = true;
-    if (!inside) continue;
-    out.push_back(line);
-    if (line == "/") break;
-  }
-  return out;
-}
-
-// The data lines of a table (after its column ruler), with the record value carried to the
-// continuation lines: each row holds four numbers.
-std::vector<std::vector<double>> tableRows(const std::vector<std::string>& table) {
-  std::vector<std::vector<double>> rows;
-  bool data = false;
-  double record = 0;
-  for (const std::string& line : table) {
-    if (line.rfind("--  ----", 0) == 0) {
-      data = true;
-      continue;
-    }
-    if (!data || line.empty() || line == "/") continue;
-    std::vector<double> v = numbersOf(line);
-    if (line.compare(0, 15, std::string(15, ' ')) == 0)
-      v.insert(v.begin(), record);
-    else
-      record = v.front();
-    rows.push_back(v);
-  }
-  return rows;
 }
 
 // Equal to the digits the table prints (five significant digits).
@@ -219,8 +175,8 @@ TEST(EclipseDeck, FixedLinesAndEveryValueFromTheReport) {
 
     // Every number of both tables is the report's value of the same entry or state.
     const std::vector<BotPoint> bot = botPoints(dir.read("case.bot"));
-    const std::vector<std::vector<double>> pvto = tableRows(tableLines(ecl, "PVTO"));
-    const std::vector<std::vector<double>> pvtg = tableRows(tableLines(ecl, "PVTG"));
+    const std::vector<std::vector<double>> pvto = eclipseRows(eclipseTable(ecl, "PVTO"));
+    const std::vector<std::vector<double>> pvtg = eclipseRows(eclipseTable(ecl, "PVTG"));
     EXPECT_GE(pvto.size(), 12u);
     EXPECT_GE(pvtg.size(), 12u);
     // The report leaves out the one state that ends the first run of the leanest gas (mark 1);
@@ -285,8 +241,6 @@ double numberAfter(const std::string& text, const std::string& key) {
   return v;
 }
 
-bool flowInstalled() { return runTool(".", {"sh", "-c", "command -v flow"}).status == 0; }
-
 // The example deck as it stands, which asks for Eclipse tables in field units, and the tables
 // of both unit systems.
 TEST(EclipseDeck, OpmFlowLoadsTheTablesAndFindsTheOilInPlace) {
@@ -314,7 +268,7 @@ TEST(EclipseDeck, OpmFlowLoadsTheTablesAndFindsTheOilInPlace) {
     ASSERT_EQ(run.status, 0) << run.report;
     const std::vector<std::string> ecl = lines(dir.read("TABLE.ECL"));
     // The saturated node of the first PVTO record, as printed.
-    const std::vector<std::string> pvto = tableLines(ecl, "PVTO");
+    const std::vector<std::string> pvto = eclipseTable(ecl, "PVTO");
     ASSERT_GE(pvto.size(), 6u);
     std::istringstream first(pvto[5]);
     std::vector<std::string> node(4);
@@ -337,43 +291,6 @@ TEST(EclipseDeck, OpmFlowLoadsTheTablesAndFindsTheOilInPlace) {
   }
 }
 
-// A rich gas condensate at 380 K, dew point 313.8 bar: its gas collected at 500 bar, then the
-// liquid and gas of a constant volume depletion from 310 bar down, through a two-stage separator
-// train, with the BLACK& block given.
-std::string richCondensateDeck(const std::string& block) {
-  std::string deck =
-      "CHAR GC\n"
-      "  COMP   MW      SG      Tc K     Pc bar   AF       VTran    Pchor\n"
-      "  N2\n  CO2\n  C1\n  C2\n  C3\n  I-C4\n  N-C4\n  I-C5\n  N-C5\n"
-      "  C6     84.0    0.685\n"
-      "  C7+    200.0   0.82\n"
-      "END\nEND\n"
-      "MIX FEED .01 .03 .71 .08 .05 .015 .02 .01 .01 .015 .05\n"
-      "TEMP 60 F\nPRES 500 psia\nSEP HP\nEND\n"
-      "TEMP 60 F\nPRES 14.696 psia\nSEP TANK\nEND\n"
-      "PROC TRAIN\n  STAGE 1\n    SEP HP\n  STAGE 2\n    SEP TANK\n    FEED 1 LIQ\n    END\nEND\n"
-      "TEMP 380 K\nPRES 500 bar\nCOLL GC\n  EQV\nEND\n"
-      "PRES 310 bar\nCVD\n  P     EQL   EQV\n  bar\n";
-  // Each word under its heading: the table reads its columns by position.
-  for (std::string p : {"310", "280", "250", "220", "190", "160", "130", "100", "70", "40", "20"})
-    deck += "  " + p.append(6 - p.size(), ' ') + "GC    GC\n";
-  return deck + "END\nBLACK\n  COLL GC\n  PROC TRAIN\n" + block + "END\n";
-}
-
-// The saturated line of each PVTO record as (pressure, Rs), and the first line of each PVTG
-// record as (pressure, Rv), in the table's units.
-std::vector<std::pair<double, double>> saturatedLines(const std::vector<std::string>& table,
-                                                      bool gas) {
-  std::vector<std::pair<double, double>> out;
-  double record = NAN;
-  for (const std::vector<double>& v : tableRows(table)) {
-    if (v[0] == record) continue;
-    record = v[0];
-    out.push_back(gas ? std::make_pair(v[0], v[1]) : std::make_pair(v[1], v[0]));
-  }
-  return out;
-}
-
 // A pressure next to a collected one (2501 psia beside the oil and gas collected at 2500; 4500
 // psia beside the condensate's stage at 310 bar, 4496.2 psia): an oil's Bo at the two prints
 // alike, which OPM Flow refuses ("Incorrect ordering of values in column: BO"). Only one of the
@@ -392,9 +309,9 @@ TEST(EclipseDeck, OpmFlowLoadsTablesThatListAPressureNextToACollectedOne) {
     const DeckRun run(dir, deck, "TABLE.OUT");
     ASSERT_EQ(run.status, 0) << run.report;
     const std::vector<std::string> ecl = lines(dir.read("TABLE.ECL"));
-    const std::vector<std::string> pvto = tableLines(ecl, "PVTO");
+    const std::vector<std::string> pvto = eclipseTable(ecl, "PVTO");
     // Within a record the printed pressures rise and the printed Bo fall.
-    const std::vector<std::vector<double>> rows = tableRows(pvto);
+    const std::vector<std::vector<double>> rows = eclipseRows(pvto);
     for (std::size_t k = 1; k < rows.size(); ++k) {
       if (rows[k][0] != rows[k - 1][0]) continue;
       EXPECT_GT(rows[k][1], rows[k - 1][1]) << rows[k][0];
@@ -409,28 +326,6 @@ TEST(EclipseDeck, OpmFlowLoadsTablesThatListAPressureNextToACollectedOne) {
     EXPECT_EQ(flow.status, 0) << flow.out << flow.err;
     EXPECT_TRUE(std::regex_search(dir.read("CHECK.PRT"), std::regex("\nErrors +0\n")));
   }
-}
-
-// A gas reservoir of the condensate example, 5 x 5 x 2 cells of water and gas (Sw 0.2) at one
-// pressure with the Rv of the PVTG record there, a day shut in (the in-place figures are then
-// those of the start), then a producer that depletes it below the dew point.
-std::string gasReservoirDeck(const std::string& table, const std::string& pressure,
-                             const std::string& rv) {
-  return "RUNSPEC\nTITLE\nGAS CONDENSATE CHECK\nDIMENS\n5 5 2 /\n"
-         "OIL\nWATER\nGAS\nDISGAS\nVAPOIL\nMETRIC\n"
-         "TABDIMS\n1 1 40 40 1 40 /\nWELLDIMS\n1 2 1 1 /\nSTART\n1 'JAN' 2020 /\n"
-         "GRID\nDX\n50*200 /\nDY\n50*200 /\nDZ\n50*10 /\nTOPS\n25*2500 /\nPORO\n50*0.2 /\n"
-         "PERMX\n50*50 /\nPERMY\n50*50 /\nPERMZ\n50*5 /\n"
-         "PROPS\nPVTW\n 300 1.0 4.5e-5 0.5 0 /\nROCK\n 300 0 /\n"
-         "SWOF\n 0.2 0 1 0\n 1.0 1 0 0 /\nSGOF\n 0 0 1 0\n 0.8 1 0 0 /\n"
-         "INCLUDE\n '" + table + "' /\n"
-         "SOLUTION\nPRESSURE\n50*" + pressure + " /\nSWAT\n50*0.2 /\nSGAS\n50*0.8 /\n"
-         "RS\n50*0 /\nRV\n50*" + rv + " /\n"
-         "SCHEDULE\nTSTEP\n1 /\n"
-         "WELSPECS\n 'PROD' 'G' 3 3 1* 'GAS' /\n/\n"
-         "COMPDAT\n 'PROD' 3 3 1 2 'OPEN' 1* 1* 0.2 /\n/\n"
-         "WCONPROD\n 'PROD' 'OPEN' 'GRAT' 1* 1* 400000 1* 1* 50 /\n/\n"
-         "TSTEP\n12*30 /\nEND\n";
 }
 
 // The gas-condensate example's tables in OPM Flow, on a gas reservoir at 300 bar, above the
@@ -451,7 +346,7 @@ TEST(EclipseDeck, OpmFlowRunsTheCondensateExampleFromAboveItsDewPoint) {
     const std::vector<std::string> f = tabFields(row);
     if (f.size() > 5 && f[1] == "DP") dewBar = std::max(dewBar, std::stod(f[5]));
   }
-  const std::vector<std::string> pvtg = tableLines(lines(dir.read("TABLE.ECL")), "PVTG");
+  const std::vector<std::string> pvtg = eclipseTable(lines(dir.read("TABLE.ECL")), "PVTG");
   std::string rv, bg;
   for (const std::string& line : pvtg) {
     std::istringstream in(line);
@@ -500,34 +395,25 @@ TEST(EclipseDeck, OpmFlowRunsTheCondensateExampleFromAboveItsDewPoint) {
 // The rich condensate with pressures listed to 400 bar. The PVTG records at 200 and 300 bar
 // start with the gases collected at 190 and 280 bar. The oils end at 310 bar, just below the
 // dew point; above it a simulator extrapolates Rs along the last two, and where Rs times the
-// saturated Rv reaches 1 its run fails (OPM Flow initialised at 400 bar stops at its first
-// step). The pressure named is found here again from the printed tables.
+// saturated Rv reaches 1 oil and gas are alike. The pressures where the product is 0.75 (the
+// one named first) and 1 are found here again from the printed tables. In OPM Flow a gas
+// reservoir of 10 x 10 x 2 cells kept below the first runs through, initialised with the same
+// pressure everywhere or in gravity equilibrium; initialised at the second, its solver stops
+// converging once its well has produced for some days (CondensateFlowSweep, run by hand, finds
+// such failures from a product of about 0.9 on, in larger and smaller reservoirs).
 TEST(EclipseDeck, ARichCondensateWarnsOfRecordsASimulatorCannotUse) {
+  ASSERT_TRUE(flowInstalled()) << "OPM Flow (Debian's libopm-simulators-bin) is needed";
   TempDir dir;
   const DeckRun run(dir, richCondensateDeck("  PRES bar 100 200 300 400\n  ECLIPSE\n"),
                     "case.out");
   ASSERT_EQ(run.status, 0) << run.report;
   const std::vector<std::string> ecl = lines(dir.read("case.ecl"));
-  const auto oils = saturatedLines(tableLines(ecl, "PVTO"), false);
-  const auto gases = saturatedLines(tableLines(ecl, "PVTG"), true);
-  ASSERT_GE(oils.size(), 2u);
-  const std::pair<double, double> oil1 = oils[oils.size() - 2], oil2 = oils.back();
-  EXPECT_EQ(oil2.first, 310);
-  auto excess = [&](double p) {
-    std::size_t k = 1;
-    while (k + 1 < gases.size() && gases[k].first < p) ++k;
-    const std::pair<double, double> a = gases[k - 1], b = gases[k];
-    const double rv = a.second + (b.second - a.second) * (p - a.first) / (b.first - a.first);
-    const double rs = oil1.second + (oil2.second - oil1.second) * (p - oil1.first) /
-                                        (oil2.first - oil1.first);
-    return rs * rv - 1;
-  };
-  double low = oil2.first, high = 400;
-  ASSERT_LT(excess(low), 0);
-  ASSERT_GT(excess(high), 0);
-  for (int k = 0; k < 60; ++k) (excess(0.5 * (low + high)) < 0 ? low : high) = 0.5 * (low + high);
-  std::ostringstream from;
-  from << high;
+  const SaturatedProduct product(ecl);
+  EXPECT_EQ(product.lastOilPressure(), 310);
+  const double covered = product.reaching(0.75, 400), alike = product.reaching(1, 400);
+  std::ostringstream from, one;
+  from << covered;
+  one << alike;
   EXPECT_NE(
       run.report.find(
           bannerLine("WARNING: Uncertain results from Eclipse black oil tables", '#') +
@@ -539,11 +425,46 @@ TEST(EclipseDeck, ARichCondensateWarnsOfRecordsASimulatorCannotUse) {
           "The PVTO table no longer covers the PVTG table from " +
           from.str() +
           " bar:\n"
-          "a simulator extrapolates Rs above the last saturated oil (310 bar), and from\n" +
-          from.str() +
-          " bar that Rs times the saturated gas's Rv reaches 1, where a run fails.\n\n"),
+          "a simulator extrapolates Rs above the last saturated oil (310 bar); that Rs\n"
+          "times the saturated gas's Rv is 0.75 at " +
+          from.str() + " bar and 1 at " + one.str() +
+          " bar,\n"
+          "where oil and gas are alike; OPM Flow runs already fail from about 0.9.\n\n"),
       std::string::npos)
-      << from.str() << run.report;
+      << from.str() << " " << one.str() << run.report;
+
+  // Above the dew point every PVTG record holds the reservoir gas first.
+  std::ostringstream rv;
+  rv << product.topRv();
+  ASSERT_GT(covered, 313.77);
+  struct Case {
+    const char* name;
+    double pressure;
+    bool equilibrium;
+    bool runs;
+  };
+  // In equilibrium the pressure is set at the top, and the gas below adds 0.6 bar.
+  const Case cases[] = {{"BELOW", std::floor(covered), false, true},
+                        {"EQUILIBRIUM", std::floor(covered) - 1, true, true},
+                        {"ALIKE", alike, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream pressure;
+    pressure << std::setprecision(8) << c.pressure;
+    const FlowRun flow = runFlow(dir, c.name,
+                                 gasReservoirDeck("case.ecl", pressure.str(), rv.str(), 10,
+                                                  c.equilibrium));
+    if (c.runs) {
+      EXPECT_TRUE(flow.clean) << flow.output;
+      continue;
+    }
+    EXPECT_FALSE(flow.completed) << flow.output;
+    // Not at once: the well produced through a step of its own first (it opens at day 1).
+    EXPECT_GT(flow.troubleDay, 1) << flow.output;
+    EXPECT_TRUE(flow.output.find("Solver failed to converge") != std::string::npos ||
+                flow.output.find("Infinite primary variable") != std::string::npos)
+        << flow.output;
+  }
 }
 
 }  // namespace

@@ -404,10 +404,13 @@ TEST_F(Writers, AWarningNamesEachPvtgRecordWithoutAGasSaturatedAtItsPressure) {
 }
 
 // Above its last saturated oil a simulator extrapolates Rs along the last two (OPM Flow does,
-// linearly); where Rs x Rv of the saturated gas reaches 1 its run fails. Oils saturated at 100
-// and 200 bar with Rs 500 and 1000, gas records up to 400 bar with Rv 6e-4: by hand, Rs = 1000
-// + 5 (p - 200) reaches 1 / 6e-4 at p = 200 + (1666.67 - 1000) / 5 = 333.333 bar. A gas four
-// times leaner is covered to the top of its table.
+// linearly); where Rs x Rv of the saturated gas reaches 1 oil and gas are alike, and its runs
+// fail some way short of that. Oils saturated at 100 and 200 bar with Rs 500 and 1000, gas
+// records up to 400 bar with Rv 6e-4: by hand, Rs = 1000 + 5 (p - 200) reaches 0.75 / 6e-4 at
+// p = 200 + (1250 - 1000) / 5 = 250 bar, and 1 / 6e-4 at 200 + (1666.67 - 1000) / 5 = 333.333
+// bar. With Rv 4e-4 the product is 0.75 at 200 + (1875 - 1000) / 5 = 375 bar and only 0.8 at
+// the top (2000 x 4e-4); with 8e-4 it is 0.8 at the last oil already, and 1 at 250 bar. A gas
+// four times leaner is covered to the top of its table.
 TEST_F(Writers, AWarningSaysFromWhichPressureThePvtoNoLongerCoversThePvtg) {
   struct Case {
     double rv;
@@ -415,9 +418,20 @@ TEST_F(Writers, AWarningSaysFromWhichPressureThePvtoNoLongerCoversThePvtg) {
   };
   const Case cases[] = {
       {6e-4,
-       {"The PVTO table no longer covers the PVTG table from 333.333 bar:\n"
-        "a simulator extrapolates Rs above the last saturated oil (200 bar), and from\n"
-        "333.333 bar that Rs times the saturated gas's Rv reaches 1, where a run fails"}},
+       {"The PVTO table no longer covers the PVTG table from 250 bar:\n"
+        "a simulator extrapolates Rs above the last saturated oil (200 bar); that Rs\n"
+        "times the saturated gas's Rv is 0.75 at 250 bar and 1 at 333.333 bar,\n"
+        "where oil and gas are alike; OPM Flow runs already fail from about 0.9"}},
+      {4e-4,
+       {"The PVTO table no longer covers the PVTG table from 375 bar:\n"
+        "a simulator extrapolates Rs above the last saturated oil (200 bar); that Rs\n"
+        "times the saturated gas's Rv is 0.75 at 375 bar, and below 1 up to 400 bar,\n"
+        "the table's highest pressure; OPM Flow runs already fail from about 0.9"}},
+      {8e-4,
+       {"The PVTO table no longer covers the PVTG table from 200 bar:\n"
+        "a simulator extrapolates Rs above the last saturated oil (200 bar); that Rs\n"
+        "times the saturated gas's Rv is 0.8 at 200 bar and 1 at 250 bar,\n"
+        "where oil and gas are alike; OPM Flow runs already fail from about 0.9"}},
       {1.5e-4, {}},
   };
   for (const Case& c : cases) {
