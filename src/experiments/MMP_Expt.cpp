@@ -177,38 +177,42 @@ void MMP_Expt::runAndCompare(const Quantity& measured, double weight) {
   const double pFloor = pressureUnit ? pressureUnit->toInternal(1e-30) : 1e-30;
 
   const PtrTo<Tank> keptFeed = c.feed;
-  double PsatInj, PsatFeed;
-  {
-    const PtrTo<Tank> injectionHandle = lab.INJ;
-    c.feed = injectionHandle.get() == injection ? injectionHandle : keptFeed;
-    problems.acceptWarnings = false;
-    PsatInj = c.saturationPressure(1) ? c.pressure.value : pFloor;
-    c.feed = keptFeed;
-    if (problems.level > 2) {
-      problems.acceptWarnings = true;
-      return;
-    }
-    PsatFeed = c.saturationPressure(1) ? c.pressure.value : pFloor;
-    problems.acceptWarnings = true;
-    if (problems.level > 2) return;
-  }
+  const PtrTo<Tank> injectionHandle = lab.INJ;
+  c.feed = injectionHandle.get() == injection ? injectionHandle : keptFeed;
+  const double PsatInj = quietSaturationPressure(c, pFloor);
+  c.feed = keptFeed;
+  if (problems.level > 2) return;
+  const double PsatFeed = quietSaturationPressure(c, pFloor);
+  if (problems.level > 2) return;
 
   double pGuess = P0.value > 0 ? P0.value : c.pressure.value;
   const double pMax = SolverLimits::maxPressure;
   const double pLowCV = std::min({pFloor, PsatInj, PsatFeed});
   const int last = countPresentComponents(injection, nullptr) > 3 && allowCombined ? 3 : 2;
+  // The search of mechanism m from pLow up to pHigh; its mechanism code.
+  auto search = [&](int m, double pLow, double pHigh, double* pFC) {
+    if (m == 3) return scanPressureCV(&pGuess, pFC, pLow, pHigh, P0.value);
+    scanPressure(&pGuess, pFC, m, pLow, pHigh, P0.value);
+    return m;
+  };
   double best = pMax, firstContactPressure = pMax;
   int bestMechanism = immiscible;
   for (int m = 1; m <= last; ++m) {
     double pFC = pMax, pHigh = best;
     if (best < pMax) pHigh = pGuess = belowBest * best;
-    int code = m;
-    if (m == 1)
-      scanPressure(&pGuess, &pFC, 1, PsatFeed, pHigh, P0.value);
-    else if (m == 2)
-      scanPressure(&pGuess, &pFC, 2, PsatInj, pHigh, P0.value);
-    else
-      code = scanPressureCV(&pGuess, &pFC, pLowCV, pHigh, P0.value);
+    // Below its own saturation pressure the reservoir fluid is two-phase before any gas meets
+    // it, and no MMP lies there: a search with nothing above that pressure left is not run, and
+    // a mechanism whose miscibility comes below it is searched again from there up. Its MMP is
+    // that pressure when the test is miscible just above it.
+    if (pHigh <= PsatFeed) continue;
+    int code = search(m, m == 1 ? PsatFeed : m == 2 ? PsatInj : pLowCV, pHigh, &pFC);
+    if (pGuess < PsatFeed) {
+      double pFCAbove = pMax;
+      pGuess = PsatFeed * eToTenThousandth;
+      code = search(m, PsatFeed, pHigh, &pFCAbove);
+      if (pGuess <= PsatFeed * eToTenThousandth) pGuess = PsatFeed;
+      pFC = std::min(pFC, pFCAbove);
+    }
     if (pGuess < pHigh) {
       best = pGuess;
       bestMechanism = code;
