@@ -56,3 +56,35 @@ TEST(MiscibilitySweep, BlendsAcrossTheirCriticalComposition) {
     previousFirstContact = theory.firstContact;
   }
 }
+
+// Blends 5 % apart on both sides of the share at which the blend stops having a saturation
+// point at the test's temperature (C1/C3 with 10 % methane has one at 49.6 bar at 360 K, with
+// 15 % none), into the volatile oil to C16. Beyond that share the condensing contacts close at
+// the C1/C3 critical pressure (53.1 bar at 360 K, 71.8 at 340 K), far below the oil's bubble
+// point, and that closing was the MMP: 26 to 47 bar below its neighbour's. Below its bubble
+// point the oil is two-phase before any gas meets it, so both blends of each pair give the
+// bubble point, named first contact where that is the first-contact pressure too.
+TEST(MiscibilitySweep, BlendsAcrossTheInjectantsCricondentherm) {
+  const FluidSpec oil = volatileOilToC16();
+  const struct {
+    std::size_t light;
+    const char* name;
+    double shares[2], T;
+  } pairs[] = {{1, "C1/C3", {0.10, 0.15}, 360},
+               {1, "C1/C3", {0.35, 0.40}, 340},
+               {2, "C2/C3", {0.50, 0.60}, 340},
+               {0, "CO2/C3", {0.50, 0.60}, 340}};
+  for (const auto& pair : pairs)
+    for (double share : pair.shares) {
+      const MMPCase c = blendCase(oil, pair.light, 3, share, pair.T, pair.name);
+      const MMPOutcome o = programMMP(c);
+      const double bubble = oilBubblePoint(c);
+      const double first = firstContactPressure(c.fluid, c.injectant, c.T, 20e5, 200e5);
+      std::printf("%s: MMP %.4f bar, bubble point %.4f bar, first contact %.4f bar, %s\n",
+                  c.name.c_str(), o.mmp / 1e5, bubble / 1e5, first / 1e5, o.mechanism.c_str());
+      ASSERT_GT(bubble, 0) << c.name;
+      EXPECT_NEAR(o.mmp / bubble, 1, 1e-5) << c.name << "\n" << o.report;
+      EXPECT_EQ(o.mechanism == "First-Contact Miscibility", first < bubble * (1 + 1e-4))
+          << c.name << "\n" << o.report;
+    }
+}
