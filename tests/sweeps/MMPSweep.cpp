@@ -3,13 +3,15 @@
 // the textbook Peng-Robinson (the first-contact pressure, or the closing of the tie line through
 // the injectant where that comes first), of single components (propane, ethane, CO2 below and
 // above its critical temperature) into a volatile oil and a light oil against a row of textbook
-// mixing cells, whose crossover tie lines decide some of them, and of methane, ethane and CO2
-// blended with propane in 5 % steps into two volatile oils at 330 to 370 K against the oil's
-// bubble point and the first-contact pressure. Prints one line per case; a case fails when the
-// MMP misses the reference by more than 0.3 %, lies below the oil's bubble point, or steps from
-// its neighbour in a series more than the reference does; exit status 1 then.
+// mixing cells, whose crossover tie lines decide some of them, the reference never below the
+// oil's bubble point; and of methane, ethane and CO2 blended with propane in 5 % steps into two
+// volatile oils at 330 to 370 K against the oil's bubble point and the first-contact pressure.
+// Prints one line per case; a case fails when the MMP misses the reference by more than 0.3 %,
+// lies below the oil's bubble point, or steps from its neighbour in a series more than the
+// reference does; exit status 1 then.
 // Arguments: none runs everything; "series", "cells" or "blends" one part, and after "blends"
 // 0 or 1 one of the two oils.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,8 +67,9 @@ void runTieLineSeries(const std::vector<MMPCase>& series) {
   rows.reserve(series.size());
   for (const MMPCase& c : series) {
     const TieLineMMP theory = tieLineMMP(c);
-    rows.push_back(
-        {programMMP(c), theory.mmp(), theory.firstContact, theory.closing, oilBubblePoint(c)});
+    const double bubble = oilBubblePoint(c);
+    rows.push_back({programMMP(c), std::max(theory.mmp(), bubble), theory.firstContact,
+                    theory.closing, bubble});
     report(c, rows.back(), rows.size() > 1 ? &rows[rows.size() - 2] : nullptr, worst);
   }
   std::printf("largest difference from the key tie lines: %.3f %%\n\n", 100 * worst);
@@ -78,7 +81,8 @@ void runCellCases(const std::vector<MMPCase>& cases) {
   double worst = 0;
   for (const MMPCase& c : cases) {
     const MMPOutcome o = runMMPCase(c, cellRow);
-    report(c, {o, o.cells.mmp(), o.cells.firstContact, o.cells.closing, oilBubblePoint(c)},
+    const double bubble = oilBubblePoint(c);
+    report(c, {o, std::max(o.cells.mmp(), bubble), o.cells.firstContact, o.cells.closing, bubble},
            nullptr, worst);
   }
   std::printf("largest difference from the cells: %.3f %%\n\n", 100 * worst);
