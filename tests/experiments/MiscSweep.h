@@ -18,14 +18,17 @@
 
 namespace misctest {
 
+// The light ends and n-decane of the miscibility cases, as their decks give them.
+inline constexpr eostest::PureData lightEnds[] = {
+    {"C1", 16.043, 190.56, 45.99 * eostest::bar, 0.011},
+    {"C2", 30.07, 305.32, 48.72 * eostest::bar, 0.099},
+    {"C3", 44.097, 369.83, 42.48 * eostest::bar, 0.152},
+    {"NC4", 58.123, 425.12, 37.96 * eostest::bar, 0.200}};
+inline constexpr eostest::PureData nDecane{"NC10", 142.290, 617.70, 21.10 * eostest::bar, 0.490};
+
 // Methane, ethane, propane, n-butane and n-decane (interaction parameters 0).
 inline FluidSpec richGasFluid() {
-  using eostest::bar;
-  return flashtest::fluidOf({{"C1", 16.043, 190.56, 45.99 * bar, 0.011},
-                             {"C2", 30.07, 305.32, 48.72 * bar, 0.099},
-                             {"C3", 44.097, 369.83, 42.48 * bar, 0.152},
-                             {"NC4", 58.123, 425.12, 37.96 * bar, 0.200},
-                             {"NC10", 142.290, 617.70, 21.10 * bar, 0.490}});
+  return flashtest::fluidOf({lightEnds[0], lightEnds[1], lightEnds[2], lightEnds[3], nDecane});
 }
 
 // A volatile oil of methane to n-hexadecane (interaction parameters 0); its characterisation
@@ -33,13 +36,13 @@ inline FluidSpec richGasFluid() {
 inline FluidSpec volatileOilToC16() {
   using eostest::bar;
   return flashtest::fluidOf({{"CO2", 44.010, 304.12, 73.74 * bar, 0.225},
-                             {"C1", 16.043, 190.56, 45.99 * bar, 0.011},
-                             {"C2", 30.070, 305.32, 48.72 * bar, 0.099},
-                             {"C3", 44.097, 369.83, 42.48 * bar, 0.152},
-                             {"NC4", 58.123, 425.12, 37.96 * bar, 0.200},
+                             lightEnds[0],
+                             lightEnds[1],
+                             lightEnds[2],
+                             lightEnds[3],
                              {"NC5", 72.150, 469.70, 33.70 * bar, 0.252},
                              {"NC7", 100.204, 540.20, 27.40 * bar, 0.350},
-                             {"NC10", 142.290, 617.70, 21.10 * bar, 0.490},
+                             nDecane,
                              {"NC16", 226.446, 722.00, 14.00 * bar, 0.718}},
                             {0, 0.32, 0.08, 0.06, 0.05, 0.04, 0.12, 0.15, 0.18});
 }

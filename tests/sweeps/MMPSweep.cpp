@@ -97,7 +97,8 @@ void runBlendSeries(const FluidSpec& oil, const std::string& oilName, std::size_
   Row previous;
   int floored = 0;
   for (int k = 0; k <= 20; ++k) {
-    const MMPCase c = blendCase(oil, light, propane, 0.05 * k, T, lightName + "/C3 into " + oilName);
+    const MMPCase c =
+        blendCase(oil, light, propane, 0.05 * k, T, lightName + "/C3 into " + oilName);
     if (k == 0) bubble = oilBubblePoint(c);
     Row row{programMMP(c), 0, firstContactPressure(c.fluid, c.injectant, c.T, 20e5, 200e5), 0,
             bubble};
