@@ -7,8 +7,9 @@
 // oil's bubble point; and of methane, ethane and CO2 blended with propane in 5 % steps into two
 // volatile oils at 330 to 370 K against the oil's bubble point and the first-contact pressure.
 // Prints one line per case; a case fails when the MMP misses the reference by more than 0.3 %,
-// lies below the oil's bubble point, or steps from its neighbour in a series more than the
-// reference does; exit status 1 then.
+// lies below the oil's bubble point, steps from its neighbour in a series more than the
+// reference does, or names first contact where that is not the MMP (or, at the bubble point,
+// does not where it is); exit status 1 then.
 // Arguments: none runs everything; "series", "cells" or "blends" one part, and after "blends"
 // 0 or 1 one of the two oils.
 #include <algorithm>
@@ -107,12 +108,19 @@ void runBlendSeries(const FluidSpec& oil, const std::string& oilName, std::size_
     const bool above = atOrAboveBubble(row);
     const bool atBubble = std::fabs(row.program.mmp / bubble - 1) <= bubbleTolerance;
     floored += atBubble ? 1 : 0;
-    failures += step && above ? 0 : 1;
+    // First contact is named where it is the MMP: at the bubble point exactly where the
+    // first-contact pressure is the bubble point too.
+    const bool firstContactNamed = row.program.mechanism == "First-Contact Miscibility";
+    const bool named =
+        atBubble ? firstContactNamed == (row.firstContact < bubble * (1 + 1e-4))
+                 : !firstContactNamed || std::fabs(row.program.mmp / row.firstContact - 1) <= 0.003;
+    failures += step && above && named ? 0 : 1;
     std::printf("%-40s MMP %9.4f bar  bubble point %9.4f (%+8.4f %%), first contact %9.4f  "
-                "%s%s%s\n",
+                "%s%s%s%s\n",
                 c.name.c_str(), row.program.mmp / bar, bubble / bar,
                 100 * (row.program.mmp / bubble - 1), row.firstContact / bar,
-                row.program.mechanism.c_str(), step ? "" : "  STEP", above ? "" : "  BELOW");
+                row.program.mechanism.c_str(), step ? "" : "  STEP", above ? "" : "  BELOW",
+                named ? "" : "  MECHANISM");
     std::fflush(stdout);
     previous = row;
   }
