@@ -1,8 +1,9 @@
 #pragma once
 // The minimum miscibility pressure: the lowest pressure at which the injection gas becomes
-// miscible with the cell's feed, searched per mechanism (vaporizing, condensing, and combined
-// for more than three components); the lowest pressure found names the mechanism. A measured
-// value sends its percent error to the regression. Leaves the cell at the pressure found.
+// miscible with the cell's feed, and never below the feed's own saturation pressure, searched
+// per mechanism (vaporizing, condensing, and combined for more than three components); the
+// lowest pressure found names the mechanism. A measured value sends its percent error to the
+// regression. Leaves the cell at the pressure found.
 #include "experiments/MiscExpt.h"
 
 class MMP_Expt : public MiscExpt {
