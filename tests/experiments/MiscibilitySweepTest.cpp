@@ -88,3 +88,25 @@ TEST(MiscibilitySweep, BlendsAcrossTheInjectantsCricondentherm) {
           << c.name << "\n" << o.report;
     }
 }
+
+// Where the combined drive leaves the oil's bubble point: C1/C3 with 45 % methane into the oil to
+// C16 at 360 K reaches combined miscibility just below the bubble point (it was 98.36 bar, under
+// 100.15), so that search runs again from the bubble point, where it is miscible; with 50 % it
+// lies above (110.22 bar). The MMP steps from one to the other with the first-contact pressure.
+TEST(MiscibilitySweep, CombinedDriveLeavingTheBubblePoint) {
+  const FluidSpec oil = volatileOilToC16();
+  double mmp[2], first[2], bubble = 0;
+  for (int k = 0; k < 2; ++k) {
+    const MMPCase c = blendCase(oil, 1, 3, 0.45 + 0.05 * k, 360, "C1/C3");
+    const MMPOutcome o = programMMP(c);
+    if (k == 0) bubble = oilBubblePoint(c);
+    mmp[k] = o.mmp;
+    first[k] = firstContactPressure(c.fluid, c.injectant, c.T, 20e5, 200e5);
+    std::printf("%s: MMP %.4f bar, bubble point %.4f bar, first contact %.4f bar, %s\n",
+                c.name.c_str(), mmp[k] / 1e5, bubble / 1e5, first[k] / 1e5, o.mechanism.c_str());
+    EXPECT_EQ(o.mechanism, "Condensing/Vaporizing Miscibility") << c.name << "\n" << o.report;
+  }
+  EXPECT_NEAR(mmp[0] / bubble, 1, 1e-5);
+  EXPECT_GT(mmp[1], 1.05 * bubble);
+  EXPECT_TRUE(stepsWithFirstContact(mmp[0], mmp[1], first[0], first[1]));
+}
