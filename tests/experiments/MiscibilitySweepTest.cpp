@@ -110,3 +110,26 @@ TEST(MiscibilitySweep, CombinedDriveLeavingTheBubblePoint) {
   EXPECT_GT(mmp[1], 1.05 * bubble);
   EXPECT_TRUE(stepsWithFirstContact(mmp[0], mmp[1], first[0], first[1]));
 }
+
+// C1/C3 with 80 % methane into the oil to C16 at 360 K: the combined test reads barely
+// immiscible (6e-4) over a band of half a bar just below the condensing MMP (259.4 bar) and
+// miscible from there down to about 222 bar, as its neighbours do at 75 and 85 % methane. The
+// combined search, started just below the condensing MMP, took its one immiscible trial for the
+// answer and gave 259.4 bar, 27 % above the 75 % blend's 197.6 where the first-contact pressure
+// steps 8.5 %. It must find the combined MMP and step with the first-contact pressure as the
+// rest of the methane-rich blends do (their MMP rises about 1.4 times as fast).
+TEST(MiscibilitySweep, CombinedDriveBelowABarelyImmiscibleBand) {
+  const FluidSpec oil = volatileOilToC16();
+  double mmp[2], first[2];
+  for (int k = 0; k < 2; ++k) {
+    const MMPCase c = blendCase(oil, 1, 3, 0.75 + 0.05 * k, 360, "C1/C3");
+    const MMPOutcome o = programMMP(c);
+    mmp[k] = o.mmp;
+    first[k] = firstContactPressure(c.fluid, c.injectant, c.T, 20e5, 200e5);
+    std::printf("%s: MMP %.4f bar, first contact %.4f bar, %s\n", c.name.c_str(), mmp[k] / 1e5,
+                first[k] / 1e5, o.mechanism.c_str());
+    EXPECT_EQ(o.mechanism, "Condensing/Vaporizing Miscibility") << c.name << "\n" << o.report;
+    EXPECT_LT(mmp[k], 0.9 * first[k]) << c.name;
+  }
+  EXPECT_TRUE(continuousStep(mmp[0], mmp[1], first[0], first[1], first[0], first[1]));
+}
