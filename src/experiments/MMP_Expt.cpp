@@ -106,11 +106,11 @@ int MMP_Expt::scanPressureCV(double* pGuess, double* pFC, double pLow, double pH
   // that nothing below is miscible. Steps down by the search's own largest step, no further than
   // the feed's saturation pressure or a decade below, bracket the transition; the search then
   // runs again from the first miscible step down.
-  const double floor = std::max({pLow, feedSaturation, 0.1 * pFirst}) * eToTenThousandth;
+  const double bottom = std::max({pLow, feedSaturation, 0.1 * pFirst}) * eToTenThousandth;
   double above = trials.lowest;
-  while (above > floor) {
+  while (above > bottom) {
     if (!withinTrialLimit(trials.count + 1, "C/V pressure")) break;
-    const double P = std::max(probeStep * above, floor);
+    const double P = std::max(probeStep * above, bottom);
     int mechanism = 0;
     const double D = trialPressureCV(P, ++trials.count, &mechanism);
     if (D <= 0) {

@@ -4,6 +4,7 @@
 // per mechanism (vaporizing, condensing, and combined for more than three components); the
 // lowest pressure found names the mechanism. A measured value sends its percent error to the
 // regression. Leaves the cell at the pressure found.
+#include <cfloat>
 #include <optional>
 
 #include "experiments/MiscExpt.h"
@@ -32,8 +33,8 @@ class MMP_Expt : public MiscExpt {
     };
     int count = 0;
     bool miscible = false;
-    double lowest = 1e300;         // the lowest pressure tried [Pa]
-    std::optional<Trial> done;     // a trial at the next search's first pressure, already run
+    double lowest = DBL_MAX;    // the lowest pressure tried [Pa]
+    std::optional<Trial> done;  // a trial at the next search's first pressure, already run
   };
   // One combined test at P [Pa], its row and problems reported; its immiscibility.
   double trialPressureCV(double P, int trial, int* mechanism);
