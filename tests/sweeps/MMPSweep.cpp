@@ -10,8 +10,10 @@
 // lies below the oil's bubble point, steps from its neighbour in a series more than the
 // reference does, or names first contact where that is not the MMP (or, at the bubble point,
 // does not where it is); exit status 1 then.
-// Arguments: none runs everything; "series", "cells" or "blends" one part, and after "blends"
-// 0 or 1 one of the two oils.
+// Last, methane-rich C1/C3 blends, where the combined drive decides, against mixing cells: the
+// MMP climbing from blend to blend as the cells' does.
+// Arguments: none runs everything; "series", "cells", "blends" or "drive" one part, and after
+// "blends" 0 or 1 one of the two oils.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -127,6 +129,41 @@ void runBlendSeries(const FluidSpec& oil, const std::string& oilName, std::size_
   std::printf("%d of 21 at the bubble point\n\n", floored);
 }
 
+// Methane-rich C1/C3 blends, where the combined drive decides and the MMP climbs faster than the
+// first-contact pressure, against a row of 20 textbook mixing cells. From blend to blend the two
+// climb alike: a case fails when the program's step misses the cells' by more than a fifth and
+// half a per cent. Their levels differ, and that is printed, not judged: the program lies some
+// 15 % below the row, whose MMP hardly moves with its size (C1/C3 65 % at 360 K: 189.2, 188.0,
+// 186.6 and 186.7 bar with 10, 20, 40 and 80 cells, the program 157.6).
+void runCombinedDrive(const FluidSpec& oil, const std::string& oilName, std::size_t methane,
+                      std::size_t propane, double T, const std::vector<double>& shares) {
+  const MixingCellRow cellRow{20, 0.2, 1.0};
+  double worst = 0;
+  MMPOutcome previous;
+  for (std::size_t k = 0; k < shares.size(); ++k) {
+    const MMPCase c = blendCase(oil, methane, propane, shares[k], T, "C1/C3 into " + oilName);
+    const MMPOutcome o = runMMPCase(c, cellRow);
+    double programStep = 0, cellStep = 0, firstContactStep = 0;
+    bool ok = true;
+    if (k > 0) {
+      programStep = std::log(o.mmp / previous.mmp);
+      cellStep = std::log(o.cells.mmp() / previous.cells.mmp());
+      firstContactStep = std::log(o.cells.firstContact / previous.cells.firstContact);
+      ok = std::fabs(programStep - cellStep) <= 0.2 * std::fabs(cellStep) + 0.005;
+      worst = std::max(worst, std::fabs(programStep / cellStep - 1));
+    }
+    failures += ok ? 0 : 1;
+    std::printf("%-40s MMP %9.4f bar  cells %9.4f (%+7.3f %%), first contact %9.4f; steps "
+                "%+6.2f %%, cells %+6.2f %%, first contact %+6.2f %%  %s%s\n",
+                c.name.c_str(), o.mmp / bar, o.cells.mmp() / bar,
+                100 * (o.mmp / o.cells.mmp() - 1), o.cells.firstContact / bar, 100 * programStep,
+                100 * cellStep, 100 * firstContactStep, o.mechanism.c_str(), ok ? "" : "  FAILED");
+    std::fflush(stdout);
+    previous = o;
+  }
+  std::printf("largest step off the cells' step: %.1f %%\n\n", 100 * worst);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,6 +210,11 @@ int main(int argc, char** argv) {
         runBlendSeries(oil.fluid, oil.name, oil.co2, oil.propane, "CO2", T);
       }
     }
+  }
+  if (part("drive")) {
+    runCombinedDrive(volatileOilToC16(), "oil to C16", 1, 3, 360,
+                     {0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85});
+    runCombinedDrive(volatileOil, "volatile oil", 2, 4, 330, {0.7, 0.75, 0.8, 0.85});
   }
   std::printf("%d cases failed\n", failures);
   return failures == 0 ? 0 : 1;
