@@ -247,6 +247,13 @@ void MME_Expt::runAndCompare(const Quantity& measured, double weight) {
   rich = makeInjectant(richName);
   if (problems.level >= 3 || !lean || !rich) return;
 
+  // Below the reservoir fluid's own saturation pressure no blend is miscible, as no MMP lies
+  // below it: nothing is searched, and the report says more than the rich injectant alone.
+  // The fluid's own cell, so that the workspace's keeps its state.
+  PVTCell saturated(c);
+  const bool belowSaturation = c.pressure.value < quietSaturationPressure(saturated, 0);
+  if (problems.level >= 3) return;
+
   injection->reset(c.characterization);
   const CellGuard guard(c);
   c.INIT2 = 4;
@@ -259,7 +266,9 @@ void MME_Expt::runAndCompare(const Quantity& measured, double weight) {
   double rememberedFC = 2, result = 1;
   int mechanism = immiscible, finalCode = 1;
   bool anyBracket = false, stoppedMiscible = false;
-  const int last = countPresentComponents(lean.get(), rich.get()) > 3 && allowCombined ? 3 : 2;
+  const int last = belowSaturation                                                 ? 0
+                   : countPresentComponents(lean.get(), rich.get()) > 3 && allowCombined ? 3
+                                                                                         : 2;
   for (int m = 1; m <= last && !stoppedMiscible; ++m) {
     int code = m;
     const int rc = m < 3 ? scanEnrichment(&eLow, &eHigh, &eFound, &eFC, m)

@@ -1,8 +1,9 @@
 #pragma once
 // The minimum miscibility enrichment: the smallest fraction of a rich injectant, blended with a
 // lean one, at which the blend becomes miscible with the cell's feed at the cell's temperature
-// and pressure, searched per mechanism as the pressure is for the MMP. Leaves the workspace's
-// injection mixture holding the blend at the enrichment found.
+// and pressure, searched per mechanism as the pressure is for the MMP (none below the feed's own
+// saturation pressure). Leaves the workspace's injection mixture holding the blend at the
+// enrichment found.
 #include <string>
 #include <vector>
 

@@ -26,6 +26,7 @@ constexpr double eToMinusTenThousandth = 0.9999000049998333;
 constexpr double eToThousandth = 1.0010005001667084;
 constexpr double eToMinusThousandth = 0.9990004998333749;
 constexpr double belowBest = 0.9999;
+constexpr double probeStep = 0.95;  // the combined search's largest step down
 
 // The indented pressure column of a search row, in the cell's unit.
 std::string pressureField(const Quantity& cellPressure, double p) {
@@ -91,26 +92,70 @@ void MMP_Expt::scanPressure(double* pGuess, double* pFC, int mechanism, double p
 }
 
 int MMP_Expt::scanPressureCV(double* pGuess, double* pFC, double pLow, double pHigh, double pInit) {
-  PVTCell& c = cell();
   writeSearchLine(
       "C/V Miscibility Test:\n\n   Pressure        Mechanism      Immiscibility\n"
       "--------------    -----------    ---------------",
       1);
+  CVTrials trials;
+  const double pFirst = *pGuess, pFCIn = *pFC;
+  const int code = searchPressureCV(pGuess, pFC, pLow, pHigh, pInit, trials);
+  if (trials.miscible) return code;
+
+  // Next to a single mechanism's MMP the combined test can read barely immiscible over a thin
+  // band of pressure while it is miscible well below it, so one immiscible trial does not show
+  // that nothing below is miscible. Steps down by the search's own largest step, no further than
+  // the feed's saturation pressure or a decade below, bracket the transition; the search then
+  // runs again from the first miscible step down.
+  const double bottom = std::max({pLow, feedSaturation, 0.1 * pFirst}) * eToTenThousandth;
+  double above = trials.lowest;
+  while (above > bottom) {
+    if (!withinTrialLimit(trials.count + 1, "C/V pressure")) break;
+    const double P = std::max(probeStep * above, bottom);
+    int mechanism = 0;
+    const double D = trialPressureCV(P, ++trials.count, &mechanism);
+    if (D <= 0) {
+      *pGuess = P;
+      *pFC = pFCIn;
+      trials.done = {D, mechanism};
+      return searchPressureCV(pGuess, pFC, pLow, above, pInit, trials);
+    }
+    above = P;
+  }
+  return code;
+}
+
+double MMP_Expt::trialPressureCV(double P, int trial, int* mechanism) {
+  PVTCell& c = cell();
   SilentWriter silent;
+  c.pressure.value = P;
+  const double D = cvStageTest(silent.writer, mechanism);
+  char text[48];
+  std::snprintf(text, sizeof text, "%21.4e", unsignedZero(D, false, 4));
+  writeSearchLine(pressureField(c.pressure, P) + "      " + shortNames[*mechanism] + text, 0);
+  reportTrialProblems(scope->name + ", C/V pressure " + std::to_string(trial));
+  return D;
+}
+
+int MMP_Expt::searchPressureCV(double* pGuess, double* pFC, double pLow, double pHigh,
+                               double pInit, CVTrials& trials) {
   double lower = pLow, upper = pHigh, Pprev = 0, Dlast = 2.0, Dmisc = -2, Dimm = -2;
   int current = 0, previous = 0, lastMiscible = 0, carried = 0;
   double P = *pGuess, next = P;
-  for (int i = 1;; ++i) {
-    if (!withinTrialLimit(i, "C/V pressure")) {
+  for (;;) {
+    if (!withinTrialLimit(trials.count + 1, "C/V pressure")) {
       next = upper;  // the lowest miscible trial, or pHigh when there was none
       break;
     }
-    c.pressure.value = P;
-    double D = cvStageTest(silent.writer, &current);
-    char text[48];
-    std::snprintf(text, sizeof text, "%21.4e", unsignedZero(D, false, 4));
-    writeSearchLine(pressureField(c.pressure, P) + "      " + shortNames[current] + text, 0);
-    reportTrialProblems(scope->name + ", C/V pressure " + std::to_string(i));
+    double D;
+    if (trials.done) {
+      D = trials.done->immiscibility;
+      current = trials.done->mechanism;
+      trials.done.reset();
+    } else {
+      D = trialPressureCV(P, ++trials.count, &current);
+    }
+    trials.lowest = std::min(trials.lowest, P);
+    trials.miscible = trials.miscible || D <= 0;
 
     const double Dm = D > 0 ? Dmisc : std::max(D, -1.0);
     if (D <= 0) lastMiscible = current;
@@ -177,38 +222,43 @@ void MMP_Expt::runAndCompare(const Quantity& measured, double weight) {
   const double pFloor = pressureUnit ? pressureUnit->toInternal(1e-30) : 1e-30;
 
   const PtrTo<Tank> keptFeed = c.feed;
-  double PsatInj, PsatFeed;
-  {
-    const PtrTo<Tank> injectionHandle = lab.INJ;
-    c.feed = injectionHandle.get() == injection ? injectionHandle : keptFeed;
-    problems.acceptWarnings = false;
-    PsatInj = c.saturationPressure(1) ? c.pressure.value : pFloor;
-    c.feed = keptFeed;
-    if (problems.level > 2) {
-      problems.acceptWarnings = true;
-      return;
-    }
-    PsatFeed = c.saturationPressure(1) ? c.pressure.value : pFloor;
-    problems.acceptWarnings = true;
-    if (problems.level > 2) return;
-  }
+  const PtrTo<Tank> injectionHandle = lab.INJ;
+  c.feed = injectionHandle.get() == injection ? injectionHandle : keptFeed;
+  const double PsatInj = quietSaturationPressure(c, pFloor);
+  c.feed = keptFeed;
+  if (problems.level > 2) return;
+  const double PsatFeed = quietSaturationPressure(c, pFloor);
+  if (problems.level > 2) return;
+  feedSaturation = PsatFeed;
 
   double pGuess = P0.value > 0 ? P0.value : c.pressure.value;
   const double pMax = SolverLimits::maxPressure;
   const double pLowCV = std::min({pFloor, PsatInj, PsatFeed});
   const int last = countPresentComponents(injection, nullptr) > 3 && allowCombined ? 3 : 2;
+  // The search of mechanism m from pLow up to pHigh; its mechanism code.
+  auto search = [&](int m, double pLow, double pHigh, double* pFC) {
+    if (m == 3) return scanPressureCV(&pGuess, pFC, pLow, pHigh, P0.value);
+    scanPressure(&pGuess, pFC, m, pLow, pHigh, P0.value);
+    return m;
+  };
   double best = pMax, firstContactPressure = pMax;
   int bestMechanism = immiscible;
   for (int m = 1; m <= last; ++m) {
     double pFC = pMax, pHigh = best;
     if (best < pMax) pHigh = pGuess = belowBest * best;
-    int code = m;
-    if (m == 1)
-      scanPressure(&pGuess, &pFC, 1, PsatFeed, pHigh, P0.value);
-    else if (m == 2)
-      scanPressure(&pGuess, &pFC, 2, PsatInj, pHigh, P0.value);
-    else
-      code = scanPressureCV(&pGuess, &pFC, pLowCV, pHigh, P0.value);
+    // Below its own saturation pressure the reservoir fluid is two-phase before any gas meets
+    // it, and no MMP lies there: a search with nothing above that pressure left is not run, and
+    // a mechanism whose miscibility comes below it is searched again from there up. Its MMP is
+    // that pressure when the test is miscible just above it.
+    if (pHigh <= PsatFeed) continue;
+    int code = search(m, m == 1 ? PsatFeed : m == 2 ? PsatInj : pLowCV, pHigh, &pFC);
+    if (pGuess < PsatFeed) {
+      double pFCAbove = pMax;
+      pGuess = PsatFeed * eToTenThousandth;
+      code = search(m, PsatFeed, pHigh, &pFCAbove);
+      if (pGuess <= PsatFeed * eToTenThousandth) pGuess = PsatFeed;
+      pFC = std::min(pFC, pFCAbove);
+    }
     if (pGuess < pHigh) {
       best = pGuess;
       bestMechanism = code;

@@ -35,6 +35,15 @@ std::vector<double> amountsOn(const PVTCell& cell, const Tank& tank) {
   return out;
 }
 
+double quietSaturationPressure(PVTCell& cell, double failed) {
+  ErrorList& problems = *cell.errorList;
+  const bool warnings = problems.acceptWarnings;
+  problems.acceptWarnings = false;
+  const double found = cell.saturationPressure(1) ? cell.pressure.value : failed;
+  problems.acceptWarnings = warnings;
+  return found;
+}
+
 int splitFailureCount(const ErrorList& problems) {
   int count = 0;
   for (const auto& message : problems.messages)

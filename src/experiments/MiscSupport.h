@@ -31,6 +31,11 @@ std::vector<double> amountsOn(const PVTCell& cell, const Tank& tank);
 // Copies the tank's moles into out, sized to the cell's component count.
 void copyAmounts(const PVTCell& cell, const Tank& tank, double* out);
 
+// The saturation pressure [Pa] of the cell's feed (an oil's bubble point, a gas's upper dew
+// point), or failed when the search fails; the search's warnings stay out of the problem list.
+// The cell is left at the pressure found.
+double quietSaturationPressure(PVTCell& cell, double failed);
+
 // How many phase-split failures the list has recorded (repeats included): a flash that adds
 // one has not found its split.
 int splitFailureCount(const ErrorList& problems);

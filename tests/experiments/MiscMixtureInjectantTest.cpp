@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MiscSweep.h"
+#include "experiments/MME_Expt.h"
 
 using namespace misctest;
 
@@ -73,10 +74,11 @@ TEST(MiscMixtureInjectant, CondensingWhereTheInjectantsSplitCloses) {
 // methane the cells' shortest tie line does close near 76 bar, but in the injection cell once
 // it holds the injectant alone: its own split near its critical point.) With 6 % methane CO2 is
 // above its critical temperature, and its contacts, and the cells', near a critical point a few
-// cells from the injection end by 76 bar, far below first contact: the MMP steps between 5 and
-// 6 % methane, in the cells as in the program. It used to follow the injectant's mole-average
-// critical temperature, stepping near 3.5 % methane at 300 K and 11 % at 350 K: 75.6 bar with
-// 5 % methane, 52.6 bar for the ethane blend, 120.2 bar for the propane blend.
+// cells from the injection end by 76 bar, far below first contact, which is the oil's bubble
+// point: there the oil is two-phase before any gas meets it, and the MMP is that bubble point as
+// well (it was 76 bar). It used to follow the injectant's mole-average critical temperature,
+// stepping near 3.5 % methane at 300 K and 11 % at 350 K: 75.6 bar with 5 % methane, 52.6 bar
+// for the ethane blend, 120.2 bar for the propane blend.
 TEST(MiscMixtureInjectant, LiquidOrNotIntoAnOilBelowItsBubblePoint) {
   const FluidSpec oil = flashtest::volatileOil();
   const MixingCellRow longRow{20, 0.2, 1.0};
@@ -107,12 +109,48 @@ TEST(MiscMixtureInjectant, LiquidOrNotIntoAnOilBelowItsBubblePoint) {
     std::printf("%s: MMP %.4f bar, first contact %.4f bar, cells' shortest tie line %.4f at "
                 "%.0f bar, %.4f at %.0f bar\n",
                 k.name, mmp / bar, first / bar, a, k.Pa, b, k.Pb);
-    if (k.liquid) {
+    if (k.liquid)
       EXPECT_GT(std::min(a, b), 0.3) << k.name;
-      EXPECT_NEAR(mmp / first, 1, 0.003) << k.name << "\n" << lab.report();
-    } else {
+    else
       EXPECT_LT(a, 0.05) << k.name;
-      EXPECT_NEAR(mmp / (k.Pa * bar), 1, 0.01) << k.name << "\n" << lab.report();
-    }
+    EXPECT_NEAR(mmp / first, 1, 0.003) << k.name << "\n" << lab.report();
   }
+}
+
+// The enrichment of methane by a solvent of methane and propane (15/85) into the volatile oil to
+// C16 at 360 K, whose bubble point is 100.15 bar. The solvent has no saturation point there; its
+// condensing contacts close at 53.1 bar, below the bubble point, where its MMP now stays. At
+// 80 bar no blend is miscible: more than the solvent alone is needed (it used to be miscible
+// from 53 bar, and the MME was found between). At 105 bar the search crosses the blends on both
+// sides of the solvent's share of methane at which the blend loses its saturation point, and
+// the blend it finds has 105 bar as its MMP.
+TEST(MiscMixtureInjectant, EnrichmentOnBothSidesOfTheBubblePoint) {
+  const FluidSpec oil = volatileOilToC16();
+  const std::vector<double> methane{0, 1, 0, 0, 0, 0, 0, 0, 0};
+  const double T = 360;
+  const double bubble = oilBubblePoint({"oil", oil, methane, T});
+  ASSERT_NEAR(bubble / bar, 100.148, 0.01);
+  auto enrichment = [&](double P, std::vector<double>& blend, std::string& report) {
+    MiscLab lab(oil, methane, T, P);
+    PtrTo<Tank> solvent = lab.lab.defineMixture("SOLV");
+    lab.setMoles(*solvent, {0, 0.15, 0, 0.85, 0, 0, 0, 0, 0});
+    MME_Expt test(*lab.scope, nullptr, "C1", "SOLV", 20);
+    test.run();
+    const Tank& injection = *lab.lab.INJ;
+    blend.assign(injection.moles, injection.moles + injection.count);
+    for (double& x : blend) x /= injection.totalMoles;
+    report = lab.report();
+  };
+  std::vector<double> blend;
+  std::string report;
+  enrichment(80 * bar, blend, report);
+  EXPECT_NE(report.find("Minimum Miscibility Enrichment > 100.00% \"SOLV\""), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Predicted Mechanism = Immiscibility"), std::string::npos) << report;
+
+  enrichment(105 * bar, blend, report);
+  const MMPOutcome o = programMMP({"the enrichment found", oil, blend, T});
+  std::printf("MME at 105 bar: %.4f methane, whose MMP is %.4f bar\n", blend[1], o.mmp / bar);
+  EXPECT_NE(report.find("Minimum Miscibility Enrichment = "), std::string::npos) << report;
+  EXPECT_NEAR(o.mmp / (105 * bar), 1, 0.005) << report << o.report;
 }

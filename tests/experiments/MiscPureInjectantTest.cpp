@@ -191,33 +191,35 @@ TEST(MiscPureInjectant, ContactsOfLiquidPropaneAreImmiscible) {
 // mixing cells. Liquid propane dissolves in the oil's liquid while the oil's gas stays: no tie
 // line closes before first contact, the oil's bubble point (the MMP was once the
 // methane-propane critical pressure, 60 % lower). CO2 6 K above its critical temperature is a
-// dense gas whose tie line with the oil's light ends closes at 82 bar, where its condensing
-// contacts reach it (they used to stop 7 % lower). Its shortest tie line forms toward the front
-// of the cells, so few cells place its closing within 2 % only (82.1 to 83.5 bar from 40 to 5
-// cells). Propane just above its critical temperature and LPG are liquid-like too: they
-// dissolve in the oil's liquid while the contacts follow the oil's gas (their MMP was once the
-// methane-propane critical pressure, a quarter of the first-contact pressure).
+// dense gas whose tie line with the oil's light ends closes at 82 bar (83.5 in five cells), far
+// below the oil's bubble point: there the oil is two-phase before any gas meets it, and the MMP
+// is the bubble point (it was that closing). Propane just above its critical temperature and
+// LPG are liquid-like: they dissolve in the oil's liquid while the contacts follow the oil's gas
+// (their MMP was once the methane-propane critical pressure, a quarter of the first-contact
+// pressure).
 TEST(MiscPureInjectant, IntoAVolatileOilBelowItsBubblePoint) {
   struct Case {
     MMPCase mmp;
     bool firstContact;
-    double tolerance;
   };
   const FluidSpec oil = flashtest::volatileOil();
   MMPCase lpg = componentCase(oil, 4, "LPG 60/40", 350);
   lpg.injectant[4] = 0.6;
   lpg.injectant[5] = 0.4;
-  const Case cases[] = {{componentCase(oil, 4, "propane", 350), true, 0.003},
+  const Case cases[] = {{componentCase(oil, 4, "propane", 350), true},
                         {componentCase(oil, 4, "propane above its critical temperature", 372),
-                         true, 0.003},
-                        {lpg, true, 0.003},
-                        {componentCase(oil, 1, "CO2", 310), false, 0.02}};
+                         true},
+                        {lpg, true},
+                        {componentCase(oil, 1, "CO2", 310), false}};
   for (const Case& c : cases) {
     const MMPOutcome o = runMMPCase(c.mmp, {5, 0.2, 1.0});
-    std::printf("%s: MMP %.4f bar, cells: first contact %.4f bar, closing %.4f bar\n",
+    const double bubble = oilBubblePoint(c.mmp);
+    std::printf("%s: MMP %.4f bar, cells: first contact %.4f bar, closing %.4f bar; bubble "
+                "point %.4f bar\n",
                 c.mmp.name.c_str(), o.mmp / bar, o.cells.firstContact / bar,
-                o.cells.closing / bar);
+                o.cells.closing / bar, bubble / bar);
     ASSERT_EQ(o.cells.closing < o.cells.firstContact, !c.firstContact) << c.mmp.name;
-    EXPECT_NEAR(o.mmp / o.cells.mmp(), 1, c.tolerance) << c.mmp.name << "\n" << o.report;
+    EXPECT_NEAR(o.mmp / std::max(o.cells.mmp(), bubble), 1, 0.003)
+        << c.mmp.name << "\n" << o.report;
   }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The MMP of injectants into oils across temperature and injectant composition against the key
 // tie lines of the textbook Peng-Robinson or a row of textbook mixing cells (MixingCells.h): the
-// rich gas into a light oil, methane/propane blends into a dead oil, and single components into
-// a volatile oil. The cases of the sweep program tests/sweeps/MMPSweep.cpp, of which the suites
-// run slices.
+// rich gas into a light oil, methane/propane blends into a dead oil, single components into a
+// volatile oil, and blends of methane, ethane or CO2 with propane into two volatile oils against
+// the oil's bubble point and the first-contact pressure. The cases of the sweep program
+// tests/sweeps/MMPSweep.cpp, of which the suites run slices.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,18 +13,38 @@
 
 #include "MiscLab.h"
 #include "MixingCells.h"
+#include "eos/SaturationSupport.h"
 #include "experiments/MMP_Expt.h"
 
 namespace misctest {
 
+// The light ends and n-decane of the miscibility cases, as their decks give them.
+inline constexpr eostest::PureData lightEnds[] = {
+    {"C1", 16.043, 190.56, 45.99 * eostest::bar, 0.011},
+    {"C2", 30.07, 305.32, 48.72 * eostest::bar, 0.099},
+    {"C3", 44.097, 369.83, 42.48 * eostest::bar, 0.152},
+    {"NC4", 58.123, 425.12, 37.96 * eostest::bar, 0.200}};
+inline constexpr eostest::PureData nDecane{"NC10", 142.290, 617.70, 21.10 * eostest::bar, 0.490};
+
 // Methane, ethane, propane, n-butane and n-decane (interaction parameters 0).
 inline FluidSpec richGasFluid() {
+  return flashtest::fluidOf({lightEnds[0], lightEnds[1], lightEnds[2], lightEnds[3], nDecane});
+}
+
+// A volatile oil of methane to n-hexadecane (interaction parameters 0); its characterisation
+// holds CO2 too, none of it in the oil.
+inline FluidSpec volatileOilToC16() {
   using eostest::bar;
-  return flashtest::fluidOf({{"C1", 16.043, 190.56, 45.99 * bar, 0.011},
-                             {"C2", 30.07, 305.32, 48.72 * bar, 0.099},
-                             {"C3", 44.097, 369.83, 42.48 * bar, 0.152},
-                             {"NC4", 58.123, 425.12, 37.96 * bar, 0.200},
-                             {"NC10", 142.290, 617.70, 21.10 * bar, 0.490}});
+  return flashtest::fluidOf({{"CO2", 44.010, 304.12, 73.74 * bar, 0.225},
+                             lightEnds[0],
+                             lightEnds[1],
+                             lightEnds[2],
+                             lightEnds[3],
+                             {"NC5", 72.150, 469.70, 33.70 * bar, 0.252},
+                             {"NC7", 100.204, 540.20, 27.40 * bar, 0.350},
+                             nDecane,
+                             {"NC16", 226.446, 722.00, 14.00 * bar, 0.718}},
+                            {0, 0.32, 0.08, 0.06, 0.05, 0.04, 0.12, 0.15, 0.18});
 }
 
 struct MMPCase {
@@ -54,6 +75,30 @@ inline MMPCase componentCase(const FluidSpec& fluid, std::size_t i, const std::s
   std::vector<double> injectant(fluid.z.size(), 0.0);
   injectant[i] = 1;
   return {name + " at " + std::to_string(T) + " K", fluid, injectant, T};
+}
+
+// A blend of two of the fluid's components, the share x of the light one, injected into the
+// fluid's oil.
+inline MMPCase blendCase(const FluidSpec& fluid, std::size_t light, std::size_t heavy, double x,
+                         double T, const std::string& name) {
+  std::vector<double> injectant(fluid.z.size(), 0.0);
+  injectant[light] = x;
+  injectant[heavy] = 1 - x;
+  return {name + " " + std::to_string(static_cast<int>(std::lround(100 * x))) + " % at " +
+              std::to_string(static_cast<int>(T)) + " K",
+          fluid, injectant, T};
+}
+
+// The oil's bubble point [Pa] at the case's temperature by the textbook saturation solver;
+// 0 when it finds none apart from the oil itself.
+inline double oilBubblePoint(const MMPCase& c) {
+  constexpr double P0 = 50e5;
+  const sattest::SatPoint bubble =
+      sattest::textbookSaturation(c.fluid, c.T, P0, sattest::wilson(c.fluid, c.T, P0), true);
+  double apart = 0;
+  for (std::size_t i = 0; i < c.fluid.z.size(); ++i)
+    apart += std::fabs(bubble.incipient[i] - c.fluid.z[i]);
+  return bubble.converged && apart > 1e-3 ? bubble.P : 0;
 }
 
 struct MMPOutcome {
@@ -168,6 +213,15 @@ inline bool continuousStep(double mmpA, double mmpB, double referenceA, double r
   const double reference =
       std::max(logStep(referenceA, referenceB), logStep(firstContactA, firstContactB));
   return logStep(mmpA, mmpB) <= 1.5 * reference + 0.005;
+}
+
+// A step of the MMP between neighbouring blends no larger than the first-contact pressure's
+// step and one per cent: a jump between the oil's bubble point and a closing far below it is
+// tens of per cent. The MMPs [Pa] of the two blends, then their first-contact pressures.
+inline bool stepsWithFirstContact(double mmpA, double mmpB, double firstContactA,
+                                  double firstContactB) {
+  return std::fabs(std::log(mmpB / mmpA)) <=
+         std::fabs(std::log(firstContactB / firstContactA)) + 0.01;
 }
 
 inline bool continuousStep(const MMPOutcome& a, const MMPOutcome& b) {
