@@ -33,7 +33,8 @@ TEST(GibbsMinimumSweep, StatesInARandomOrderReachTheGibbsMinimum) {
     const FluidSpec fluid = f.make();
     expectAgreement(f.name, flashInRandomOrder(f.name, fluid,
                                                sweepStates(fluid, sweepTlow, sweepThigh, 3,
-                                                           sweepPlow, sweepPhigh, 4),
+                                                           sweepPlow, sweepPhigh, 4,
+                                                           earlierBoundaryOffsets),
                                                49));
   }
 }
@@ -42,7 +43,8 @@ TEST(GibbsMinimumSweep, TwoLiquidsEachAloneReachTheGibbsMinimum) {
   const FluidSpec fluid = carbonDioxideOil();
   expectAgreement("two liquids", flashEachAlone("two liquids", fluid,
                                                 sweepStates(fluid, liquidsTlow, liquidsThigh, 5,
-                                                            liquidsPlow, liquidsPhigh, 7)));
+                                                            liquidsPlow, liquidsPhigh, 7,
+                                                            earlierBoundaryOffsets)));
 }
 
 }  // namespace
