@@ -253,7 +253,7 @@ bool TwoPhaseFlash::splitIsStable() {
   trial.composition = trialStore;
   trial.lnPhi = trialStore + n;
   ensureRecord(trial);
-  StabList list(n, trialbits::tcDenser | trialbits::pcDenser | trialbits::partOfV | trialbits::mostOfV, trialbits::phaseVapourMask);
+  StabList list(n, trialbits::splitLiquidMask, trialbits::splitVapourMask);
   double tpd = 0;
   return testPhaseStability(s.liquid, s.vapour, s.lnK, trial, t, list, &tpd, true) == 0;
 }

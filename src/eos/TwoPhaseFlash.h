@@ -77,6 +77,12 @@ inline constexpr std::int32_t feedVapourMask = tcDenser | negTcLighter;
 inline constexpr std::int32_t phaseLiquidMask = tcDenser | negTcLighter | negTcDenser | pcDenser |
                                                 negPcLighter | negPcDenser | partOfV | mostOfV;
 inline constexpr std::int32_t phaseVapourMask = tcLighter | tcDenser;
+// The masks of the test of a split found from K-values another state left: from the denser
+// phase toward the light end and toward the components of high critical pressure, where a
+// vapour or a second liquid that the split lacks lies, and between its two phases, where a
+// third phase lies near a critical point; vapour-like trials only between two liquids.
+inline constexpr std::int32_t splitLiquidMask = tcDenser | pcDenser | partOfV | mostOfV;
+inline constexpr std::int32_t splitVapourMask = tcLighter | tcDenser;
 }  // namespace trialbits
 
 class TwoPhaseFlash {
