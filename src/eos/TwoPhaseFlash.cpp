@@ -43,6 +43,13 @@ double* TwoPhaseFlash::take(std::size_t count) {
   return v;
 }
 
+void TwoPhaseFlash::bindWorkPhase(SolverPhase& phase, double* store) const {
+  phase.eos = s.eos;
+  phase.n = n;
+  phase.composition = store;
+  phase.lnPhi = store + n;
+}
+
 void TwoPhaseFlash::ensureRecord(SolverPhase& phase) {
   if (!phase.cParms) phase.cParms = s.eos->makeCParms(s.tParms.get(), s.errors);
   PhaseRecord::copyRootsTo(phase.record, *phase.cParms);
@@ -248,10 +255,7 @@ bool TwoPhaseFlash::splitIsStable() {
   double* t = mark.take(n);
   double* trialStore = mark.take(2 * static_cast<std::size_t>(n));
   SolverPhase trial;
-  trial.eos = s.eos;
-  trial.n = n;
-  trial.composition = trialStore;
-  trial.lnPhi = trialStore + n;
+  bindWorkPhase(trial, trialStore);
   ensureRecord(trial);
   StabList list(n, trialbits::splitLiquidMask, trialbits::splitVapourMask);
   double tpd = 0;

@@ -128,6 +128,8 @@ public:
   bool beginSplit();
   // A composition record of the solver's equation at its temperature record, at the pressure.
   void ensureRecord(SolverPhase& phase);
+  // A phase of the solver's equation over work storage of 2n values (composition, ln phi).
+  void bindWorkPhase(SolverPhase& phase, double* store) const;
   bool hasUsableKValues(double minSpread) const;
   // Trial vectors, each made at most once per solver (the vapour-pressure one again when the
   // temperature moved); false when the vector is unusable.
