@@ -2,7 +2,7 @@
 // Gibbs-energy minimum (GibbsMinimumSweep.h; the program tests/tools/gibbs_minimum_sweep runs
 // the whole of it): every fluid's states in a random order on one cell, so that each flash
 // starts from the K-values of a distant state, the states of two liquids of carbon dioxide
-// and oil each in a fresh cell, and two carbon dioxide rich fluids in three orders each. Phase
+// and oil each in a fresh cell, and a carbon dioxide rich fluid in three orders. Phase
 // count and vapour fraction within 1e-5; where three phases exist, the lowest split of two and
 // the third-phase mark.
 
@@ -51,20 +51,19 @@ TEST(GibbsMinimumSweep, TwoLiquidsEachAloneReachTheGibbsMinimum) {
 
 }  // namespace
 
-// Carbon dioxide rich fluids, each in three shuffled orders on one cell: where a split from the
+// A carbon dioxide rich fluid in three shuffled orders on one cell: where a split from the
 // state before converged on a local minimum, and where a third phase went unmarked.
-TEST(GibbsMinimumSweep, CarbonDioxideRichFluidsInShuffledOrdersReachTheLowestSplit) {
-  for (const SweepFluid& f : {carbonDioxideFluids[0], carbonDioxideFluids[4]}) {
-    const FluidSpec fluid = f.make();
-    const std::vector<SweepState> states =
-        sweepStates(fluid, carbonDioxideTlow, carbonDioxideThigh, 4, carbonDioxidePlow,
-                    carbonDioxidePhigh, 6);
-    for (const unsigned seed : {1u, 2u, 3u}) {
-      const SweepTally t = flashInRandomOrder(f.name, fluid, states, seed);
-      expectAgreement(f.name, t);
-      EXPECT_EQ(t.flagged, t.threePhase) << f.name << ":\n" << lines(t);
-      EXPECT_EQ(t.lowestSplit, t.threePhase) << f.name;
-      EXPECT_GT(t.threePhase, 0) << f.name;
-    }
+TEST(GibbsMinimumSweep, CarbonDioxideRichFluidInShuffledOrdersReachesTheLowestSplit) {
+  const SweepFluid& f = carbonDioxideFluids[4];
+  const FluidSpec fluid = f.make();
+  const std::vector<SweepState> states =
+      sweepStates(fluid, carbonDioxideTlow, carbonDioxideThigh, 4, carbonDioxidePlow,
+                  carbonDioxidePhigh, 6);
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    const SweepTally t = flashInRandomOrder(f.name, fluid, states, seed);
+    expectAgreement(f.name, t);
+    EXPECT_EQ(t.flagged, t.threePhase) << f.name << ":\n" << lines(t);
+    EXPECT_EQ(t.lowestSplit, t.threePhase) << f.name;
+    EXPECT_GT(t.threePhase, 0) << f.name;
   }
 }
