@@ -465,17 +465,11 @@ void TwoPhaseFlash::checkThirdPhase(double G0, double T0) {
   double* refStore = mark.take(2 * static_cast<std::size_t>(n));
 
   SolverPhase reference;
-  reference.eos = s.eos;
-  reference.n = n;
-  reference.composition = refStore;
-  reference.lnPhi = refStore + n;
+  bindWorkPhase(reference, refStore);
   reference = s.vapour;
 
   SolverPhase trial;
-  trial.eos = s.eos;
-  trial.n = n;
-  trial.composition = trialStore;
-  trial.lnPhi = trialStore + n;
+  bindWorkPhase(trial, trialStore);
   ensureRecord(trial);
 
   StabList list(n, trialbits::phaseLiquidMask, trialbits::phaseVapourMask);

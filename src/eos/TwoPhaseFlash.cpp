@@ -43,6 +43,13 @@ double* TwoPhaseFlash::take(std::size_t count) {
   return v;
 }
 
+void TwoPhaseFlash::bindWorkPhase(SolverPhase& phase, double* store) const {
+  phase.eos = s.eos;
+  phase.n = n;
+  phase.composition = store;
+  phase.lnPhi = store + n;
+}
+
 void TwoPhaseFlash::ensureRecord(SolverPhase& phase) {
   if (!phase.cParms) phase.cParms = s.eos->makeCParms(s.tParms.get(), s.errors);
   PhaseRecord::copyRootsTo(phase.record, *phase.cParms);
@@ -151,11 +158,7 @@ void TwoPhaseFlash::splitPhases() {
   ensureRecord(s.vapour);
   eos.computeLnPhi(*overall.cParms, overall.lnPhi);
   ++*s.splitCount;
-
-  const bool feedTwoRoots = std::abs(overall.record.rootCode) == 2;
-  s.effectiveTest1 = s.TEST1;
-  s.effectiveTest2 = s.TEST2;
-  if (feedTwoRoots) raiseEffectiveLevels();
+  resetEffectiveLevels();
 
   if (s.initMode == 2) {
     if (makeStartKValues())
@@ -165,14 +168,37 @@ void TwoPhaseFlash::splitPhases() {
   }
   bool usable = false;
   if (s.initMode >= 2) {
+    const bool feedTwoRoots = std::abs(overall.record.rootCode) == 2;
     usable = hasUsableKValues(feedTwoRoots ? smallestNormal : startSpread);
     if (!usable) s.initMode = 1;
   }
 
+  SplitResult result = searchSplit(usable);
+  // K-values that another state left prove nothing of this one: a split from them may be a
+  // local minimum of the Gibbs energy, so it stands only when the tangent-plane test at its
+  // phases finds nothing lower. Where it does, the split is searched again as a fresh cell
+  // searches it, and the lower of the two is kept.
+  if (result.carried && result.positive() && s.TEST2 > 0) {
+    if (!splitIsStable()) result = searchAgainFromFeed(result);
+  }
+  if (result.positive() && s.effectiveTest2 == 3)
+    checkThirdPhase(result.G, result.Gtol);
+  finishSplit(result.split && result.tried);
+}
+
+void TwoPhaseFlash::resetEffectiveLevels() {
+  s.effectiveTest1 = s.TEST1;
+  s.effectiveTest2 = s.TEST2;
+  if (std::abs(s.overall.record.rootCode) == 2) raiseEffectiveLevels();
+}
+
+bool TwoPhaseFlash::SplitResult::positive() const { return split && LV >= 0; }
+
+TwoPhaseFlash::SplitResult TwoPhaseFlash::searchSplit(bool usable) {
   StabList list(n, trialbits::feedLiquidMask, trialbits::feedVapourMask);
   std::optional<EOSolver::Solution> kept;
-  bool split = false, negative = true, tried = false, firstPass = true;
-  double G = 0, Gtol = 0;
+  SplitResult r;
+  bool negative = true, firstPass = true;
   for (int pass = 0; pass < flashPassLimit; ++pass) {
     if (!usable) {
       double tpd = 0, spread = 0;
@@ -182,29 +208,29 @@ void TwoPhaseFlash::splitPhases() {
       s.liquid.record.rootCode = 0;
       s.vapour.record.rootCode = 0;
     } else {
-      s.liquid = overall;
+      s.liquid = s.overall;
       s.liquid.record.fraction = 1;
       s.vapour.record.fraction = 0;
     }
-    tried = true;
-    split = splitTwoPhase(&G, &Gtol);
-    const double LV = s.liquid.record.fraction * s.vapour.record.fraction;
-    negative = !split || LV < 0;
+    r.tried = true;
+    r.carried = firstPass && s.initMode >= 3;
+    r.split = splitTwoPhase(&r.G, &r.Gtol);
+    r.LV = s.liquid.record.fraction * s.vapour.record.fraction;
+    negative = !r.split || r.LV < 0;
     if (s.initMode < 2) {
       usable = false;
       firstPass = false;
-      if (!split) continue;
+      if (!r.split) continue;
       break;
     }
-    // K-values that another state left prove nothing of this one: a split from them that
-    // collapses to the feed, or ends in a negative flash, leaves a second phase suspected, and
-    // the feed is tested (the negative flash kept aside, taken again when the test finds no
-    // better split). A start from the components' properties alone is tested so only under the
-    // higher policies.
+    // A split from K-values another state left that collapses to the feed, or ends in a
+    // negative flash, leaves a second phase suspected, and the feed is tested (the negative
+    // flash kept aside, taken again when the test finds no better split). A start from the
+    // components' properties alone is tested so only under the higher policies.
     const bool suspected = s.initMode >= 3;
-    if (!split) {
+    if (!r.split) {
       if (s.effectiveTest1 < 2 && !(suspected && s.TEST1 > 0)) break;
-    } else if (LV >= 0) {
+    } else if (r.LV >= 0) {
       break;
     } else {
       if (s.effectiveTest2 != 3 && !(suspected && s.TEST2 > 0)) break;
@@ -215,15 +241,44 @@ void TwoPhaseFlash::splitPhases() {
     usable = false;
     firstPass = false;
   }
-
   if (negative && kept) {
     kept->restore(s);
-    split = splitTwoPhase(&G, &Gtol);
-  } else if (split && s.liquid.record.fraction * s.vapour.record.fraction >= 0 &&
-             s.effectiveTest2 == 3) {
-    checkThirdPhase(G, Gtol);
+    r.split = splitTwoPhase(&r.G, &r.Gtol);
+    r.LV = s.liquid.record.fraction * s.vapour.record.fraction;
+    r.carried = false;
   }
-  finishSplit(split && tried);
+  return r;
+}
+
+bool TwoPhaseFlash::splitIsStable() {
+  Mark mark(*this);
+  double* t = mark.take(n);
+  double* trialStore = mark.take(2 * static_cast<std::size_t>(n));
+  SolverPhase trial;
+  bindWorkPhase(trial, trialStore);
+  ensureRecord(trial);
+  StabList list(n, trialbits::splitLiquidMask, trialbits::splitVapourMask);
+  double tpd = 0;
+  return testPhaseStability(s.liquid, s.vapour, s.lnK, trial, t, list, &tpd, true) == 0;
+}
+
+TwoPhaseFlash::SplitResult TwoPhaseFlash::searchAgainFromFeed(const SplitResult& carriedResult) {
+  EOSolver::Solution carried(n, s.eos);
+  carried.save(s);
+  resetEffectiveLevels();
+  s.initMode = 1;
+  SplitResult fresh = searchSplit(false);
+  if (fresh.positive() &&
+      !(carriedResult.G - fresh.G < -(carriedResult.Gtol + fresh.Gtol)))
+    return fresh;
+  // The split from the K-values is the lower: its phase test found a third phase, which the
+  // third-phase check reports after trying the splits it suggests.
+  carried.restore(s);
+  SplitResult r = carriedResult;
+  r.split = splitTwoPhase(&r.G, &r.Gtol);
+  r.LV = s.liquid.record.fraction * s.vapour.record.fraction;
+  raiseEffectiveLevels();
+  return r;
 }
 
 void TwoPhaseFlash::finishSplit(bool split) {

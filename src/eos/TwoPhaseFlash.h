@@ -77,6 +77,12 @@ inline constexpr std::int32_t feedVapourMask = tcDenser | negTcLighter;
 inline constexpr std::int32_t phaseLiquidMask = tcDenser | negTcLighter | negTcDenser | pcDenser |
                                                 negPcLighter | negPcDenser | partOfV | mostOfV;
 inline constexpr std::int32_t phaseVapourMask = tcLighter | tcDenser;
+// The masks of the test of a split found from K-values another state left: from the denser
+// phase toward the light end and toward the components of high critical pressure, where a
+// vapour or a second liquid that the split lacks lies, and between its two phases, where a
+// third phase lies near a critical point; vapour-like trials only between two liquids.
+inline constexpr std::int32_t splitLiquidMask = tcDenser | pcDenser | partOfV | mostOfV;
+inline constexpr std::int32_t splitVapourMask = tcLighter | tcDenser;
 }  // namespace trialbits
 
 class TwoPhaseFlash {
@@ -98,13 +104,32 @@ public:
 
   // The flash entry at the cell's temperature and pressure, ending with storeResults.
   void flash();
+  // What a search for a split ended with: whether a split was tried and found, its Gibbs change
+  // and tolerance [RT per mole of feed] and L V (below 0: a negative flash), and whether it came
+  // from the K-values the cell held.
+  struct SplitResult {
+    bool tried = false, split = false, carried = false;
+    double G = 0, Gtol = 0, LV = 0;
+    bool positive() const;
+  };
+
   // The flash after the overall phase has its composition record.
   void splitPhases();
+  // The split from the start (usable: the K-values in ln K; else the feed's stability test),
+  // retried from the stability test as the policies say.
+  SplitResult searchSplit(bool usable);
+  // Whether the tangent-plane test at the split's phases finds no lower state.
+  bool splitIsStable();
+  // The split searched again from the feed's stability test, against the split from the
+  // K-values: the lower of the two.
+  SplitResult searchAgainFromFeed(const SplitResult& carried);
   // The overall phase's root, from the root it had before; under a policy without two-phase
   // calculations the result is then the one-phase feed, and false says the split is done.
   bool beginSplit();
   // A composition record of the solver's equation at its temperature record, at the pressure.
   void ensureRecord(SolverPhase& phase);
+  // A phase of the solver's equation over work storage of 2n values (composition, ln phi).
+  void bindWorkPhase(SolverPhase& phase, double* store) const;
   bool hasUsableKValues(double minSpread) const;
   // Trial vectors, each made at most once per solver (the vapour-pressure one again when the
   // temperature moved); false when the vector is unusable.
@@ -150,6 +175,9 @@ private:
   double* take(std::size_t count);
   // Raises each effective level whose policy is above 0 to 3.
   void raiseEffectiveLevels();
+  // The effective levels of a new split: the policies, raised when the feed's cubic has two
+  // roots.
+  void resetEffectiveLevels();
 
   std::unique_ptr<double[]> block;
   std::size_t size = 0, top = 0;

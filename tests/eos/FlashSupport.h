@@ -324,7 +324,9 @@ inline double textbookMinimumTpd(const FluidSpec& fluidSpec, const std::vector<d
 // The Gibbs-energy minimum of the textbook cubic: a full tangent-plane test of the feed (trials
 // from Wilson K-values both ways and their cube roots, and every component nearly pure), a
 // successive-substitution flash from every negative stationary point and from Wilson K-values,
-// the split of lowest Gibbs energy, and the same test of that split's liquid for a third phase.
+// the split of lowest Gibbs energy, and the same test of that split's liquid for a third phase
+// (with the splits its negative stationary points suggest, so that the split is the lowest of
+// two phases where three exist).
 
 struct StationaryPoint {
   std::vector<double> w;
@@ -442,9 +444,31 @@ inline TextbookEquilibrium textbookEquilibrium(const FluidSpec& fluidSpec, doubl
     e.phases = 0;
     return e;
   }
-  e.phases = 2;
-  for (const StationaryPoint& p : textbookStationaryPoints(fluidSpec, e.split.x, T, P))
-    if (p.tpd < -1e-8) e.phases = 3;
+  // A split whose phase is unstable need not be the lowest of two phases: the splits of that
+  // phase and of the other against each negative stationary point are tried, until none is
+  // lower. Where one still is unstable, a third phase exists.
+  for (int round = 0; round < 20; ++round) {
+    e.phases = 2;
+    bool lowered = false;
+    for (const StationaryPoint& p : textbookStationaryPoints(fluidSpec, e.split.x, T, P)) {
+      if (!(p.tpd < -1e-8)) continue;
+      e.phases = 3;
+      std::vector<double> withDenser(z.size()), withLighter(z.size());
+      for (std::size_t i = 0; i < z.size(); ++i) {
+        withDenser[i] = p.w[i] / e.split.x[i];
+        withLighter[i] = e.split.y[i] / p.w[i];
+      }
+      for (const std::vector<double>& K : {withDenser, withLighter}) {
+        const TextbookSplit s = textbookSplitFrom(fluidSpec, K, T, P);
+        if (s.found && s.gibbs < e.split.gibbs - 1e-10 * std::fabs(e.split.gibbs)) {
+          e.split = s;
+          lowered = true;
+        }
+      }
+      if (lowered) break;
+    }
+    if (!lowered) break;
+  }
   return e;
 }
 

@@ -36,6 +36,42 @@ inline FluidSpec sourGas() {
   return f;
 }
 
+// Carbon dioxide over a heavy oil of three pseudo-components, with share co2 of carbon dioxide
+// (the oil keeps its proportions) and kij between carbon dioxide and every hydrocarbon: two
+// liquids and a liquid-liquid-vapour region below about 300 K, where a split started from
+// another state's K-values can settle on a local minimum.
+inline FluidSpec carbonDioxideHeavyOil(double kij, double co2 = 0.80) {
+  FluidSpec f = fluidOf({carbonDioxide, methane, ethane, butane,
+                         {"H1", 140.0, 600.0, 24.0 * bar, 0.45},
+                         {"H2", 260.0, 740.0, 15.5 * bar, 0.80},
+                         {"H3", 480.0, 900.0, 9.5 * bar, 1.25}});
+  const double oil[] = {0.04, 0.02, 0.02, 0.05, 0.05, 0.02};  // of 0.20
+  f.z = {co2};
+  for (const double share : oil) f.z.push_back(share / 0.20 * (1 - co2));
+  f.kij.assign(7, std::vector<double>(7, 0.0));
+  for (std::size_t j = 1; j < 7; ++j) f.kij[0][j] = f.kij[j][0] = kij;
+  return f;
+}
+
+// Carbon dioxide (share co2) with nitrogen, methane to hexane and four pseudo-components, the
+// rest in fixed proportions; kij 0.10 between carbon dioxide and the light hydrocarbons, 0.12
+// with the pseudo-components.
+inline FluidSpec carbonDioxideLiveOil(double co2 = 0.60) {
+  FluidSpec f = fluidOf({nitrogen, carbonDioxide, methane, ethane, propane, butane,
+                         {"NC5", 72.15, 469.7, 33.7 * bar, 0.2515}, hexane,
+                         {"F1", 110.0, 575.0, 27.5 * bar, 0.40},
+                         {"F2", 155.0, 655.0, 21.5 * bar, 0.56},
+                         {"F3", 225.0, 735.0, 16.5 * bar, 0.76},
+                         {"F4", 420.0, 880.0, 10.5 * bar, 1.15}});
+  const double rest[] = {0.01, 0.10, 0.04, 0.03, 0.03, 0.02, 0.02, 0.05, 0.04, 0.035, 0.025};
+  f.z = {rest[0] / 0.40 * (1 - co2), co2};
+  for (std::size_t k = 1; k < std::size(rest); ++k) f.z.push_back(rest[k] / 0.40 * (1 - co2));
+  const std::size_t n = f.z.size();
+  f.kij.assign(n, std::vector<double>(n, 0.0));
+  for (std::size_t j = 2; j < n; ++j) f.kij[1][j] = f.kij[j][1] = j < 8 ? 0.10 : 0.12;
+  return f;
+}
+
 struct SweepFluid {
   const char* name;
   FluidSpec (*make)();
@@ -52,12 +88,25 @@ inline const SweepFluid sweepFluids[] = {
     {"less carbon dioxide and oil", leanCarbonDioxideOil},
 };
 
+// Carbon dioxide rich fluids from 50 to 85 % with heavy pseudo-components, kij 0.08 to 0.15.
+inline const SweepFluid carbonDioxideFluids[] = {
+    {"CO2 80 % and heavy oil, kij 0.10", [] { return carbonDioxideHeavyOil(0.10); }},
+    {"CO2 80 % and heavy oil, kij 0.15", [] { return carbonDioxideHeavyOil(0.15); }},
+    {"CO2 85 % and heavy oil, kij 0.08", [] { return carbonDioxideHeavyOil(0.08, 0.85); }},
+    {"CO2 70 % and heavy oil, kij 0.12", [] { return carbonDioxideHeavyOil(0.12, 0.70); }},
+    {"CO2 60 % and live oil", [] { return carbonDioxideLiveOil(); }},
+    {"CO2 50 % and live oil", [] { return carbonDioxideLiveOil(0.50); }},
+};
+
 // The range every fluid is swept over, and the corner of two liquids of the carbon dioxide
 // system.
 inline constexpr double sweepTlow = 250, sweepThigh = 500;                // K
 inline constexpr double sweepPlow = 1 * bar, sweepPhigh = 600 * bar;      // Pa
 inline constexpr double liquidsTlow = 270, liquidsThigh = 290;            // K
 inline constexpr double liquidsPlow = 44 * bar, liquidsPhigh = 68 * bar;  // Pa
+// The range of the carbon dioxide rich fluids.
+inline constexpr double carbonDioxideTlow = 250, carbonDioxideThigh = 310;  // K
+inline constexpr double carbonDioxidePlow = 5 * bar, carbonDioxidePhigh = 150 * bar;  // Pa
 
 // Whether the textbook test finds the feed unstable at T, P.
 inline bool unstable(const FluidSpec& fluidSpec, double T, double P) {
@@ -71,12 +120,33 @@ struct SweepState {
   TextbookEquilibrium reference;
 };
 
+// Where states are put beside a boundary: these multiples of its pressure.
+inline const std::vector<double> earlierBoundaryOffsets = {0.97, 0.999, 1.001, 1.03};
+inline const std::vector<double> boundaryOffsets = {0.99, 0.999, 1.001, 1.01};
+
+// The pressure, within 1e-5 relative, where the reference's phase count changes between lo and
+// hi (counts below and above). One phase against more is told by the stability test alone; two
+// phases against three by the whole minimum.
+inline double boundaryBetween(const FluidSpec& fluidSpec, double T, double lo, double hi,
+                              int below, int above) {
+  const bool byStability = below == 1 || above == 1;
+  while (hi / lo > 1 + 1e-5) {
+    const double mid = std::sqrt(lo * hi);
+    const bool likeBelow = byStability
+                               ? unstable(fluidSpec, T, mid) == (below != 1)
+                               : textbookEquilibrium(fluidSpec, T, mid).phases == below;
+    (likeBelow ? lo : hi) = mid;
+  }
+  return lo;
+}
+
 // States on a grid of nT temperatures (evenly spaced) by nP pressures (evenly spaced in ln P),
 // and beside every boundary that the reference crosses between neighbouring pressures of the
-// grid: the boundary found by bisection to 1e-5, then states 0.1 % and 3 % to either side.
+// grid (one phase, two, three): the boundary found by bisection, then states at the offsets.
 inline std::vector<SweepState> sweepStates(const FluidSpec& fluidSpec, double Tlow,
                                            double Thigh, int nT, double Plow, double Phigh,
-                                           int nP) {
+                                           int nP,
+                                           const std::vector<double>& offsets = boundaryOffsets) {
   std::vector<SweepState> states;
   for (int it = 0; it < nT; ++it) {
     const double T = nT == 1 ? Tlow : Tlow + (Thigh - Tlow) * it / (nT - 1);
@@ -86,15 +156,11 @@ inline std::vector<SweepState> sweepStates(const FluidSpec& fluidSpec, double Tl
       states.push_back({T, P, textbookEquilibrium(fluidSpec, T, P)});
     }
     for (std::size_t k = first; k + 1 < first + nP; ++k) {
-      const bool lowSplits = states[k].reference.phases != 1;
-      if (lowSplits == (states[k + 1].reference.phases != 1)) continue;
-      double lo = states[k].P, hi = states[k + 1].P;
-      while (hi / lo > 1 + 1e-5) {
-        const double mid = std::sqrt(lo * hi);
-        (unstable(fluidSpec, T, mid) == lowSplits ? lo : hi) = mid;
-      }
-      for (const double f : {0.97, 0.999, 1.001, 1.03})
-        states.push_back({T, lo * f, textbookEquilibrium(fluidSpec, T, lo * f)});
+      const int below = states[k].reference.phases, above = states[k + 1].reference.phases;
+      if (below == above || below == 0 || above == 0) continue;
+      const double P = boundaryBetween(fluidSpec, T, states[k].P, states[k + 1].P, below, above);
+      for (const double f : offsets)
+        states.push_back({T, P * f, textbookEquilibrium(fluidSpec, T, P * f)});
     }
   }
   return states;
@@ -106,8 +172,10 @@ struct SweepTally {
   int compared = 0;
   int agree = 0;
   int twoPhase = 0;     // of those compared, where the reference splits
-  int threePhase = 0;   // the reference's two-phase minimum is itself unstable: not compared
+  int threePhase = 0;   // the reference's lowest split of two phases is itself unstable
   int flagged = 0;      // of those, how many the flash marked with a third phase
+  int lowestSplit = 0;  // of those, how many it gave the lowest split of two phases
+  int freshFlagged = 0;  // of those, how many a fresh cell marks (shuffled orders only)
   int falseThirdPhase = 0;  // states compared that the flash marked with a third phase
   int unresolved = 0;   // the reference found the feed unstable but no split: not compared
   double largestDifference = 0;  // in V, over the states compared
@@ -120,6 +188,8 @@ struct SweepTally {
     twoPhase += other.twoPhase;
     threePhase += other.threePhase;
     flagged += other.flagged;
+    lowestSplit += other.lowestSplit;
+    freshFlagged += other.freshFlagged;
     falseThirdPhase += other.falseThirdPhase;
     unresolved += other.unresolved;
     largestDifference = std::max(largestDifference, other.largestDifference);
@@ -131,24 +201,39 @@ struct SweepTally {
 // phase counts as that phase alone.
 inline constexpr double sweepTolerance = 1e-5;
 
+// Compares the flash of state s in cell c, flashed after the state before (none: a fresh cell).
 inline void compare(const std::string& name, const SweepState& s, const FlashCell& c,
-                    SweepTally& tally) {
+                    SweepTally& tally, const SweepState* before = nullptr) {
+  char after[80] = "";
+  if (before)
+    std::snprintf(after, sizeof after, " after %.10g K, %.10g bar", before->T, before->P / bar);
   ++tally.states;
   const TextbookEquilibrium& e = s.reference;
   if (e.phases == 0) {
     ++tally.unresolved;
     return;
   }
+  const bool split = c.cell.phaseState >= 2;
+  const double V = c.cell.vapour.fraction;
+  char line[400];
   if (e.phases == 3) {
     ++tally.threePhase;
-    if (c.cell.phaseState == 3) ++tally.flagged;
+    const bool marked = c.cell.phaseState == 3;
+    const bool lowest = split && std::fabs(V - e.split.V) <= sweepTolerance;
+    if (marked) ++tally.flagged;
+    if (lowest) ++tally.lowestSplit;
+    if (marked && lowest) return;
+    std::snprintf(line, sizeof line,
+                  "%s at %.10g K, %.10g bar%s (three phases): %s, V %.6f%s; the lowest split "
+                  "of two phases: V %.6f",
+                  name.c_str(), s.T, s.P / bar, after, split ? "two phases" : "one phase", V,
+                  marked ? ", marked" : ", not marked", e.split.V);
+    tally.failures.push_back(line);
     return;
   }
   ++tally.compared;
   if (e.phases == 2) ++tally.twoPhase;
   if (c.cell.phaseState == 3) ++tally.falseThirdPhase;
-  const bool split = c.cell.phaseState >= 2;
-  const double V = c.cell.vapour.fraction;
   double difference = 0;
   if (split && e.phases == 2)
     difference = std::fabs(V - e.split.V);
@@ -161,11 +246,10 @@ inline void compare(const std::string& name, const SweepState& s, const FlashCel
     ++tally.agree;
     return;
   }
-  char line[320];
   std::snprintf(line, sizeof line,
-                "%s at %.10g K, %.10g bar: %s, V %.6f; the minimum: %s, V %.6f, %.6f RT below "
-                "one phase",
-                name.c_str(), s.T, s.P / bar, split ? "two phases" : "one phase", V,
+                "%s at %.10g K, %.10g bar%s: %s, V %.6f; the minimum: %s, V %.6f, %.6f RT "
+                "below one phase",
+                name.c_str(), s.T, s.P / bar, after, split ? "two phases" : "one phase", V,
                 e.phases == 2 ? "two phases" : "one phase", e.phases == 2 ? e.split.V : 0.0,
                 e.phases == 2 ? e.feedGibbs - e.split.gibbs : 0.0);
   tally.failures.push_back(line);
@@ -178,9 +262,16 @@ inline SweepTally flashInRandomOrder(const std::string& name, const FluidSpec& f
   std::shuffle(states.begin(), states.end(), random);
   FlashCell c(fluidSpec);
   SweepTally tally;
+  const SweepState* before = nullptr;
   for (const SweepState& s : states) {
     c.flash(s.T, s.P);
-    compare(name, s, c, tally);
+    compare(name, s, c, tally, before);
+    before = &s;
+    if (s.reference.phases == 3) {
+      FlashCell fresh(fluidSpec);
+      fresh.flash(s.T, s.P);
+      if (fresh.cell.phaseState == 3) ++tally.freshFlagged;
+    }
   }
   return tally;
 }

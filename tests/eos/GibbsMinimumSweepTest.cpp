@@ -1,8 +1,10 @@
 // A slice of the sweep of the flash under the default solver policies against the textbook
 // Gibbs-energy minimum (GibbsMinimumSweep.h; the program tests/tools/gibbs_minimum_sweep runs
 // the whole of it): every fluid's states in a random order on one cell, so that each flash
-// starts from the K-values of a distant state, and the states of two liquids of carbon dioxide
-// and oil each in a fresh cell. Phase count and vapour fraction within 1e-5.
+// starts from the K-values of a distant state, the states of two liquids of carbon dioxide
+// and oil each in a fresh cell, and a carbon dioxide rich fluid in three orders. Phase
+// count and vapour fraction within 1e-5; where three phases exist, the lowest split of two and
+// the third-phase mark.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,8 @@ TEST(GibbsMinimumSweep, StatesInARandomOrderReachTheGibbsMinimum) {
     const FluidSpec fluid = f.make();
     expectAgreement(f.name, flashInRandomOrder(f.name, fluid,
                                                sweepStates(fluid, sweepTlow, sweepThigh, 3,
-                                                           sweepPlow, sweepPhigh, 4),
+                                                           sweepPlow, sweepPhigh, 4,
+                                                           earlierBoundaryOffsets),
                                                49));
   }
 }
@@ -42,7 +45,25 @@ TEST(GibbsMinimumSweep, TwoLiquidsEachAloneReachTheGibbsMinimum) {
   const FluidSpec fluid = carbonDioxideOil();
   expectAgreement("two liquids", flashEachAlone("two liquids", fluid,
                                                 sweepStates(fluid, liquidsTlow, liquidsThigh, 5,
-                                                            liquidsPlow, liquidsPhigh, 7)));
+                                                            liquidsPlow, liquidsPhigh, 7,
+                                                            earlierBoundaryOffsets)));
 }
 
 }  // namespace
+
+// A carbon dioxide rich fluid in three shuffled orders on one cell: where a split from the
+// state before converged on a local minimum, and where a third phase went unmarked.
+TEST(GibbsMinimumSweep, CarbonDioxideRichFluidInShuffledOrdersReachesTheLowestSplit) {
+  const SweepFluid& f = carbonDioxideFluids[4];
+  const FluidSpec fluid = f.make();
+  const std::vector<SweepState> states =
+      sweepStates(fluid, carbonDioxideTlow, carbonDioxideThigh, 4, carbonDioxidePlow,
+                  carbonDioxidePhigh, 6);
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    const SweepTally t = flashInRandomOrder(f.name, fluid, states, seed);
+    expectAgreement(f.name, t);
+    EXPECT_EQ(t.flagged, t.threePhase) << f.name << ":\n" << lines(t);
+    EXPECT_EQ(t.lowestSplit, t.threePhase) << f.name;
+    EXPECT_GT(t.threePhase, 0) << f.name;
+  }
+}

@@ -1,17 +1,26 @@
 // The whole sweep of the flash under the default solver policies against the textbook
 // Gibbs-energy minimum (tests/eos/GibbsMinimumSweep.h), run by hand; the test suite runs a slice
-// of it. Every fluid's states are flashed in a random order on one cell, and the states of the
-// carbon dioxide system's corner of two liquids each in a cell of its own. Prints, per fluid,
-// the states compared and those that agree, the three-phase states (not compared) and how many
-// of them the flash marked, the compared states it marked with a third phase all the same, the
-// states the reference could not resolve, the largest difference of the vapour fraction, and
-// every state that disagrees. Exit status 1 when one does or is marked falsely.
+// of it. Two parts:
+// - "earlier": fluids from a black oil to carbon dioxide and oil over 250-500 K and 1-600 bar,
+//   states beside every boundary at +-0.1 % and +-3 %, flashed in a random order on one cell,
+//   and the carbon dioxide system's corner of two liquids each in a cell of its own;
+// - "co2": carbon dioxide rich fluids (50-85 %, heavy pseudo-components, kij 0.08-0.15) over
+//   250-310 K and 5-150 bar, states beside every boundary (one, two and three phases) at +-0.1 %
+//   and +-1 %, each fluid in three shuffled orders on one cell.
+// Prints, per fluid and order, the states compared and those that agree, the three-phase states
+// with how many the flash marked, how many it gave the lowest split of two phases and how many
+// a fresh cell marks, the compared states it marked with a third phase all the same, the states
+// the reference could not resolve, the largest difference of the vapour fraction, and every
+// state that disagrees. Exit status 1 when one does or is marked falsely, or when a three-phase
+// state is not marked or not on the lowest split.
 //
-//   gibbs_minimum_sweep [temperatures pressures [seed]]   (default 26 31 49)
+//   gibbs_minimum_sweep [earlier|co2|all [temperatures pressures [seed...]]]
+//   (default all; earlier 26 31 seed 49; co2 30 30 seeds 1 2 3)
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../eos/GibbsMinimumSweep.h"
 
@@ -20,41 +29,88 @@ using namespace flashtest;
 namespace {
 
 void print(const std::string& name, const SweepTally& t) {
-  std::printf("%-28s %5d states %5d compared %5d agree (%4d two-phase) %4d three-phase "
-              "(%4d marked) %3d marked falsely %3d unresolved, largest difference of V %.2e\n",
+  std::printf("%-40s %5d states %5d compared %5d agree (%4d two-phase) %4d three-phase "
+              "(%4d marked, %4d lowest, %4d marked fresh) %3d marked falsely %3d unresolved, "
+              "largest difference of V %.2e\n",
               name.c_str(), t.states, t.compared, t.agree, t.twoPhase, t.threePhase, t.flagged,
-              t.falseThirdPhase, t.unresolved, t.largestDifference);
+              t.lowestSplit, t.freshFlagged, t.falseThirdPhase, t.unresolved,
+              t.largestDifference);
   for (const std::string& line : t.failures) std::printf("    %s\n", line.c_str());
   std::fflush(stdout);
+}
+
+struct Grid {
+  int nT, nP;
+  std::vector<unsigned> seeds;
+};
+
+Grid grid(int argc, char** argv, Grid defaults) {
+  if (argc > 3) {
+    defaults.nT = std::atoi(argv[2]);
+    defaults.nP = std::atoi(argv[3]);
+  }
+  if (argc > 4) {
+    defaults.seeds.clear();
+    for (int k = 4; k < argc; ++k) defaults.seeds.push_back(static_cast<unsigned>(std::atol(argv[k])));
+  }
+  return defaults;
+}
+
+void sweepEarlier(const Grid& g, SweepTally& all) {
+  for (const SweepFluid& f : sweepFluids) {
+    const FluidSpec fluid = f.make();
+    const std::vector<SweepState> states = sweepStates(fluid, sweepTlow, sweepThigh, g.nT,
+                                                       sweepPlow, sweepPhigh, g.nP,
+                                                       earlierBoundaryOffsets);
+    for (const unsigned seed : g.seeds) {
+      const SweepTally t = flashInRandomOrder(f.name, fluid, states, seed);
+      print(std::string(f.name) + ", seed " + std::to_string(seed), t);
+      all.add(t);
+    }
+  }
+  const FluidSpec liquids = carbonDioxideOil();
+  const SweepTally alone =
+      flashEachAlone("two liquids, each alone", liquids,
+                     sweepStates(liquids, liquidsTlow, liquidsThigh, g.nT, liquidsPlow,
+                                 liquidsPhigh, g.nP, earlierBoundaryOffsets));
+  print("two liquids, each alone", alone);
+  all.add(alone);
+}
+
+void sweepCarbonDioxide(const Grid& g, SweepTally& all) {
+  for (const SweepFluid& f : carbonDioxideFluids) {
+    const FluidSpec fluid = f.make();
+    const std::vector<SweepState> states =
+        sweepStates(fluid, carbonDioxideTlow, carbonDioxideThigh, g.nT, carbonDioxidePlow,
+                    carbonDioxidePhigh, g.nP);
+    for (const unsigned seed : g.seeds) {
+      const SweepTally t = flashInRandomOrder(f.name, fluid, states, seed);
+      print(std::string(f.name) + ", seed " + std::to_string(seed), t);
+      all.add(t);
+    }
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int nT = argc > 2 ? std::atoi(argv[1]) : 26;
-  const int nP = argc > 2 ? std::atoi(argv[2]) : 31;
-  const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atol(argv[3])) : 49;
-  if (nT < 1 || nP < 2) {
-    std::fprintf(stderr, "usage: gibbs_minimum_sweep [temperatures pressures [seed]]\n");
+  const std::string part = argc > 1 ? argv[1] : "all";
+  if ((part != "earlier" && part != "co2" && part != "all") || argc == 3) {
+    std::fprintf(stderr,
+                 "usage: gibbs_minimum_sweep [earlier|co2|all [temperatures pressures "
+                 "[seed...]]]\n");
     return 2;
   }
+  for (int k = 2; k + 1 < argc && k < 4; k += 2)
+    if (std::atoi(argv[k]) < 1 || std::atoi(argv[k + 1]) < 2) {
+      std::fprintf(stderr, "gibbs_minimum_sweep: at least 1 temperature and 2 pressures\n");
+      return 2;
+    }
   SweepTally all;
-  for (const SweepFluid& f : sweepFluids) {
-    const FluidSpec fluid = f.make();
-    const SweepTally t = flashInRandomOrder(
-        f.name, fluid, sweepStates(fluid, sweepTlow, sweepThigh, nT, sweepPlow, sweepPhigh, nP),
-        seed);
-    print(f.name, t);
-    all.add(t);
-  }
-  const FluidSpec liquids = carbonDioxideOil();
-  const SweepTally alone =
-      flashEachAlone("two liquids, each alone", liquids,
-                     sweepStates(liquids, liquidsTlow, liquidsThigh, nT, liquidsPlow,
-                                 liquidsPhigh, nP));
-  print("two liquids, each alone", alone);
-  all.add(alone);
+  if (part != "co2") sweepEarlier(grid(argc, argv, {26, 31, {49}}), all);
+  if (part != "earlier") sweepCarbonDioxide(grid(argc, argv, {30, 30, {1, 2, 3}}), all);
   all.failures.clear();
   print("all", all);
-  return all.agree == all.compared && all.falseThirdPhase == 0 ? 0 : 1;
+  const bool threePhaseRight = all.flagged == all.threePhase && all.lowestSplit == all.threePhase;
+  return all.agree == all.compared && all.falseThirdPhase == 0 && threePhaseRight ? 0 : 1;
 }
