@@ -61,7 +61,7 @@ double PVTzGSEG::segregateStep(PVTCell& cell, double dh, int initPolicy,
                                const PVTCell::Policies& kept) {
   cell.suspendStabilityTests();
   double step = dh;
-  cell.segregate(&step, true, initPolicy, dampingFactor);
+  cell.segregate(&step, true, initPolicy, dampingFactor, false);
   putBack(cell, kept);
   ++segregationCalls;
   return step;
