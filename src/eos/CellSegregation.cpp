@@ -374,9 +374,11 @@ double PVTCell::stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh
   ContactReading reading{};
   load(start);
   double fa = side(reading);
+  const bool startSaturated = std::fabs(reading.g) <= saturatedTolerance;
   load(end);
   double fb = side(reading);
-  if (!(fa * fb < 0)) {
+  // A move that starts at a contact (after a stop there, say) crosses none.
+  if (startSaturated || !(fa * fb < 0)) {
     load(end);
     return dh;
   }
