@@ -167,13 +167,14 @@ private:
   double damping;
 };
 
-// A move of the change dh ended at end, with a change of side without a saturation point near
-// the change x0 [m] from its start: the column turns from oil to gas through a critical point.
-// The side reading flips somewhere in the band around the crossing (CriticalCrossing), where
-// the saturated phases cannot be told apart, so the crossing is located across the band from
-// there, as the contact search locates it. The cell is left at the crossing, one phase of the
-// side the move came from (gas when fromGas), and the change to it is returned; with no
-// crossing after all, the cell goes back to the end and dh is returned.
+// A move of the change dh ended at end, with a change of side without a saturated state near
+// the change x0 [m] from its start, or from a start that lies in the band around a crossing
+// through a critical point (x0 0): the column turns from oil to gas there. The side reading
+// flips somewhere in that band (CriticalCrossing), where the saturated phases cannot be told
+// apart, so the crossing is located across the band, as the contact search locates it. When it
+// lies within the move, beyond its start, the cell is left there, one phase of the side the
+// move came from (gas when fromGas, unless the located crossing tells), and the change to it is
+// returned; otherwise the cell goes back to the end and dh is returned.
 double stopAtCriticalCrossing(const MovesFrom& moves, const TPzSet& end, double dh, double x0,
                               bool fromGas) {
   PVTCell& cell = moves.cell;
@@ -183,14 +184,15 @@ double stopAtCriticalCrossing(const MovesFrom& moves, const TPzSet& end, double 
     return crossingTrial(cell, moves.s, x, moves.by(x), sign, point);
   };
   const CriticalCrossing::Outcome o = CriticalCrossing::locate(at, x0, {}, {}, crossingTolerance);
+  auto withinMove = [&](double x) { return x / dh > 0 && x / dh <= 1; };
   double x = x0;
   switch (o.kind) {
     case CriticalCrossing::Kind::touched:
       moves.load(end);
       return dh;
     case CriticalCrossing::Kind::contact:
-      // A saturated contact beside the band and nearer the start: the move met it first.
-      if (o.x * x0 > 0 && std::fabs(o.x) < std::fabs(x0)) return o.x;
+      // A saturated contact beside the band, within the move and nearer its start.
+      if (withinMove(o.x) && (x0 == 0 || std::fabs(o.x) < std::fabs(x0))) return o.x;
       break;
     case CriticalCrossing::Kind::located:
       x = o.x;
@@ -198,12 +200,14 @@ double stopAtCriticalCrossing(const MovesFrom& moves, const TPzSet& end, double 
     case CriticalCrossing::Kind::unresolved:
       break;
   }
-  // A move that starts at the crossing (after a stop there, say) crosses none.
-  if (std::fabs(x) <= crossingTolerance) {
+  // A crossing at the move's start (after a stop there, say) or beyond its end is not crossed.
+  if (!withinMove(x) || std::fabs(x) <= crossingTolerance) {
     moves.load(end);
     return dh;
   }
   moves.by(x);
+  const double startSide = dh > 0 ? o.below : o.above;  // positive in the oil
+  if (startSide != 0) fromGas = startSide < 0;
   if (cell.phaseState == 0) {
     cell.vapour.fraction = fromGas ? 1 : 0;
     cell.liquid.fraction = 1 - cell.vapour.fraction;
@@ -375,6 +379,9 @@ double PVTCell::stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh
   load(start);
   double fa = side(reading);
   const bool startSaturated = std::fabs(reading.g) <= saturatedTolerance;
+  // A start whose saturated phases cannot be told apart has no side to read.
+  if (criticalPoints && reading.found && reading.distance == 0)
+    return stopAtCriticalCrossing(moves, end, dh, 0, start.vapour.fraction > 0.5);
   load(end);
   double fb = side(reading);
   // A move that starts at a contact (after a stop there, say) crosses none.
