@@ -250,7 +250,8 @@ double PVTzGSEG::contactFunction(PVTCell& cell, bool& found) {
   // A fluid of one component is saturated at its vapour pressure from either side, and the kind
   // of point found there says nothing of its side: it is gas below that pressure and oil above,
   // and at it the contact.
-  if (EOSolver::countPresent(cell.feed->moles, cell.n) == 1) return std::log(P / cell.pressure.value);
+  if (EOSolver::countPresent(cell.feed->moles, cell.n) == 1)
+    return std::log(P / cell.pressure.value);
   const double distance = cell.contactDistance();
   return clamp01(cell.vapour.fraction) > 0.5 ? -distance : distance;
 }
