@@ -171,19 +171,31 @@ inline double contactByGOC(const ColumnCase& k) {
   return run.lab.cell->depth.value;
 }
 
-// The segregation experiment's contact depth [m] over the sample depths, NaN when it found
-// none: from the contact's residual against a measured 0 m, weight 1 and scale 1000 m.
-inline double contactBySEG(const ColumnCase& k, const std::vector<double>& depths) {
+// The segregation experiment's block over the sample depths [m], with its contact compared
+// against a measured 0 m (weight 1, scale 1000 m).
+inline std::string segregationBlock(const std::vector<double>& depths) {
   std::ostringstream block;
   block.precision(17);
   block << "SEG\n  GOC 0 m\n  DEPTH\n  m\n";
   for (double d : depths) block << "  " << d << "\n";
   block << "END\n";
-  const InProcessRun run(columnDeck(k) + block.str());
-  if (run.lab.residualCount() < 1) return std::nan("");
-  const double r = run.lab.residuals().at(0);
+  return block.str();
+}
+
+// The contact depth [m] of the run's first experiment of segregationBlock, from its residual;
+// NaN when it found none.
+inline double contactFromResidual(const EOSLab& lab) {
+  if (lab.residualCount() < 1) return std::nan("");
+  const double r = lab.residuals().at(0);
   if (std::fabs(r) >= 9999) return std::nan("");
   return r * 1000 / 100;
+}
+
+// The segregation experiment's contact depth [m] over the sample depths, NaN when it found
+// none.
+inline double contactBySEG(const ColumnCase& k, const std::vector<double>& depths) {
+  const InProcessRun run(columnDeck(k) + segregationBlock(depths));
+  return contactFromResidual(run.lab);
 }
 
 // The depth [m] at which a move by the change [m, upward] from the reference ends when it

@@ -83,19 +83,10 @@ struct ExperimentOutcome {
   std::vector<PrintedRow> rows;
 };
 
-// The segregation experiment over the depths, with the contact compared against 0 m.
+// The segregation experiment over the depths [m].
 inline ExperimentOutcome pureExperiment(const PureCase& k, const std::vector<double>& depths) {
-  std::ostringstream block;
-  block.precision(17);
-  block << "SEG\n  GOC 0 m\n  DEPTH\n  m\n";
-  for (double d : depths) block << "  " << d << "\n";
-  block << "END\n";
-  const critsweep::InProcessRun run(pureDeck(k) + block.str());
-  ExperimentOutcome out;
-  out.rows = printedRows(run.streams.output.text());
-  if (run.lab.residualCount() >= 1 && std::fabs(run.lab.residuals().at(0)) < 9999)
-    out.contact = run.lab.residuals().at(0) * 1000 / 100;
-  return out;
+  const critsweep::InProcessRun run(pureDeck(k) + critsweep::segregationBlock(depths));
+  return {critsweep::contactFromResidual(run.lab), printedRows(run.streams.output.text())};
 }
 
 // The depth [m] at which ELEV TO the depth with STOP ends.
