@@ -359,9 +359,12 @@ double PVTCell::stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh
     return set.phaseState == 0 || set.liquid.fraction * set.vapour.fraction < 0;
   };
   // The ends' sides come from their saturation points: the phase a flash labels a state of one
-  // root with says nothing of where the column's contact lies.
+  // root with says nothing of where the column's contact lies. A move of the segregation
+  // experiment (criticalPoints false) reads them only where the labels differ: the experiment
+  // finds the change of side between its samples itself, from their saturation points.
   const TPzSet end(*this);
   if (!onePhase(start) || !onePhase(end)) return dh;
+  if (!criticalPoints && (start.vapour.fraction > 0.5) == (end.vapour.fraction > 0.5)) return dh;
 
   const MovesFrom moves(*this, s, start, damping);
   auto load = [&](const TPzSet& set) { moves.load(set); };
