@@ -122,6 +122,99 @@ ContactReading readContact(PVTCell& cell, EOSolver& s, int& sign, ColumnPoint& p
   return {found, sign * logRatio(found, point.P, Psat), found ? cell.contactDistance() : 0};
 }
 
+// The trial of a crossing search (CriticalCrossing) at the state a move of the change x reached,
+// having travelled moved: the contact function there, positive in the oil, read into point; or a
+// contact when the move met two phases on the way, ended saturated, or ended at a saturation point.
+CriticalCrossing::Trial crossingTrial(PVTCell& cell, EOSolver& s, double x, double moved,
+                                      int& sign, ColumnPoint& point) {
+  if (moved != x || (cell.phaseState >= 2 && cell.liquid.fraction * cell.vapour.fraction == 0))
+    return {moved, 0, true};
+  const ContactReading reading = readContact(cell, s, sign, point);
+  if (std::fabs(reading.g) <= saturatedTolerance) return {moved, 0, true};
+  const double value = reading.found ? reading.g * reading.distance : reading.g;
+  return {moved, point.gas ? -value : value, false};
+}
+
+// The moves of a stopping move's search, each made afresh from the move's start, with the
+// cell's K-values and the solver's records following the state loaded.
+class MovesFrom {
+public:
+  MovesFrom(PVTCell& c, EOSolver& solver, const TPzSet& from, double d)
+      : cell(c), s(solver), start(from), damping(d) {}
+  void load(const TPzSet& set) const {
+    cell.loadState(set);
+    std::transform(cell.lnK.begin(), cell.lnK.end(), cell.K.begin(),
+                   [](double v) { return std::exp(v); });
+    s.loadFeed(nullptr, 1, 0);
+    s.overall.record = cell.overall;
+    s.liquid.record = cell.liquid;
+    s.vapour.record = cell.vapour;
+  }
+  // The state the move by the change x [m] from the start reaches; the change travelled, short
+  // of x when the move met two phases on the way.
+  double by(double x) const {
+    load(start);
+    double step = x;
+    s.segregate(&step, true, damping);
+    return step;
+  }
+
+  PVTCell& cell;
+  EOSolver& s;
+
+private:
+  const TPzSet& start;
+  double damping;
+};
+
+// A move of the change dh ended at end, with a change of side without a saturated state near
+// the change x0 [m] from its start, or from a start that lies in the band around a crossing
+// through a critical point (x0 0): the column turns from oil to gas there. The side reading
+// flips somewhere in that band (CriticalCrossing), where the saturated phases cannot be told
+// apart, so the crossing is located across the band, as the contact search locates it. When it
+// lies within the move, beyond its start, the cell is left there, one phase of the side the
+// move came from (gas when fromGas, unless the located crossing tells), and the change to it is
+// returned; otherwise the cell goes back to the end and dh is returned.
+double stopAtCriticalCrossing(const MovesFrom& moves, const TPzSet& end, double dh, double x0,
+                              bool fromGas) {
+  PVTCell& cell = moves.cell;
+  int sign = 1;
+  ColumnPoint point{};
+  const CriticalCrossing::Evaluate at = [&](double x) {
+    return crossingTrial(cell, moves.s, x, moves.by(x), sign, point);
+  };
+  const CriticalCrossing::Outcome o = CriticalCrossing::locate(at, x0, {}, {}, crossingTolerance);
+  auto withinMove = [&](double x) { return x / dh > 0 && x / dh <= 1; };
+  double x = x0;
+  switch (o.kind) {
+    case CriticalCrossing::Kind::touched:
+      moves.load(end);
+      return dh;
+    case CriticalCrossing::Kind::contact:
+      // A saturated contact beside the band, within the move and nearer its start.
+      if (withinMove(o.x) && (x0 == 0 || std::fabs(o.x) < std::fabs(x0))) return o.x;
+      break;
+    case CriticalCrossing::Kind::located:
+      x = o.x;
+      break;
+    case CriticalCrossing::Kind::unresolved:
+      break;
+  }
+  // A crossing at the move's start (after a stop there, say) or beyond its end is not crossed.
+  if (!withinMove(x) || std::fabs(x) <= crossingTolerance) {
+    moves.load(end);
+    return dh;
+  }
+  moves.by(x);
+  const double startSide = dh > 0 ? o.below : o.above;  // positive in the oil
+  if (startSide != 0) fromGas = startSide < 0;
+  if (cell.phaseState == 0) {
+    cell.vapour.fraction = fromGas ? 1 : 0;
+    cell.liquid.fraction = 1 - cell.vapour.fraction;
+  }
+  return x;
+}
+
 // The messages of a list as they stand, to go back to when what was tried after is undone.
 class MessageMark {
 public:
@@ -190,7 +283,8 @@ std::string outsideRange(const PVTCell& cell, const Quantity& newDepth, double d
 
 }  // namespace
 
-PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, double damping) {
+PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, double damping,
+                            bool stopsAtCriticalPoints) {
   if (!prepareStreams()) {
     *dh = 0;
     return *this;
@@ -218,7 +312,7 @@ PVTCell& PVTCell::segregate(double* dh, bool stopAtContact, int initPolicy, doub
       double step = remaining;
       s.segregate(&step, stopAtContact, damping);
       if (stopAtContact && step == remaining)
-        step = stopAtCrossedContact(s, reference, step, damping);
+        step = stopAtCrossedContact(s, reference, step, damping, stopsAtCriticalPoints);
       *dh += step;
       if (stopAtContact) break;
       remaining -= step;
@@ -260,24 +354,20 @@ double PVTCell::contactDistance() const {
 }
 
 double PVTCell::stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh,
-                                     double damping) {
+                                     double damping, bool criticalPoints) {
   auto onePhase = [](const TPzSet& set) {
     return set.phaseState == 0 || set.liquid.fraction * set.vapour.fraction < 0;
   };
+  // The ends' sides come from their saturation points: the phase a flash labels a state of one
+  // root with says nothing of where the column's contact lies. A move of the segregation
+  // experiment (criticalPoints false) reads them only where the labels differ: the experiment
+  // finds the change of side between its samples itself, from their saturation points.
   const TPzSet end(*this);
-  if (!onePhase(start) || !onePhase(end) ||
-      (start.vapour.fraction > 0.5) == (end.vapour.fraction > 0.5))
-    return dh;
+  if (!onePhase(start) || !onePhase(end)) return dh;
+  if (!criticalPoints && (start.vapour.fraction > 0.5) == (end.vapour.fraction > 0.5)) return dh;
 
-  // The cell at a saved state, with its K-values and the solver's records following it.
-  auto load = [&](const TPzSet& set) {
-    loadState(set);
-    std::transform(lnK.begin(), lnK.end(), K.begin(), [](double v) { return std::exp(v); });
-    s.loadFeed(nullptr, 1, 0);
-    s.overall.record = overall;
-    s.liquid.record = liquid;
-    s.vapour.record = vapour;
-  };
+  const MovesFrom moves(*this, s, start, damping);
+  auto load = [&](const TPzSet& set) { moves.load(set); };
   // ln(P/Psat) at the state the cell holds, positive in the oil and negative in the gas; the
   // cell is left at the saturation point.
   ColumnPoint point{};
@@ -286,21 +376,19 @@ double PVTCell::stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh
     reading = readContact(*this, s, sign, point);
     return point.gas ? -reading.g : reading.g;
   };
-  // The state the move reaches from the start by the fraction x of the step; the change
-  // travelled, short of x dh when the move met two phases on the way.
-  auto moveBy = [&](double x) {
-    load(start);
-    double step = x * dh;
-    s.segregate(&step, true, damping);
-    return step;
-  };
+  auto moveBy = [&](double x) { return moves.by(x); };
 
   ContactReading reading{};
   load(start);
   double fa = side(reading);
+  const bool startSaturated = std::fabs(reading.g) <= saturatedTolerance;
+  // A start whose saturated phases cannot be told apart has no side to read.
+  if (criticalPoints && reading.found && reading.distance == 0)
+    return stopAtCriticalCrossing(moves, end, dh, 0, start.vapour.fraction > 0.5);
   load(end);
   double fb = side(reading);
-  if (!(fa * fb < 0)) {
+  // A move that starts at a contact (after a stop there, say) crosses none.
+  if (startSaturated || !(fa * fb < 0)) {
     load(end);
     return dh;
   }
@@ -312,7 +400,7 @@ double PVTCell::stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh
   for (int trial = 0; trial < crossingTrialLimit && b - a > crossingBracket; ++trial) {
     double x = a - fa * (b - a) / (fb - fa);
     if (!(x > a && x < b)) x = (a + b) / 2;
-    const double travelled = moveBy(x);
+    const double travelled = moveBy(x * dh);
     // Two phases on the way: the move itself stopped at the contact.
     if (travelled != x * dh) return travelled;
     const double f = side(reading);
@@ -333,13 +421,14 @@ double PVTCell::stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh
     }
   }
   // Closed with no state saturated on the start's side: the contact is the last such state
-  // when one beyond it was saturated; otherwise the sign changed without a contact (the column
-  // turns from oil to gas through a critical point), and the whole move stands.
+  // when one beyond it was saturated; otherwise the sign changed without a saturation point,
+  // where the column turns from oil to gas through a critical point.
   if (!contactSeen) {
+    if (criticalPoints) return stopAtCriticalCrossing(moves, end, dh, b * dh, fa < 0);
     load(end);
     return dh;
   }
-  moveBy(a);
+  moveBy(a * dh);
   side(reading);
   return a * dh;
 }
@@ -429,12 +518,7 @@ bool PVTCell::searchGasOilContact(double damping) {
       double moved = x;
       s.segregate(&moved, true, damping);
       depth.value -= moved;
-      if (moved != x || (phaseState >= 2 && liquid.fraction * vapour.fraction == 0))
-        return {moved, 0, true};
-      const ContactReading reading = readContact(*this, s, sign, current);
-      if (std::fabs(reading.g) <= saturatedTolerance) return {moved, 0, true};
-      const double value = reading.found ? reading.g * reading.distance : reading.g;
-      return {moved, current.gas ? -value : value, false};
+      return crossingTrial(*this, s, x, moved, sign, current);
     };
     const CriticalCrossing::Outcome outcome =
         CriticalCrossing::locate(at, x0, lower, upper, crossingTolerance);

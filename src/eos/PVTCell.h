@@ -95,8 +95,12 @@ public:
   // segregated column, crossing gas-oil contacts on the way (gas above, oil below) or stopping
   // at the first one with stopAtContact; the depth changes by -dh. dh returns the change
   // travelled (0 when the move could not start). initPolicy is the INIT2 under which the
-  // flashes of the move start; damping in [0, 1].
-  PVTCell& segregate(double* dh, bool stopAtContact, int initPolicy, double damping);
+  // flashes of the move start; damping in [0, 1]. A contact is where the column turns from oil
+  // to gas, saturated there or through a critical point; a move with stopsAtCriticalPoints false
+  // stops at saturated contacts only (the segregation experiment locates the others between its
+  // samples itself).
+  PVTCell& segregate(double* dh, bool stopAtContact, int initPolicy, double damping,
+                     bool stopsAtCriticalPoints = true);
   // The distance between the saturated phases NFL and NFV that scales a column's contact
   // function, so that it also vanishes where the column turns from oil to gas through a
   // critical point: the sum of |y_i - x_i| over the components the feed holds. A fluid of one
@@ -202,9 +206,12 @@ private:
   // The search of findGasOilContact, which leaves the cell wherever it stopped.
   bool searchGasOilContact(double damping);
   // A move of segregate that stops at a contact and travelled its whole change dh from the
-  // one-phase state start to a one-phase state of the other kind (oil to gas, or gas to oil)
-  // crossed the contact between them: the cell is left at the contact, holding the saturated
-  // fluid of the side the move came from, and the change to it is returned. Without a contact
-  // between them the cell stays at the end of the move and dh is returned.
-  double stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh, double damping);
+  // one-phase state start to a one-phase state on the other side of the contact (oil to gas, or
+  // gas to oil, as their saturation points tell) crossed the contact between them: the cell is
+  // left at the contact, holding the saturated fluid of the side it came from (at a crossing
+  // through a critical point, with criticalPoints, the fluid there as of that side), and the
+  // change to it is returned. Without a contact between them the cell stays at the end of the
+  // move and dh is returned.
+  double stopAtCrossedContact(EOSolver& s, const TPzSet& start, double dh, double damping,
+                              bool criticalPoints);
 };

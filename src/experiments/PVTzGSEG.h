@@ -116,7 +116,8 @@ private:
   // One segregation step with stability tests suspended, the policies put back after it.
   double segregateStep(PVTCell& cell, double dh, int initPolicy, const PVTCell::Policies& kept);
   // The distance between the phases at the saturation point of the cell's fluid, negative at a
-  // dew point; found tells whether there was one (the value is then a negative constant).
+  // dew point (for a fluid of one component ln(P/Psat): negative below its vapour pressure);
+  // found tells whether there was one (the value is then a negative constant).
   double contactFunction(PVTCell& cell, bool& found);
   // The crossing through a critical point whose band (CriticalCrossing) holds the state from,
   // by moves x upward from it, each saved into reached; value is the contact function of the

@@ -11,6 +11,7 @@
 #include "base/Messages.h"
 #include "base/Writer.h"
 #include "eos/BoundarySearch.h"
+#include "eos/EOSolver.h"
 #include "eos/PVTCell.h"
 #include "eos/TPzSet.h"
 #include "experiments/ExpTable.h"
@@ -41,6 +42,11 @@ bool criticalLike(const PVTCell& cell) {
   return cell.phaseState == 0 && cell.liquid.rootCode * cell.vapour.rootCode >= -1;
 }
 
+// The saturated phases that the last saturation search found cannot be told apart: the fluid
+// lies in the band around a crossing through a critical point (CriticalCrossing), where the kind
+// of its saturation point says nothing of its side.
+bool phasesAlike(const PVTCell& cell) { return cell.contactDistance() == 0; }
+
 double splitProduct(const PVTCell& cell) { return cell.vapour.fraction * cell.liquid.fraction; }
 
 void putBack(PVTCell& cell, const PVTCell::Policies& kept) {
@@ -61,7 +67,7 @@ double PVTzGSEG::segregateStep(PVTCell& cell, double dh, int initPolicy,
                                const PVTCell::Policies& kept) {
   cell.suspendStabilityTests();
   double step = dh;
-  cell.segregate(&step, true, initPolicy, dampingFactor);
+  cell.segregate(&step, true, initPolicy, dampingFactor, false);
   putBack(cell, kept);
   ++segregationCalls;
   return step;
@@ -206,7 +212,7 @@ bool PVTzGSEG::solveSaturationBracketed(PVTCell& cell, Quantity& psat, Quantity&
     if (!found) markGas();
   }
   if (found) {
-    if (criticalLike(cell)) {
+    if (phasesAlike(cell)) {
       satflag = flag;
       cell.liquid.fraction = 1 - flag;
       cell.vapour.fraction = flag;
@@ -224,7 +230,7 @@ bool PVTzGSEG::solveSaturationBracketed(PVTCell& cell, Quantity& psat, Quantity&
     ++saturationSearches;
     pdew = cell.pressure;
     if (dewFound && P.value / (1 + pressureMargin) <= pdew.value)
-      satflag = criticalLike(cell) ? flag : clamp01(cell.vapour.fraction);
+      satflag = phasesAlike(cell) ? flag : clamp01(cell.vapour.fraction);
   }
   satflag = satflag > 0.5 ? 1.0 : 0.0;
   if (trivial) flag = satflag;
@@ -234,12 +240,18 @@ bool PVTzGSEG::solveSaturationBracketed(PVTCell& cell, Quantity& psat, Quantity&
 
 double PVTzGSEG::contactFunction(PVTCell& cell, bool& found) {
   ErrorList& problems = *cell.errorList;
+  const double P = cell.pressure.value;
   problems.acceptWarnings = false;
   problems.acceptErrors = false;
   cell.setPressure(Quantity{0, cell.pressure.unit});
   found = cell.saturationPressure(1);
   ++saturationSearches;
   if (!found) return noSaturation;
+  // A fluid of one component is saturated at its vapour pressure from either side, and the kind
+  // of point found there says nothing of its side: it is gas below that pressure and oil above,
+  // and at it the contact.
+  if (EOSolver::countPresent(cell.feed->moles, cell.n) == 1)
+    return std::log(P / cell.pressure.value);
   const double distance = cell.contactDistance();
   return clamp01(cell.vapour.fraction) > 0.5 ? -distance : distance;
 }
@@ -278,7 +290,7 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
 
   cell.loadState(st2);
   const double fprev = contactFunction(cell, lastFound);
-  const bool previousInBand = lastFound && criticalLike(cell);
+  const bool previousInBand = lastFound && phasesAlike(cell);
   // The crossing that the sweep located from either depth, when one lies in its band.
   const TPzSet* bandCrossing =
       crossing && (crossingBand == entryDepth || crossingBand == st2.depth.value) ? &*crossing
@@ -299,7 +311,7 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
   bool located = true;
   bool change = fprev * fcur < 0;
 
-  if (previousInBand || (lastFound && criticalLike(cell))) {
+  if (previousInBand || (lastFound && phasesAlike(cell))) {
     // The change is the crossing when it lies between the depths (or at the current one).
     const double c = bandCrossing ? bandCrossing->depth.value : entryDepth;
     change = bandCrossing && ((c - st2.depth.value) * (entryDepth - c) > 0 || c == entryDepth);
@@ -359,9 +371,9 @@ bool PVTzGSEG::evaluateContactFunction(PVTCell& cell, States& states, double& vf
                           "located");
   }
 
-  const double v = f == noSaturation && !lastFound
-                       ? 1.0
-                       : (criticalLike(cell) ? vflag : clamp01(cell.vapour.fraction));
+  // The kind the contact function gives (a state without a saturation point counts as gas);
+  // in the band, where it reads 0, the state's own.
+  const double v = f < 0 ? 1.0 : f > 0 ? 0.0 : vflag;
   satflag = v > 0.5 ? 1.0 : 0.0;
   cell.loadState(st3);
   vflag = criticalLike(cell) ? satflag : clamp01(cell.vapour.fraction);
@@ -647,9 +659,18 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
           contact = cell.depth;
         const bool keep = hasSat && !skipFirst;
         found = solveSaturationBracketed(cell, psat, pdew, vflag, satflag, &states, keep);
-        // Saturated phases that cannot be told apart put the depth in the band around a crossing
-        // through a critical point: it takes the kind of its side of the crossing.
-        if (found && criticalLike(cell) && crossingNear(cell, st3)) {
+        bool inBand = found && phasesAlike(cell);
+        // A fluid of one component is one phase at its vapour pressure: a depth there is its
+        // saturated contact.
+        auto saturatedOnePhase = [&] {
+          return found && st3.phaseState == 0 &&
+                 std::fabs(std::log(st3.pressure.value / psat.value)) <= pressureMargin;
+        };
+        bool atContact = saturatedOnePhase();
+        if ((upward || !contact.isSet()) && vflag == expected && atContact) contact = cell.depth;
+        // A depth in the band around a crossing through a critical point takes the kind of its
+        // side of the crossing.
+        if (inBand && crossingNear(cell, st3)) {
           satflag = crossingGasSide ? 1.0 : 0.0;
           vflag = satflag;
         }
@@ -661,6 +682,8 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
             evaluateContactFunction(cell, states, vflag, satflag)) {
           contact = cell.depth;
           found = solveSaturationBracketed(cell, psat, pdew, vflag, satflag, &states, keep);
+          inBand = found && phasesAlike(cell);
+          atContact = saturatedOnePhase();
           contactMet = true;
         }
         if (problems.level > 2) {
@@ -668,14 +691,15 @@ void PVTzGSEG::run(Command& cmd, EOSLab* lab, Writer& w) {
           return;
         }
         vprev = satflag;
-        if ((upward || !contact.isSet()) && satflag == expected && found && criticalLike(cell))
+        // Only a depth whose own saturated phases cannot be told apart may be the crossing.
+        if ((upward || !contact.isSet()) && satflag == expected && inBand)
           contact = crossing && crossingBand == cell.depth.value ? crossing->depth : cell.depth;
         if (st3.phaseState != 0) {
           prodPrev = st3.vapour.fraction * st3.liquid.fraction;
         } else {
           st3.vapour.fraction = vflag;
           st3.liquid.fraction = 1 - vflag;
-          prodPrev = -1;
+          prodPrev = atContact ? 0 : -1;
         }
         st2 = st3;
         if (skipFirst) break;

@@ -265,6 +265,66 @@ TEST(Segregation, StopEndsAtAContactCrossedInOneStep) {
   }
 }
 
+// A volatile oil of ten components, whose column at 380 K sampled at 360 bar meets its bubble
+// point some 65 m above the sample.
+FluidSpec volatileOilOfTen() {
+  FluidSpec f = fluidOf({flashtest::nitrogen, carbonDioxide, methane, flashtest::ethane, propane,
+                         flashtest::butane, flashtest::hexane,
+                         {"F1", 120, 590, 27 * bar, 0.40},
+                         {"F2", 230, 730, 16 * bar, 0.70},
+                         {"F3", 400, 860, 11 * bar, 1.05}},
+                        {0.005, 0.02, 0.60, 0.08, 0.05, 0.04, 0.04, 0.07, 0.06, 0.035});
+  const std::size_t n = f.z.size();
+  f.kij.assign(n, std::vector<double>(n, 0.0));
+  auto set = [&](std::size_t i, std::size_t j, double k) { f.kij[i][j] = f.kij[j][i] = k; };
+  const double nitrogenWith[] = {0, 0.02, 0.04, 0.06, 0.08, 0.1, 0.1, 0.1, 0.1};
+  for (std::size_t j = 1; j < n; ++j) set(0, j, nitrogenWith[j - 1]);
+  for (std::size_t j = 2; j < n; ++j) set(1, j, 0.12);
+  const double methaneWith[] = {0.02, 0.03, 0.04, 0.05};  // NC6 and the three fractions
+  for (std::size_t j = 6; j < n; ++j) set(2, j, methaneWith[j - 6]);
+  return f;
+}
+
+// The ten-component oil's column reaches its bubble point 65.5 m above the sample, where the
+// saturation points the program reads on either side are of two kinds (a bubble point below, a
+// dew point above) with no saturated state between them: a move that stops at the contact ends
+// where the textbook column reaches its bubble point, where GOC puts the contact, holding the
+// oil it came from. It once walked on into the gas, 335 m beyond, taking both ends for oil by
+// the label of their single roots and then letting a change of kind without a saturated state
+// stand. A move short of the contact crosses none and stands.
+TEST(Segregation, StopEndsAtAContactWhereTheSaturationPointChangesKind) {
+  const FluidSpec oil = volatileOilOfTen();
+  const double T = 380, P = 360 * bar;
+  const double expected = textbookContact(oil, T, P, 60, 70, true);
+  double goc = 0;
+  {
+    FlashCell f(oil);
+    place(f, T, P, 3000);
+    ASSERT_TRUE(f.cell.findGasOilContact(1));
+    goc = 3000 - f.cell.depth.value;
+    EXPECT_NEAR(goc, expected, 0.02);
+  }
+  for (double step : {400.0, 2 * expected}) {
+    SCOPED_TRACE(step);
+    FlashCell f(oil);
+    place(f, T, P, 3000);
+    double moved = step;
+    f.cell.segregate(&moved, true, f.cell.INIT2, 1);
+    EXPECT_NEAR(moved, goc, 0.05);
+    EXPECT_NEAR(moved, expected, 0.02);
+    EXPECT_EQ(f.cell.depth.value, 3000 - moved);
+    EXPECT_LE(f.cell.vapour.fraction, 0.5);
+    const Graded there = gradedState(oil, T, P, moved);
+    EXPECT_NEAR(f.cell.pressure.value, there.P, 1e-5 * there.P);
+    EXPECT_TRUE(f.texts().empty());
+  }
+  FlashCell f(oil);
+  place(f, T, P, 3000);
+  double moved = 30;
+  f.cell.segregate(&moved, true, f.cell.INIT2, 1);
+  EXPECT_EQ(moved, 30);
+}
+
 // Propane alone in a characterisation of four: the components the feed lacks stay out of the
 // column and out of its phases, and the state 500 m up (gas, above the contact) is propane's
 // own, at the pressure the hydrostatic integration gives through the liquid and then the gas.

@@ -171,19 +171,41 @@ inline double contactByGOC(const ColumnCase& k) {
   return run.lab.cell->depth.value;
 }
 
-// The segregation experiment's contact depth [m] over the sample depths, NaN when it found
-// none: from the contact's residual against a measured 0 m, weight 1 and scale 1000 m.
-inline double contactBySEG(const ColumnCase& k, const std::vector<double>& depths) {
+// The segregation experiment's block over the sample depths [m], with its contact compared
+// against a measured 0 m (weight 1, scale 1000 m).
+inline std::string segregationBlock(const std::vector<double>& depths) {
   std::ostringstream block;
   block.precision(17);
   block << "SEG\n  GOC 0 m\n  DEPTH\n  m\n";
   for (double d : depths) block << "  " << d << "\n";
   block << "END\n";
-  const InProcessRun run(columnDeck(k) + block.str());
-  if (run.lab.residualCount() < 1) return std::nan("");
-  const double r = run.lab.residuals().at(0);
+  return block.str();
+}
+
+// The contact depth [m] of the run's first experiment of segregationBlock, from its residual;
+// NaN when it found none.
+inline double contactFromResidual(const EOSLab& lab) {
+  if (lab.residualCount() < 1) return std::nan("");
+  const double r = lab.residuals().at(0);
   if (std::fabs(r) >= 9999) return std::nan("");
   return r * 1000 / 100;
+}
+
+// The segregation experiment's contact depth [m] over the sample depths, NaN when it found
+// none.
+inline double contactBySEG(const ColumnCase& k, const std::vector<double>& depths) {
+  const InProcessRun run(columnDeck(k) + segregationBlock(depths));
+  return contactFromResidual(run.lab);
+}
+
+// The depth [m] at which a move by the change [m, upward] from the reference ends when it
+// stops at a contact (ELEV ... STOP).
+inline double contactByStop(const ColumnCase& k, double change) {
+  std::ostringstream commands;
+  commands.precision(17);
+  commands << "ELEV " << change << " m\n  STOP\n";
+  const InProcessRun run(columnDeck(k) + commands.str());
+  return run.lab.cell->depth.value;
 }
 
 // Sample depths every spacing [m] over reach either side of the reference.
@@ -197,11 +219,12 @@ inline std::vector<double> sampleDepths(double reach, double spacing) {
 // One column of the sweep: the textbook contact and the differences [m] from it of GOC, of the
 // experiment over samples every 100 m within a kilometre of the reference, and (through a
 // critical point) of the experiment over samples at the contact, a metre either side of it and
-// 50 m away, those nearest inside the band. The textbook contact is scanned for over reach [m]
-// either side in points steps.
+// 50 m away, those nearest inside the band; and the difference [m] from GOC's contact of a move
+// twice as long as the way to it that stops at the contact. The textbook contact is scanned for
+// over reach [m] either side in points steps.
 struct SweepOutcome {
   TextbookContact expected;
-  double goc = 0, seg = 0, segAtContact = 0;
+  double goc = 0, seg = 0, segAtContact = 0, stop = 0;
 };
 
 inline SweepOutcome sweepColumn(const ColumnCase& k, double reach = 1000, int points = 40) {
@@ -209,7 +232,9 @@ inline SweepOutcome sweepColumn(const ColumnCase& k, double reach = 1000, int po
   out.expected = columnContact(k, reach, points);
   if (!out.expected.found) return out;
   const double c = out.expected.depth;
-  out.goc = contactByGOC(k) - c;
+  const double goc = contactByGOC(k);
+  out.goc = goc - c;
+  out.stop = contactByStop(k, 2 * (referenceDepth - c)) - goc;
   out.seg = contactBySEG(k, sampleDepths(1000, 100)) - c;
   if (out.expected.critical)
     out.segAtContact = contactBySEG(k, {c - 50, c - 1, c, c + 1, c + 50}) - c;

@@ -433,3 +433,44 @@ TEST(SegregationReference, ContactThroughACriticalPoint) {
     }
   }
 }
+
+// One-component columns close to their critical temperature, where the cubic has one real root
+// on either side of the vapour pressure, each with one row beyond the contact: the contact lies
+// where the hydrostatic integration puts it and the row is labelled by its own side. A gas row
+// whose cubic had one root once counted as critical-like, took the oil's label and became the
+// contact itself (carbon dioxide: 700 m reported, 943.144 m right).
+TEST(SegregationReference, OneComponentNearItsCriticalTemperature) {
+  const PureData carbonDioxide{"CO2", 44.01, 304.12, 73.74 * bar, 0.225};
+  const PureData hydrogenSulphide{"H2S", 34.08, 373.53, 89.63 * bar, 0.0942};
+  struct Case {
+    const char* name;
+    PureData component;
+    double Tr, P;  // reduced temperature; sample pressure [Pa], 0 for 5 % off the vapour pressure
+    bool liquid;   // the sample is a liquid (the contact above it)
+    double beyond;  // the row's distance beyond the contact [m]
+  };
+  const Case cases[] = {{"carbon dioxide, 700 m", carbonDioxide, 303 / 304.12, 75 * bar, true, 0},
+                        {"ethane, 5 m above", flashtest::ethane, 0.995, 0, true, 5},
+                        {"propane, 50 m above", propane, 0.998, 0, true, 50},
+                        {"hydrogen sulphide, 5 m above", hydrogenSulphide, 0.99, 0, true, 5},
+                        {"carbon dioxide gas, 50 m below", carbonDioxide, 0.99, 0, false, 50}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Compnent c = makeComponent(k.component);
+    const double Tcol = k.Tr * c.tc;
+    const double P = k.P > 0 ? k.P : pureVaporPressure(c, Tcol) * (k.liquid ? 1.05 : 0.95);
+    const double contact = 1000 - pureColumnContact(c, Tcol, P);
+    const double row = k.beyond == 0 ? 700 : contact + (k.liquid ? -k.beyond : k.beyond);
+    SegregationDeck d;
+    d.fluid({{c}, {1.0}, {}});
+    d.read(mixLine("FEED", {1.0}) + "TEMP " + number(Tcol) + " K\nPRES " + number(P) +
+           " Pa\nDEPTH 1000 m\n");
+    auto& seg = d.segregation("  GOC 0 m\n  DEPTH\n  m\n" + depthRows({row}) + "END\n");
+    d.evaluate();
+    ASSERT_GE(d.lab.residualCount(), 1u) << d.report();
+    EXPECT_NEAR(d.contactFromResidual(), contact, 0.01) << d.report();
+    const ExptData* r = rowOfStage(seg.records, 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->fluidZone, k.liquid ? "  Gas  " : "  Oil  ");
+  }
+}

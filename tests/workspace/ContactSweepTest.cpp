@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "LibraryComponents.h"
 #include "WorkspaceProbe.h"
 #include "base/Fitter.h"
 #include "eos/SegregationSupport.h"
 #include "fluid/Charzation.h"
-#include "fluid/CompLibrary.h"
-#include "input/Reader.h"
 
 namespace {
 
@@ -40,36 +39,6 @@ struct ContactOutcome {
   double stop = 0;    // the change travelled by a move twice as long that stops at the contact
   std::vector<std::string> messages;
 };
-
-// Every library substance under its shortest name, completed by a deck that names them all.
-std::vector<Compnent> libraryComponents() {
-  const CompLibrary& library = CompLibrary::instance();
-  std::vector<std::pair<const Compnent*, std::string>> entries;
-  for (const std::string& name : library.names()) {
-    if (name.find(' ') != std::string::npos) continue;
-    const Compnent* entry = library.find(name);
-    auto it = std::find_if(entries.begin(), entries.end(),
-                           [&](const auto& e) { return e.first == entry; });
-    if (it == entries.end())
-      entries.emplace_back(entry, name);
-    else if (name.size() < it->second.size())
-      it->second = name;
-  }
-  std::string deck = "CHAR LIB\n  COMP  MW  Tc K  Pc bar  AF\n";
-  for (const auto& e : entries) deck += "  " + e.second + "\n";
-  deck += "END\n";
-
-  EOSLab lab;
-  wstest::Streams streams;
-  streams.counts.errorLimit = 1000;
-  wstest::readDeck(lab, deck, streams.writer);
-  ErrorList messages;
-  lab.runEvaluation(streams.writer, messages, Fitter::finalEvaluation);
-  const Charzation* c = lab.setCurrentCharacterization(nullptr);
-  std::vector<Compnent> components;
-  for (int i = 0; c && i < c->count; ++i) components.push_back(c->components[i]);
-  return components;
-}
 
 // The temperature in [lo, hi] at which the vapour pressure is P, by bisection (the vapour
 // pressure rises with the temperature).
@@ -134,7 +103,7 @@ ContactOutcome runCase(const ContactCase& k) {
 // hydrostatic integration of the textbook cubic puts the contact (within a millimetre, in fact:
 // the summary line gives the largest difference).
 TEST(ContactSweep, LibraryComponentsMeetTheColumnsContact) {
-  const std::vector<ContactCase> cases = contactCases(libraryComponents());
+  const std::vector<ContactCase> cases = contactCases(wstest::libraryComponents());
   ASSERT_GE(cases.size(), 240u);  // forty components or more, six cases each
   std::set<std::string> components;
   double largest = 0;
