@@ -1,10 +1,11 @@
 #pragma once
 // The MMP of injectants into oils across temperature and injectant composition against the key
-// tie lines of the textbook Peng-Robinson or a row of textbook mixing cells (MixingCells.h): the
-// rich gas into a light oil, methane/propane blends into a dead oil, single components into a
-// volatile oil, and blends of methane, ethane or CO2 with propane into two volatile oils against
-// the oil's bubble point and the first-contact pressure. The cases of the sweep program
-// tests/sweeps/MMPSweep.cpp, of which the suites run slices.
+// tie lines of the textbook Peng-Robinson, a row of textbook mixing cells (MixingCells.h) or
+// multiple mixing cells (MultipleMixingCells.h): the rich gas into a light oil, methane/propane
+// blends into a dead oil, single components into a volatile oil, and blends of methane, ethane
+// or CO2 with propane into two volatile oils against the oil's bubble point and the
+// first-contact pressure. The cases of the sweep program tests/sweeps/MMPSweep.cpp, of which the
+// suites run slices.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,6 +14,7 @@
 
 #include "MiscLab.h"
 #include "MixingCells.h"
+#include "MultipleMixingCells.h"
 #include "eos/SaturationSupport.h"
 #include "experiments/MMP_Expt.h"
 
@@ -217,11 +219,18 @@ inline bool continuousStep(double mmpA, double mmpB, double referenceA, double r
 
 // A step of the MMP between neighbouring blends no larger than the first-contact pressure's
 // step and one per cent: a jump between the oil's bubble point and a closing far below it is
-// tens of per cent. The MMPs [Pa] of the two blends, then their first-contact pressures.
+// tens of per cent. Where the MMP lies below first contact and climbs to meet it as the
+// injectant leans, it climbs faster than first contact does; an independent reference's MMP
+// then gives the larger step allowed. The MMPs [Pa] of the two blends, their first-contact
+// pressures, and the reference's MMPs, if any.
 inline bool stepsWithFirstContact(double mmpA, double mmpB, double firstContactA,
-                                  double firstContactB) {
-  return std::fabs(std::log(mmpB / mmpA)) <=
-         std::fabs(std::log(firstContactB / firstContactA)) + 0.01;
+                                  double firstContactB, double referenceA = 0,
+                                  double referenceB = 0) {
+  auto logStep = [](double a, double b) { return std::fabs(std::log(b / a)); };
+  double allowed = logStep(firstContactA, firstContactB);
+  if (referenceA > 0 && referenceB > 0)
+    allowed = std::max(allowed, logStep(referenceA, referenceB));
+  return logStep(mmpA, mmpB) <= allowed + 0.01;
 }
 
 inline bool continuousStep(const MMPOutcome& a, const MMPOutcome& b) {

@@ -39,10 +39,11 @@ struct MixingCellRow {
   double poreVolumes = 1.0;
 };
 
-class MixingCells {
- public:
+// The textbook Peng-Robinson flash of what a mixing cell holds, at the cells' T and P.
+class TextbookCellFlash {
+ protected:
   // T [K], P [Pa].
-  MixingCells(const FluidSpec& fluidSpec, double T, double P)
+  TextbookCellFlash(const FluidSpec& fluidSpec, double T, double P)
       : fluid(fluidSpec),
         model(eostest::textbook::model(eostest::Kind::PR79)),
         mix(eostest::textbook::parameters(model, fluidSpec.components, T, fluidSpec.kij)),
@@ -50,6 +51,59 @@ class MixingCells {
         P(P),
         n(fluidSpec.components.size()),
         wilson(flashtest::wilsonK(fluidSpec, T, P)) {}
+
+  // The split of z from K, or none.
+  flashtest::Substitution flashFrom(const std::vector<double>& z, const std::vector<double>& K,
+                                    int iterations, double tolerance = 1e-10) {
+    fluid.z = z;
+    flashtest::Substitution s = flashtest::substitute(fluid, K, T, P, iterations, tolerance);
+    if (!(s.V > 0 && s.V < 1)) s.converged = false;
+    return s;
+  }
+
+  // A split of z found by the tangent-plane test from Wilson's K-values both ways and from the
+  // last ones given (none when empty), or none; a split is converged in at most iterations
+  // steps.
+  flashtest::Substitution splitOfUnstable(const std::vector<double>& z,
+                                          const std::vector<double>& last, int iterations,
+                                          double tolerance = 1e-10) {
+    const std::vector<double> d = flashtest::fugacityLogs(model, mix, z, T, P);
+    std::vector<std::vector<double>> starts;
+    auto bothWays = [&](const std::vector<double>& K) {
+      std::vector<double> up(n), down(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        up[i] = z[i] * K[i];
+        down[i] = z[i] / K[i];
+      }
+      starts.push_back(up);
+      starts.push_back(down);
+    };
+    bothWays(wilson);
+    if (!last.empty()) bothWays(last);
+    for (std::vector<double>& W : starts) {
+      if (!(flashtest::solveTrial(model, mix, d, W, T, P, 1000) > 1 + 1e-10)) continue;
+      std::vector<double> K = wilson;
+      for (std::size_t i = 0; i < n; ++i)
+        if (z[i] > 0 && W[i] > 0) K[i] = W[i] / z[i];
+      const flashtest::Substitution s = flashFrom(z, K, iterations, tolerance);
+      if (s.converged) return s;
+    }
+    return {};
+  }
+
+  FluidSpec fluid;  // its z the mixture being flashed
+  eostest::textbook::Model model;
+  eostest::textbook::Mixture mix;
+  double T, P;
+  std::size_t n;
+  std::vector<double> wilson;
+};
+
+class MixingCells : private TextbookCellFlash {
+ public:
+  // T [K], P [Pa].
+  MixingCells(const FluidSpec& fluidSpec, double T, double P)
+      : TextbookCellFlash(fluidSpec, T, P) {}
 
   MixingCellRun run(const std::vector<double>& oil, const std::vector<double>& injectant,
                     const MixingCellRow& row = {}) {
@@ -111,42 +165,6 @@ class MixingCells {
     return m / v;
   }
 
-  // The split of z from K, or none.
-  flashtest::Substitution flashFrom(const std::vector<double>& z, const std::vector<double>& K,
-                                    int iterations) {
-    fluid.z = z;
-    flashtest::Substitution s = flashtest::substitute(fluid, K, T, P, iterations, 1e-10);
-    if (!(s.V > 0 && s.V < 1)) s.converged = false;
-    return s;
-  }
-
-  // A split of z found by the tangent-plane test from Wilson's K-values both ways and from the
-  // cell's last ones, or none.
-  flashtest::Substitution splitOfUnstable(const std::vector<double>& z, const Cell& cell) {
-    const std::vector<double> d = flashtest::fugacityLogs(model, mix, z, T, P);
-    std::vector<std::vector<double>> starts;
-    auto bothWays = [&](const std::vector<double>& K) {
-      std::vector<double> up(n), down(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        up[i] = z[i] * K[i];
-        down[i] = z[i] / K[i];
-      }
-      starts.push_back(up);
-      starts.push_back(down);
-    };
-    bothWays(wilson);
-    if (!cell.K.empty()) bothWays(cell.K);
-    for (std::vector<double>& W : starts) {
-      if (!(flashtest::solveTrial(model, mix, d, W, T, P, 1000) > 1 + 1e-10)) continue;
-      std::vector<double> K = wilson;
-      for (std::size_t i = 0; i < n; ++i)
-        if (z[i] > 0 && W[i] > 0) K[i] = W[i] / z[i];
-      const flashtest::Substitution s = flashFrom(z, K, 20000);
-      if (s.converged) return s;
-    }
-    return {};
-  }
-
   // The flash of the cell's amounts (a cell that split last time starts from its K-values; any
   // other, or one whose split is lost, goes through the tangent-plane test); then the excess
   // volume over the cell's capacity leaves, the lighter phase first. The cell keeps the rest.
@@ -157,7 +175,7 @@ class MixingCells {
     for (std::size_t i = 0; i < n; ++i) z[i] = amounts[i] / amount;
     flashtest::Substitution r;
     if (cell.split) r = flashFrom(z, cell.K, 500);
-    if (!r.converged) r = splitOfUnstable(z, cell);
+    if (!r.converged) r = splitOfUnstable(z, cell.K, 20000);
     cell.split = r.converged;
 
     Passage p;
@@ -195,13 +213,6 @@ class MixingCells {
       cell.moles[i] = std::max(amounts[i] - p.passed[i], 0.0);
     return p;
   }
-
-  FluidSpec fluid;  // its z the mixture being flashed
-  eostest::textbook::Model model;
-  eostest::textbook::Mixture mix;
-  double T, P;
-  std::size_t n;
-  std::vector<double> wilson;
 };
 
 struct MixingCellMMP {

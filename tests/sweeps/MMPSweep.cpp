@@ -10,10 +10,14 @@
 // lies below the oil's bubble point, steps from its neighbour in a series more than the
 // reference does, or names first contact where that is not the MMP (or, at the bubble point,
 // does not where it is); exit status 1 then.
-// Last, methane-rich C1/C3 blends, where the combined drive decides, against mixing cells: the
-// MMP climbing from blend to blend as the cells' does.
-// Arguments: none runs everything; "series", "cells", "blends" or "drive" one part, and after
-// "blends" 0 or 1 one of the two oils.
+// Then the methane- and CO2-rich blends, where the combined drive decides and the MMP climbs to
+// meet first contact faster than first contact climbs, against multiple mixing cells: no step
+// larger than the larger of first contact's and the cells' and one per cent. Last, methane-rich
+// C1/C3 blends against the row of mixing cells: the MMP climbing from blend to blend as the
+// cells' does.
+// Arguments: none runs everything; "series", "cells", "blends", "combined" or "drive" one part;
+// after "blends" or "combined" 0 or 1 one of the two oils, and after "combined" and the oil one
+// temperature.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -134,7 +138,10 @@ void runBlendSeries(const FluidSpec& oil, const std::string& oilName, std::size_
 // climb alike: a case fails when the program's step misses the cells' by more than a fifth and
 // half a per cent. Their levels differ, and that is printed, not judged: the program lies some
 // 15 % below the row, whose MMP hardly moves with its size (C1/C3 65 % at 360 K: 189.2, 188.0,
-// 186.6 and 186.7 bar with 10, 20, 40 and 80 cells, the program 157.6).
+// 186.6 and 186.7 bar with 10, 20, 40 and 80 cells, the program 157.6). The row's MMP is the
+// closing of the condensing drive (the program's condensing test alone gives 187.35 bar there):
+// a row of forward contacts does not form the combined front, which the multiple mixing cells of
+// the part "combined" do.
 void runCombinedDrive(const FluidSpec& oil, const std::string& oilName, std::size_t methane,
                       std::size_t propane, double T, const std::vector<double>& shares) {
   const MixingCellRow cellRow{20, 0.2, 1.0};
@@ -162,6 +169,48 @@ void runCombinedDrive(const FluidSpec& oil, const std::string& oilName, std::siz
     previous = o;
   }
   std::printf("largest step off the cells' step: %.1f %%\n\n", 100 * worst);
+}
+
+// The blends where the combined drive decides, against the multiple mixing cells (never below the
+// oil's bubble point): each step of the MMP no larger than the larger of the first-contact
+// pressure's and the cells' steps, and one per cent. The levels are printed, not judged; where
+// the program's combined drive starts well below the cells and closes in on them as the blend
+// leans (C1/C3, up to 15 % below), its steps exceed the cells' too.
+void runCombinedBlendSeries(const FluidSpec& oil, const std::string& oilName, std::size_t light,
+                            std::size_t propane, const std::string& lightName, double T,
+                            const std::vector<double>& shares) {
+  struct Blend {
+    double mmp, cells, firstContact;
+  };
+  std::vector<Blend> blends;
+  double worst = 0, bubble = 0;
+  for (double share : shares) {
+    const MMPCase c = blendCase(oil, light, propane, share, T, lightName + "/C3 into " + oilName);
+    if (blends.empty()) bubble = oilBubblePoint(c);
+    const MMPOutcome o = programMMP(c);
+    const Blend b{o.mmp,
+                  std::max(multipleMixingCellMMP(c.fluid, c.injectant, c.T, 0.9 * o.mmp), bubble),
+                  firstContactPressure(c.fluid, c.injectant, c.T, 20e5, 200e5)};
+    bool ok = true;
+    double steps[3] = {0, 0, 0};
+    if (!blends.empty()) {
+      const Blend& a = blends.back();
+      ok = stepsWithFirstContact(a.mmp, b.mmp, a.firstContact, b.firstContact, a.cells, b.cells);
+      steps[0] = std::log(b.mmp / a.mmp);
+      steps[1] = std::log(b.cells / a.cells);
+      steps[2] = std::log(b.firstContact / a.firstContact);
+    }
+    worst = std::max(worst, std::fabs(b.mmp / b.cells - 1));
+    failures += ok ? 0 : 1;
+    std::printf("%-40s MMP %9.4f bar  cells %9.4f (%+7.3f %%), first contact %9.4f; steps "
+                "%+6.2f %%, cells %+6.2f %%, first contact %+6.2f %%  %s%s\n",
+                c.name.c_str(), b.mmp / bar, b.cells / bar, 100 * (b.mmp / b.cells - 1),
+                b.firstContact / bar, 100 * steps[0], 100 * steps[1], 100 * steps[2],
+                o.mechanism.c_str(), ok ? "" : "  STEP");
+    std::fflush(stdout);
+    blends.push_back(b);
+  }
+  std::printf("largest difference from the multiple mixing cells: %.2f %%\n\n", 100 * worst);
 }
 
 }  // namespace
@@ -208,6 +257,29 @@ int main(int argc, char** argv) {
         runBlendSeries(oil.fluid, oil.name, oil.methane, oil.propane, "C1", T);
         runBlendSeries(oil.fluid, oil.name, oil.ethane, oil.propane, "C2", T);
         runBlendSeries(oil.fluid, oil.name, oil.co2, oil.propane, "CO2", T);
+      }
+    }
+  }
+  if (part("combined")) {
+    // The two oils (indices of CO2, methane and propane) at one temperature or all five.
+    const struct {
+      FluidSpec fluid;
+      const char* name;
+      std::size_t co2, methane, propane;
+      std::vector<double> methaneShares;
+    } oils[] = {{volatileOilToC16(), "oil to C16", 0, 1, 3,
+                 {0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95}},
+                {volatileOil, "volatile oil", 1, 2, 4, {0.65, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95}}};
+    for (int i = 0; i < 2; ++i) {
+      if (argc > 2 && std::atoi(argv[2]) != i) continue;
+      for (double T = 330; T <= 370; T += 10) {
+        if (argc > 3 && std::atof(argv[3]) != T) continue;
+        const auto& oil = oils[i];
+        runCombinedBlendSeries(oil.fluid, oil.name, oil.methane, oil.propane, "C1", T,
+                               oil.methaneShares);
+        if (i == 0)
+          runCombinedBlendSeries(oil.fluid, oil.name, oil.co2, oil.propane, "CO2", T,
+                                 {0.75, 0.8, 0.85, 0.9, 0.95, 1.0});
       }
     }
   }
