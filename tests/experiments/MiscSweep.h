@@ -204,6 +204,9 @@ inline TieLineMMP tieLineMMP(const MMPCase& c) {
   return out;
 }
 
+// The size of the step from a to b on a logarithmic scale.
+inline double logStep(double a, double b) { return std::fabs(std::log(b / a)); }
+
 // A step of the MMP between neighbouring cases of a series no larger than half as much again
 // as the larger step of the reference's MMP and first-contact pressure, and half a per cent:
 // a jump to the injectant's own saturation pressure, or from one key tie line to another, is
@@ -211,7 +214,6 @@ inline TieLineMMP tieLineMMP(const MMPCase& c) {
 // The MMPs [Pa] of the two cases, then the reference's and the first-contact pressures.
 inline bool continuousStep(double mmpA, double mmpB, double referenceA, double referenceB,
                            double firstContactA, double firstContactB) {
-  auto logStep = [](double a, double b) { return std::fabs(std::log(b / a)); };
   const double reference =
       std::max(logStep(referenceA, referenceB), logStep(firstContactA, firstContactB));
   return logStep(mmpA, mmpB) <= 1.5 * reference + 0.005;
@@ -226,7 +228,6 @@ inline bool continuousStep(double mmpA, double mmpB, double referenceA, double r
 inline bool stepsWithFirstContact(double mmpA, double mmpB, double firstContactA,
                                   double firstContactB, double referenceA = 0,
                                   double referenceB = 0) {
-  auto logStep = [](double a, double b) { return std::fabs(std::log(b / a)); };
   double allowed = logStep(firstContactA, firstContactB);
   if (referenceA > 0 && referenceB > 0)
     allowed = std::max(allowed, logStep(referenceA, referenceB));
