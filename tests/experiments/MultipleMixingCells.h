@@ -117,10 +117,11 @@ inline double shortestTieLineUnbounded(const FluidSpec& fluidSpec,
 // last pressure with a tie line and the first without. Near its closing the shrinking tie line
 // can vanish from the cells before its extrapolation reaches zero, and a longer one is then the
 // shortest: where the length grows again, the last two lengths are extrapolated to zero, at
-// most one step on. from is the last pressure with a tie line; at is infinite when nothing
-// vanishes below limit.
+// most one step on. from is the last pressure with a tie line, fromLength its length; at is
+// infinite when nothing vanishes below limit.
 struct TieLineVanishing {
   double at = std::numeric_limits<double>::infinity(), from = 0;  // [Pa]
+  double fromLength = 0;
 };
 
 template <class Length>
@@ -129,6 +130,7 @@ TieLineVanishing scanForVanishing(double P, double L, double step, double limit,
   double belowP = 0, belowL = 0;
   for (; P < limit; P *= step) {
     out.from = P;
+    out.fromLength = L;
     const double next = length(P * step);
     if (!(next > 0)) {
       out.at = P + P * (step - 1) * L / (L - next);
@@ -159,8 +161,8 @@ inline double multipleMixingCellMMP(const FluidSpec& fluidSpec,
   while (!(L > 0) && P > 0.2 * start) L = length(P /= 1.02);
   const TieLineVanishing coarse = scanForVanishing(P, L, 1.02, 3 * start, length);
   if (!std::isfinite(coarse.at)) return coarse.at;
-  const TieLineVanishing fine = scanForVanishing(coarse.from, length(coarse.from), 1.0025,
-                                                 coarse.from * 1.021, length);
+  const TieLineVanishing fine =
+      scanForVanishing(coarse.from, coarse.fromLength, 1.0025, coarse.from * 1.021, length);
   return std::isfinite(fine.at) ? fine.at : coarse.at;
 }
 
