@@ -279,9 +279,9 @@ void reportUnsaturatedGasRecords(const std::vector<GasRecord>& records,
 // uses), and interpolates the saturated Rv between the PVTG records. Two places leave physical
 // ground. Where the extrapolated 1/Bo reaches 0 the oil has no density: OPM Flow's solver fails
 // at its first step, the wells still shut, as soon as the pressure of one cell passes it, and
-// runs while every cell stays below. A model's cells lie above the pressure it is started at
-// (the gas column's weight, the first Newton updates), so the warning keeps a margin to that
-// place: it starts where 1/Bo has fallen to a tenth of the last oil's. Where Rs times Rv reaches
+// runs while every cell stays below. A model's deeper cells lie above the pressure it is started
+// at by the weight of the gas over them, so the warning keeps a margin to that place: it starts
+// where 1/Bo has fallen to a tenth of the last oil's. Where Rs times Rv reaches
 // 1 the oil would hold as much gas as the gas holds oil, and the two cannot be told apart; OPM
 // Flow gas reservoirs on a rich condensate's tables failed from a product of 0.875 on, most from
 // 0.9 to 0.975 (the solver or a well stopped converging, days into the run), and none at 0.75.

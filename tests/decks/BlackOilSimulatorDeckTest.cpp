@@ -542,14 +542,13 @@ TEST(EclipseDeck, TheUncoveredWarningNamesWhereOpmFlowRunsAndWhereItFails) {
     EXPECT_NEAR(warned / std::min(thin, covered), 1, 1e-5) << run.report;
     const std::string named = namedAtOrBelow(run.report, noDensity);
     ASSERT_NE(named[0], '?') << noDensity << "\n" << run.report;
-    const std::string unit = from[2];
+    const std::string unit = from[2], zero = named + " " + unit;
     const std::string failing =
         c.thinOilFirst
-            ? std::string(from[1]).append(" ").append(unit).append(" and reaches 0 at ").append(named)
-                  .append(" ").append(unit).append(", where OPM Flow's solver fails\n"
-                                                   "as soon as a cell's pressure passes it.")
-            : std::string("reaches 0 at ").append(named).append(" ").append(unit).append(
-                  ",\nwhere OPM Flow's solver fails as soon as a cell's pressure passes it.");
+            ? from[1].str() + " " + unit + " and reaches 0 at " + zero +
+                  ", where OPM Flow's solver fails\nas soon as a cell's pressure passes it."
+            : "reaches 0 at " + zero +
+                  ",\nwhere OPM Flow's solver fails as soon as a cell's pressure passes it.";
     EXPECT_NE(run.report.find(failing), std::string::npos) << failing << "\n" << run.report;
 
     std::string rv;

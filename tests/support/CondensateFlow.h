@@ -46,7 +46,7 @@ std::string condensateTablesDeck(const Condensate& fluid, const std::string& blo
 
 // Rs times Rv of the saturated fluids of an Eclipse file as a simulator reads them: Rs along the
 // PVTO's saturated lines, extrapolated linearly above the last, Rv interpolated between the PVTG
-// records (in the tables' units, which must be the metric ones, where the product has none).
+// records (in the tables' units, which must be METRIC or FIELD, where the product has none).
 class SaturatedProduct {
 public:
     explicit SaturatedProduct(const std::vector<std::string>& eclipseFile);

@@ -67,7 +67,8 @@ int main() {
     std::vector<double> pressures;
     for (double level : products) pressures.push_back(product.reaching(level, 500));
     std::printf(
-        "\ndepletion from %s bar: Rs x Rv is %s at %s bar (warned), 1 at %s bar; 1/Bo 0 at %s bar\n",
+        "\ndepletion from %s bar: Rs x Rv is %s at %s bar (warned), 1 at %s bar; 1/Bo 0 at %s "
+        "bar\n",
         firstStage, text(warnedProduct, 3).c_str(),
         text(product.reaching(warnedProduct, 500), 6).c_str(),
         text(product.reaching(1, 500), 6).c_str(), text(product.inverseBoFallenTo(0), 6).c_str());
