@@ -180,6 +180,7 @@ using blackoiltext::unitName;
 struct ShownPoint {
   double pressure;
   double ratio;
+  double factor;  // Bo or Bg
 };
 
 // A PVTG record as written: its pressure and saturated Rv, and its first element.
@@ -273,16 +274,37 @@ void reportUnsaturatedGasRecords(const std::vector<GasRecord>& records,
   }
 }
 
-// Above the last saturated oil a simulator extrapolates the saturated Rs along the last two
-// (OPM Flow does so linearly, in pressure), and interpolates the saturated Rv between the PVTG
-// records. Where that Rs times Rv reaches 1 the oil would hold as much gas as the gas holds oil,
-// and the two cannot be told apart; a simulator's equations grow singular well before. OPM Flow
-// gas reservoirs on a rich condensate's tables failed from a product of 0.875 on, most from 0.9
-// to 0.975 (its solver or a well stopped converging, days into the run), and none at 0.75: the
-// pressure named first is where the product reaches that, and the one where it reaches 1 beside
-// it.
+// Above the last saturated oil a simulator extrapolates the saturated oil along the last two
+// (OPM Flow linearly in pressure: its Rs, and its 1/Bo, which is what a gas cell at saturation
+// uses), and interpolates the saturated Rv between the PVTG records. Two places leave physical
+// ground. Where the extrapolated 1/Bo reaches 0 the oil has no density: OPM Flow's solver fails
+// at its first step, the wells still shut, as soon as the pressure of one cell passes it, and
+// runs while every cell stays below. A model's deeper cells lie above the pressure it is started
+// at by the weight of the gas over them, so the warning keeps a margin to that place: it starts
+// where 1/Bo has fallen to a tenth of the last oil's. Where Rs times Rv reaches
+// 1 the oil would hold as much gas as the gas holds oil, and the two cannot be told apart; OPM
+// Flow gas reservoirs on a rich condensate's tables failed from a product of 0.875 on, most from
+// 0.9 to 0.975 (the solver or a well stopped converging, days into the run), and none at 0.75.
+// The warning starts at the lower of the two margins.
 constexpr double coveredProduct = 0.75;
 constexpr double failingProduct = 0.9;
+constexpr double thinOilFraction = 0.1;
+
+// The pressure where the saturated oil's 1/Bo, extrapolated linearly along the two oils given,
+// falls to the fraction given of the second's; 0 when it does not fall.
+double thinningPressure(const ShownPoint& a, const ShownPoint& b, double fraction) {
+  if (!(a.factor > 0) || !(b.factor > 0)) return 0;
+  const double inverseA = 1 / a.factor, inverseB = 1 / b.factor;
+  if (!(inverseA > inverseB)) return 0;
+  return b.pressure + (1 - fraction) * inverseB * (b.pressure - a.pressure) / (inverseA - inverseB);
+}
+
+// The six digits of a pressure at or below it: at the pressure named the table still holds.
+std::string textAtOrBelow(double shown) {
+  std::string text = generalNumber(shown, nullptr);
+  if (blackoiltext::shownNumber(text) <= shown) return text;
+  return generalNumber(shown - std::pow(10.0, std::floor(std::log10(shown)) - 5), nullptr);
+}
 
 void reportUncoveredGasRecords(const std::vector<ShownPoint>& oils,
                                const std::vector<GasRecord>& gases, const BlackOilUnits& u,
@@ -333,34 +355,56 @@ void reportUncoveredGasRecords(const std::vector<ShownPoint>& oils,
     }
     return 0.0;
   };
-  auto text = [&](double shown) {
-    return generalNumber(shown, nullptr).append(" ").append(unitName(u.tablePressureUnit));
-  };
+  const std::string unit = std::string(" ").append(unitName(u.tablePressureUnit));
+  auto text = [&](double shown) { return generalNumber(shown, nullptr).append(unit); };
   auto level = [](double value) {
     std::ostringstream out;
     out << std::setprecision(2) << value;
     return out.str();
   };
-  const double from = reaching(coveredProduct);
-  if (from == 0) return;
-  const double alike = reaching(1);
-  std::string message = std::string("The PVTO table no longer covers the PVTG table from ")
-                            .append(text(from))
-                            .append(":\na simulator extrapolates Rs above the last saturated oil (")
+  const double top = gases.back().shown.pressure;
+  double thin = thinningPressure(a, b, thinOilFraction);
+  if (thin > top) thin = 0;
+  const double covered = reaching(coveredProduct);
+  if (covered == 0 && thin == 0) return;
+  const std::string noDensity =
+      thin > 0 ? textAtOrBelow(thinningPressure(a, b, 0)).append(unit) : std::string();
+  std::string message = "The PVTO table no longer covers the PVTG table from ";
+  if (covered == 0 || (thin > 0 && thin <= covered)) {
+    problems.addWarning(message.append(text(thin))
+                            .append(":\na simulator extrapolates the oil above the last saturated "
+                                    "one (")
                             .append(text(b.pressure))
-                            .append("); that Rs\ntimes the saturated gas's Rv is ")
-                            .append(level(product(from)))
-                            .append(" at ")
-                            .append(text(from));
+                            .append(");\nits 1/Bo, extrapolated along the last two, is a tenth of "
+                                    "the last oil's at\n")
+                            .append(text(thin))
+                            .append(" and reaches 0 at ")
+                            .append(noDensity)
+                            .append(", where OPM Flow's solver fails\nas soon as a cell's "
+                                    "pressure passes it"));
+    return;
+  }
+  const double alike = reaching(1);
+  message.append(text(covered))
+      .append(":\na simulator extrapolates Rs above the last saturated oil (")
+      .append(text(b.pressure))
+      .append("); that Rs\ntimes the saturated gas's Rv is ")
+      .append(level(product(covered)))
+      .append(" at ")
+      .append(text(covered));
   if (alike == 0)
     message.append(", and below 1 up to ")
-        .append(text(gases.back().shown.pressure))
+        .append(text(top))
         .append(",\nthe table's highest pressure");
   else
-    message.append(alike > from ? " and 1 at " + text(alike) : std::string())
+    message.append(alike > covered ? " and 1 at " + text(alike) : std::string())
         .append(",\nwhere oil and gas are alike");
-  problems.addWarning(
-      message.append("; OPM Flow runs already fail from about ").append(level(failingProduct)));
+  message.append("; OPM Flow runs may fail from about ").append(level(failingProduct));
+  if (thin > 0)
+    message.append(".\nThe oil's 1/Bo, extrapolated along the last two, reaches 0 at ")
+        .append(noDensity)
+        .append(",\nwhere OPM Flow's solver fails as soon as a cell's pressure passes it");
+  problems.addWarning(message);
 }
 
 }  // namespace
@@ -438,7 +482,7 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
     if (!oilLines.start(line, shownNumber(rs), ordered)) continue;
     psat.see(ordered[0]);
     bo.see(ordered[1]);
-    saturatedOils.push_back({ordered[0], shownNumber(rs)});
+    saturatedOils.push_back({ordered[0], shownNumber(rs), ordered[1]});
   }
   oilLines.finish();
   eclipse.writeLine("/");
@@ -504,7 +548,7 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
     if (!gasLines.start(line, shownNumber(pressure), ordered)) continue;
     rv.see(ordered[0]);
     inverseBg.see(shownInverse(shownNumber(factor)));
-    gasRecords.push_back({{shownNumber(pressure), ordered[0]}, &row});
+    gasRecords.push_back({{shownNumber(pressure), ordered[0], shownNumber(factor)}, &row});
   }
   gasLines.finish();
   eclipse.writeLine("/");

@@ -328,6 +328,18 @@ TEST(EclipseDeck, OpmFlowLoadsTablesThatListAPressureNextToACollectedOne) {
   }
 }
 
+// The pressure a warning names where the extrapolated 1/Bo reaches 0, as printed: the hand value
+// in six digits, its last one rounded down where rounding would go above it. "?" when the warning
+// names none, or another.
+std::string namedAtOrBelow(const std::string& report, double hand) {
+  std::smatch named;
+  if (!std::regex_search(report, named, std::regex("reaches 0 at ([0-9.]+) "))) return "?";
+  const std::string text = named[1];
+  const double value = std::stod(text);
+  const double digit = std::pow(10.0, std::floor(std::log10(hand)) - 5);
+  return value <= hand && value > hand - 1.01 * digit ? text : std::string("?").append(text);
+}
+
 // The gas-condensate example's tables in OPM Flow, on a gas reservoir at 300 bar, above the
 // dew point and within the pressures the tables cover, depleted below the dew point: no error
 // and no failed step. The hand value of the gas in place is the hydrocarbon pore volume over
@@ -414,6 +426,7 @@ TEST(EclipseDeck, ARichCondensateWarnsOfRecordsASimulatorCannotUse) {
   std::ostringstream from, one;
   from << covered;
   one << alike;
+  const std::string zeroText = namedAtOrBelow(run.report, product.inverseBoFallenTo(0));
   EXPECT_NE(
       run.report.find(
           bannerLine("WARNING: Uncertain results from Eclipse black oil tables", '#') +
@@ -429,7 +442,11 @@ TEST(EclipseDeck, ARichCondensateWarnsOfRecordsASimulatorCannotUse) {
           "times the saturated gas's Rv is 0.75 at " +
           from.str() + " bar and 1 at " + one.str() +
           " bar,\n"
-          "where oil and gas are alike; OPM Flow runs already fail from about 0.9.\n\n"),
+          "where oil and gas are alike; OPM Flow runs may fail from about 0.9.\n"
+          "The oil's 1/Bo, extrapolated along the last two, reaches 0 at " +
+          zeroText +
+          " bar,\n"
+          "where OPM Flow's solver fails as soon as a cell's pressure passes it.\n\n"),
       std::string::npos)
       << from.str() << " " << one.str() << run.report;
 
@@ -464,6 +481,111 @@ TEST(EclipseDeck, ARichCondensateWarnsOfRecordsASimulatorCannotUse) {
     EXPECT_TRUE(flow.output.find("Solver failed to converge") != std::string::npos ||
                 flow.output.find("Infinite primary variable") != std::string::npos)
         << flow.output;
+  }
+}
+
+// Three gas condensates in both unit systems; above the last oil a simulator extrapolates the
+// saturated oil's Rs and 1/Bo along the last two. Where that 1/Bo reaches 0 (by hand from the
+// printed lines) OPM Flow's solver fails at its first step, the well still shut; the CO2-rich
+// one's 1/Bo reaches 0 before Rs x Rv reaches 0.75, so its warning starts where the 1/Bo has
+// fallen to a tenth of the last oil's. In a small gas reservoir, kept thin where the gas column
+// itself would add to the pressure, Flow runs from the pressure the warning starts at and just
+// below the one it names for 1/Bo, and fails just above.
+TEST(EclipseDeck, TheUncoveredWarningNamesWhereOpmFlowRunsAndWhereItFails) {
+  ASSERT_TRUE(flowInstalled()) << "OPM Flow (Debian's libopm-simulators-bin) is needed";
+  const Condensate nitrogen{"0.04 0.03 0.70 0.07 0.045 0.01 0.015 0.007 0.008 0.025 0.05",
+                            "165.0",
+                            "0.80",
+                            "110",
+                            {"280", "250", "220", "190", "160", "130", "100", "70", "40", "20"}};
+  const Condensate carbonDioxide{
+      "0.005 0.10 0.70 0.08 0.045 0.01 0.012 0.005 0.005 0.008 0.03",
+      "220.0",
+      "0.84",
+      "90",
+      {"325", "300", "270", "240", "210", "180", "150", "120", "90", "60", "30"}};
+  const Condensate heavy{"0.005 0.025 0.62 0.09 0.07 0.015 0.025 0.012 0.013 0.03 0.095",
+                         "150.0",
+                         "0.79",
+                         "150",
+                         {"225", "200", "175", "150", "125", "100", "75", "50", "25"}};
+  struct Case {
+    const char* name;
+    const Condensate& fluid;
+    bool field;
+    bool thinOilFirst;
+  };
+  const Case cases[] = {{"4 % N2, 3 % CO2, 5 % C7+ of MW 165, METRIC", nitrogen, false, false},
+                        {"10 % CO2, 3 % C7+ of MW 220, METRIC", carbonDioxide, false, true},
+                        {"10 % CO2, 3 % C7+ of MW 220, FIELD", carbonDioxide, true, true},
+                        {"9.5 % C7+ of MW 150, FIELD", heavy, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string block = c.field ? "  UNITS FIELD\n  PRES psia 5000 5500 6000 6500 7000\n"
+                                      : "  UNITS METRIC\n  PRES bar 350 400 450 500\n";
+    const DeckRun run(dir, condensateTablesDeck(c.fluid, block + "  ECLIPSE\n"), "case.out");
+    ASSERT_EQ(run.status, 0) << run.report;
+    const std::vector<std::string> ecl = lines(dir.read("case.ecl"));
+    const SaturatedProduct product(ecl);
+    const double top = eclipseRows(eclipseTable(ecl, "PVTG")).back()[0];
+    const double noDensity = product.inverseBoFallenTo(0), thin = product.inverseBoFallenTo(0.1);
+    const double covered = product.reaching(0.75, top);
+    ASSERT_LT(noDensity, top);
+    EXPECT_EQ(thin < covered, c.thinOilFirst) << thin << " " << covered;
+
+    std::smatch from;
+    ASSERT_TRUE(std::regex_search(run.report, from,
+                                  std::regex("covers the PVTG table from ([0-9.]+) (bar|psia):")))
+        << run.report;
+    const double warned = std::stod(from[1]);
+    EXPECT_NEAR(warned / std::min(thin, covered), 1, 1e-5) << run.report;
+    const std::string named = namedAtOrBelow(run.report, noDensity);
+    ASSERT_NE(named[0], '?') << noDensity << "\n" << run.report;
+    const std::string unit = from[2], zero = named + " " + unit;
+    const std::string failing =
+        c.thinOilFirst
+            ? from[1].str() + " " + unit + " and reaches 0 at " + zero +
+                  ", where OPM Flow's solver fails\nas soon as a cell's pressure passes it."
+            : "reaches 0 at " + zero +
+                  ",\nwhere OPM Flow's solver fails as soon as a cell's pressure passes it.";
+    EXPECT_NE(run.report.find(failing), std::string::npos) << failing << "\n" << run.report;
+
+    std::string rv;
+    {
+      std::ostringstream text;
+      text << product.topRv();
+      rv = text.str();
+    }
+    struct FlowCase {
+      const char* name;
+      double pressure;
+      const char* layer;  // [m or ft]
+      bool runs;
+    };
+    const double p0 = std::stod(named);
+    const FlowCase flows[] = {{"WARNED", warned, nullptr, true},
+                              {"BELOW", p0 * 0.999, c.field ? "3" : "1", true},
+                              {"ABOVE", p0 * 1.001, c.field ? "3" : "1", false}};
+    for (const FlowCase& f : flows) {
+      SCOPED_TRACE(f.name);
+      std::ostringstream pressure;
+      pressure << std::setprecision(8) << f.pressure;
+      GasReservoir reservoir;
+      reservoir.n = 2;
+      reservoir.field = c.field;
+      reservoir.layer = f.layer;
+      reservoir.months = 3;
+      const FlowRun flow =
+          runFlow(dir, f.name, gasReservoirDeck("case.ecl", pressure.str(), rv, reservoir));
+      if (f.runs) {
+        EXPECT_TRUE(flow.clean) << flow.output;
+        continue;
+      }
+      EXPECT_FALSE(flow.completed) << flow.output;
+      EXPECT_EQ(flow.troubleDay, 0) << flow.output;
+      EXPECT_NE(flow.output.find("Solver failed to converge"), std::string::npos) << flow.output;
+    }
   }
 }
 

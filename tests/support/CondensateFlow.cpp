@@ -85,11 +85,42 @@ std::string richCondensateDeck(const std::string& block, const std::string& firs
     return deck + "END\nBLACK\n  COLL GC\n  PROC TRAIN\n" + block + "END\n";
 }
 
+std::string condensateTablesDeck(const Condensate& fluid, const std::string& block) {
+    std::string deck = std::string(
+                           "CHAR GC\n"
+                           "  COMP   MW      SG      Tc K     Pc bar   AF       VTran\n"
+                           "  N2\n  CO2\n  C1\n  C2\n  C3\n  I-C4\n  N-C4\n  I-C5\n  N-C5\n"
+                           "  C6     84.0    0.685\n"
+                           "  C7+    ") +
+                       fluid.plusMW + "   " + fluid.plusSG + "\nEND\nEND\nMIX FEED " + fluid.feed +
+                       "\nTEMP 40 C\nPRES 30 bar\nSEP HP\nEND\n"
+                       "TEMP 60 F\nPRES 1 atm\nSEP TANK\nEND\n"
+                       "PROC TRAIN\n  STAGE 1\n    SEP HP\n  STAGE 2\n    SEP TANK\n    FEED 1 "
+                       "LIQ\n    END\nEND\n"
+                       "TEMP " + fluid.temperatureC + " C\nPRES 500 bar\nCOLL GC\n  EQV\nEND\n"
+                       "SATP " + fluid.temperatureC + " C\nCVD\n  P     EQL   EQV\n  bar\n";
+    // Each word under its heading: the table reads its columns by position.
+    for (std::string p : fluid.stages) deck += "  " + p.append(6 - p.size(), ' ') + "GC    GC\n";
+    return deck + "END\nBLACK\n  COLL GC\n  PROC TRAIN\n" + block + "END\n";
+}
+
 SaturatedProduct::SaturatedProduct(const std::vector<std::string>& eclipseFile)
     : oils_(saturatedLines(eclipseTable(eclipseFile, "PVTO"), false)),
       gases_(saturatedLines(eclipseTable(eclipseFile, "PVTG"), true)) {
     if (oils_.size() < 2 || gases_.size() < 2)
         throw std::runtime_error("too few saturated lines for Rs x Rv");
+    // The Bo of the last two saturated lines: the first line of the last two records.
+    const std::vector<std::vector<double>> rows = eclipseRows(eclipseTable(eclipseFile, "PVTO"));
+    int found = 0;
+    for (std::size_t k = rows.size(); k-- > 0 && found < 2;)
+        if (k == 0 || rows[k - 1][0] != rows[k][0]) lastBo_[1 - found++] = rows[k][2];
+}
+
+double SaturatedProduct::inverseBoFallenTo(double fraction) const {
+    const double p1 = oils_[oils_.size() - 2].first, p2 = oils_.back().first;
+    const double b1 = 1 / lastBo_[0], b2 = 1 / lastBo_[1];
+    // 1/Bo = b2 + (b2 - b1) (p - p2) / (p2 - p1) = fraction b2
+    return p2 + (fraction - 1) * b2 * (p2 - p1) / (b2 - b1);
 }
 
 double SaturatedProduct::at(double p) const {
@@ -113,29 +144,57 @@ double SaturatedProduct::reaching(double level, double top) const {
 std::string gasReservoirDeck(const std::string& table, const std::string& pressure,
                              const std::string& rv, int n, bool equilibrium,
                              const std::string& rate) {
+    GasReservoir reservoir;
+    reservoir.n = n;
+    reservoir.equilibrium = equilibrium;
+    reservoir.rate = rate.c_str();
+    return gasReservoirDeck(table, pressure, rv, reservoir);
+}
+
+std::string gasReservoirDeck(const std::string& table, const std::string& pressure,
+                             const std::string& rv, const GasReservoir& r) {
+    // Sizes, depths, rates and pressures in the deck's units: metres and bar, or feet and psia.
+    struct Sizes {
+        const char *system, *cell, *layer, *top, *reference, *compressibility, *rate, *bhp;
+        const char *equilibrium, *depths;
+    };
+    const Sizes metric{"METRIC", "200", "10", "2500", "300", "4.5e-5", "400000", "50",
+                       "2500 {p} 3000 0 2600 0", "2000 3500"};
+    const Sizes field{"FIELD", "656", "33", "8200", "4350", "3e-6", "14000", "725",
+                      "8200 {p} 9840 0 8530 0", "6560 11480"};
+    const Sizes& z = r.field ? field : metric;
+    const std::string layer = r.layer ? r.layer : z.layer, rate = r.rate ? r.rate : z.rate;
+    const int n = r.n;
     const std::string cells = std::to_string(2 * n * n), top = std::to_string(n * n);
     const std::string middle = std::to_string((n + 1) / 2);
+    std::string equil = z.equilibrium;
+    equil.replace(equil.find("{p}"), 3, pressure);
+    std::istringstream depths(z.depths);
+    std::string high, low;
+    depths >> high >> low;
     const std::string solution =
-        equilibrium ? "EQUIL\n 2500 " + pressure + " 3000 0 2600 0 1 1 0 /\n" +
-                          "RSVD\n 2000 0\n 3500 0 /\nRVVD\n 2000 " + rv + "\n 3500 " + rv + " /\n"
-                    : "PRESSURE\n" + cells + "*" + pressure + " /\nSWAT\n" + cells +
-                          "*0.2 /\nSGAS\n" + cells + "*0.8 /\nRS\n" + cells + "*0 /\nRV\n" +
-                          cells + "*" + rv + " /\n";
+        r.equilibrium ? "EQUIL\n " + equil + " 1 1 0 /\n" + "RSVD\n " + high + " 0\n " + low +
+                            " 0 /\nRVVD\n " + high + " " + rv + "\n " + low + " " + rv + " /\n"
+                      : "PRESSURE\n" + cells + "*" + pressure + " /\nSWAT\n" + cells +
+                            "*0.2 /\nSGAS\n" + cells + "*0.8 /\nRS\n" + cells + "*0 /\nRV\n" +
+                            cells + "*" + rv + " /\n";
     const std::string grid = std::to_string(n) + " " + std::to_string(n);
+    const std::string cell = std::string(z.cell);
     return "RUNSPEC\nTITLE\nGAS CONDENSATE CHECK\nDIMENS\n" + grid + " 2 /\n" +
-           "OIL\nWATER\nGAS\nDISGAS\nVAPOIL\nMETRIC\n"
-           "TABDIMS\n1 1 40 40 1 40 /\nEQLDIMS\n1 /\nWELLDIMS\n1 2 1 1 /\nSTART\n1 'JAN' 2020 /\n"
-           "GRID\nDX\n" + cells + "*200 /\nDY\n" + cells + "*200 /\nDZ\n" + cells +
-           "*10 /\nTOPS\n" + top + "*2500 /\nPORO\n" + cells + "*0.2 /\n" +
-           "PERMX\n" + cells + "*50 /\nPERMY\n" + cells + "*50 /\nPERMZ\n" + cells + "*5 /\n" +
-           "PROPS\nPVTW\n 300 1.0 4.5e-5 0.5 0 /\nROCK\n 300 0 /\n"
+           "OIL\nWATER\nGAS\nDISGAS\nVAPOIL\n" + z.system +
+           "\nTABDIMS\n1 1 40 40 1 40 /\nEQLDIMS\n1 /\nWELLDIMS\n1 2 1 1 /\nSTART\n1 'JAN' 2020 /\n"
+           "GRID\nDX\n" + cells + "*" + cell + " /\nDY\n" + cells + "*" + cell + " /\nDZ\n" +
+           cells + "*" + layer + " /\nTOPS\n" + top + "*" + z.top + " /\nPORO\n" + cells +
+           "*0.2 /\n" + "PERMX\n" + cells + "*50 /\nPERMY\n" + cells + "*50 /\nPERMZ\n" + cells +
+           "*5 /\n" + "PROPS\nPVTW\n " + z.reference + " 1.0 " + z.compressibility +
+           " 0.5 0 /\nROCK\n " + z.reference + " 0 /\n" +
            "SWOF\n 0.2 0 1 0\n 1.0 1 0 0 /\nSGOF\n 0 0 1 0\n 0.8 1 0 0 /\n"
            "INCLUDE\n '" + table + "' /\nSOLUTION\n" + solution +
            "SCHEDULE\nTSTEP\n1 /\n"
            "WELSPECS\n 'PROD' 'G' " + middle + " " + middle + " 1* 'GAS' /\n/\n"
            "COMPDAT\n 'PROD' " + middle + " " + middle + " 1 2 'OPEN' 1* 1* 0.2 /\n/\n"
-           "WCONPROD\n 'PROD' 'OPEN' 'GRAT' 1* 1* " + rate + " 1* 1* 50 /\n/\n"
-           "TSTEP\n12*30 /\nEND\n";
+           "WCONPROD\n 'PROD' 'OPEN' 'GRAT' 1* 1* " + rate + " 1* 1* " + z.bhp + " /\n/\n"
+           "TSTEP\n" + std::to_string(r.months) + "*30 /\nEND\n";
 }
 
 bool flowInstalled() { return runTool(".", {"sh", "-c", "command -v flow"}).status == 0; }

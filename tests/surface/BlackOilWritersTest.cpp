@@ -403,43 +403,66 @@ TEST_F(Writers, AWarningNamesEachPvtgRecordWithoutAGasSaturatedAtItsPressure) {
   }
 }
 
-// Above its last saturated oil a simulator extrapolates Rs along the last two (OPM Flow does,
-// linearly); where Rs x Rv of the saturated gas reaches 1 oil and gas are alike, and its runs
-// fail some way short of that. Oils saturated at 100 and 200 bar with Rs 500 and 1000, gas
-// records up to 400 bar with Rv 6e-4: by hand, Rs = 1000 + 5 (p - 200) reaches 0.75 / 6e-4 at
-// p = 200 + (1250 - 1000) / 5 = 250 bar, and 1 / 6e-4 at 200 + (1666.67 - 1000) / 5 = 333.333
-// bar. With Rv 4e-4 the product is 0.75 at 200 + (1875 - 1000) / 5 = 375 bar and only 0.8 at
-// the top (2000 x 4e-4); with 8e-4 it is 0.8 at the last oil already, and 1 at 250 bar. A gas
-// four times leaner is covered to the top of its table.
+// Above its last saturated oil a simulator extrapolates Rs and 1/Bo along the last two (OPM Flow
+// does, linearly); where Rs x Rv of the saturated gas reaches 1 oil and gas are alike, and its
+// runs fail some way short of that; where 1/Bo reaches 0 it fails at once. Oils saturated at 100
+// and 200 bar with Rs 500 and 1000, gas records up to 400 bar with Rv 6e-4: by hand, Rs = 1000 +
+// 5 (p - 200) reaches 0.75 / 6e-4 at p = 200 + (1250 - 1000) / 5 = 250 bar, and 1 / 6e-4 at 200 +
+// (1666.67 - 1000) / 5 = 333.333 bar. With Rv 4e-4 the product is 0.75 at 200 + (1875 - 1000) / 5
+// = 375 bar and only 0.8 at the top (2000 x 4e-4); with 8e-4 it is 0.8 at the last oil already,
+// and 1 at 250 bar. A gas four times leaner is covered to the top of its table. With Bo 1.3 and
+// 1.6, 1/Bo would reach 0 at 200 + 100 (1 / 1.6) / (1 / 1.3 - 1 / 1.6) = 633.333 bar, above the
+// table; with Bo 2.6 at 200 bar, twice the first, at 300 bar, a tenth of the last oil's at 290:
+// after the product's 250 bar, before its 375 bar, and alone for the leanest gas.
 TEST_F(Writers, AWarningSaysFromWhichPressureThePvtoNoLongerCoversThePvtg) {
   struct Case {
     double rv;
+    double lastBo;
     std::vector<std::string> expected;
   };
+  const std::string thinOil =
+      "The PVTO table no longer covers the PVTG table from 290 bar:\n"
+      "a simulator extrapolates the oil above the last saturated one (200 bar);\n"
+      "its 1/Bo, extrapolated along the last two, is a tenth of the last oil's at\n"
+      "290 bar and reaches 0 at 300 bar, where OPM Flow's solver fails\n"
+      "as soon as a cell's pressure passes it";
   const Case cases[] = {
       {6e-4,
+       1.6,
        {"The PVTO table no longer covers the PVTG table from 250 bar:\n"
         "a simulator extrapolates Rs above the last saturated oil (200 bar); that Rs\n"
         "times the saturated gas's Rv is 0.75 at 250 bar and 1 at 333.333 bar,\n"
-        "where oil and gas are alike; OPM Flow runs already fail from about 0.9"}},
+        "where oil and gas are alike; OPM Flow runs may fail from about 0.9"}},
       {4e-4,
+       1.6,
        {"The PVTO table no longer covers the PVTG table from 375 bar:\n"
         "a simulator extrapolates Rs above the last saturated oil (200 bar); that Rs\n"
         "times the saturated gas's Rv is 0.75 at 375 bar, and below 1 up to 400 bar,\n"
-        "the table's highest pressure; OPM Flow runs already fail from about 0.9"}},
+        "the table's highest pressure; OPM Flow runs may fail from about 0.9"}},
       {8e-4,
+       1.6,
        {"The PVTO table no longer covers the PVTG table from 200 bar:\n"
         "a simulator extrapolates Rs above the last saturated oil (200 bar); that Rs\n"
         "times the saturated gas's Rv is 0.8 at 200 bar and 1 at 250 bar,\n"
-        "where oil and gas are alike; OPM Flow runs already fail from about 0.9"}},
-      {1.5e-4, {}},
+        "where oil and gas are alike; OPM Flow runs may fail from about 0.9"}},
+      {1.5e-4, 1.6, {}},
+      {6e-4,
+       2.6,
+       {"The PVTO table no longer covers the PVTG table from 250 bar:\n"
+        "a simulator extrapolates Rs above the last saturated oil (200 bar); that Rs\n"
+        "times the saturated gas's Rv is 0.75 at 250 bar and 1 at 333.333 bar,\n"
+        "where oil and gas are alike; OPM Flow runs may fail from about 0.9.\n"
+        "The oil's 1/Bo, extrapolated along the last two, reaches 0 at 300 bar,\n"
+        "where OPM Flow's solver fails as soon as a cell's pressure passes it"}},
+      {4e-4, 2.6, {thinOil}},
+      {1.5e-4, 2.6, {thinOil}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rv);
+    SCOPED_TRACE(testing::Message() << c.rv << ", Bo " << c.lastBo);
     entries = BO_EntrySet();
     problems.clear();
     add({0, 100, 500, 1.3, {200, 300, 400}});
-    add({0, 200, 1000, 1.6, {300, 400}});
+    add({0, 200, 1000, c.lastBo, {300, 400}});
     add({2, 100, c.rv / 2, 0.01, {}});
     add({2, 200, c.rv, 0.005, {300, 400}});
     eclipse();

@@ -6,8 +6,9 @@
 // gravity equilibrium, run at the pressures where that product is 0.70 to 0.975. Prints one line
 // per reservoir: for each product "." (clean), "c" (reached its end, with chopped steps), "x"
 // (failed: the solver gave up, or the well aborted or was shut), and the lowest product that
-// failed. The black-oil warning names the pressure where the product is 0.75; a failure at or
-// below it makes the exit status 1.
+// failed. The black-oil warning starts where the product is 0.75 on these tables (the place where
+// the extrapolated 1/Bo reaches 0, where every run fails, lies above the product's 1 here); a
+// failure at or below it makes the exit status 1.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -65,10 +66,12 @@ int main() {
     const SaturatedProduct product(lines(dir.read("case.ecl")));
     std::vector<double> pressures;
     for (double level : products) pressures.push_back(product.reaching(level, 500));
-    std::printf("\ndepletion from %s bar: Rs x Rv is %s at %s bar (warned), 1 at %s bar\n",
-                firstStage, text(warnedProduct, 3).c_str(),
-                text(product.reaching(warnedProduct, 500), 6).c_str(),
-                text(product.reaching(1, 500), 6).c_str());
+    std::printf(
+        "\ndepletion from %s bar: Rs x Rv is %s at %s bar (warned), 1 at %s bar; 1/Bo 0 at %s "
+        "bar\n",
+        firstStage, text(warnedProduct, 3).c_str(),
+        text(product.reaching(warnedProduct, 500), 6).c_str(),
+        text(product.reaching(1, 500), 6).c_str(), text(product.inverseBoFallenTo(0), 6).c_str());
     std::printf("%-32s", "products");
     for (double level : products) std::printf(" %s", text(level, 3).c_str());
     std::printf("\n");
