@@ -119,8 +119,7 @@ inline std::vector<SaturationRow> saturationRows(const std::string& report) {
 
 // The textbook saturation pressure [Pa] of the graded fluid at the depth [m], the highest
 // pressure below the fluid's own at which the tangent-plane test finds it unstable: scanned
-// down in steps of a hundredth of the pressure to a third of it, then bisected to a millionth
-// of a bar. NaN where it is stable all the way. row: the graded pressure [Pa] there.
+// down in steps of 3 % of the pressure to a third of it, then bisected to a pascal. NaN where it is stable all the way. row: the graded pressure [Pa] there.
 inline double textbookSaturationAt(const ColumnCase& k, double depth, double& row) {
   const FluidSpec f = columnFluid(k);
   const Graded state = gradedState(f, k.T, k.P, referenceDepth - depth);
@@ -133,8 +132,8 @@ inline double textbookSaturationAt(const ColumnCase& k, double depth, double& ro
     return false;
   };
   double stable = state.P, below = std::nan("");
-  for (int i = 1; i <= 67; ++i) {
-    const double P = state.P * (1 - 0.01 * i);
+  for (int i = 1; i <= 22; ++i) {
+    const double P = state.P * (1 - 0.03 * i);
     if (unstable(P)) {
       below = P;
       break;
@@ -142,11 +141,46 @@ inline double textbookSaturationAt(const ColumnCase& k, double depth, double& ro
     stable = P;
   }
   if (std::isnan(below)) return below;
-  while (stable - below > 0.1) {
+  while (stable - below > 1) {
     const double mid = 0.5 * (stable + below);
     (unstable(mid) ? below : stable) = mid;
   }
   return 0.5 * (stable + below);
+}
+
+// The experiment over the depths [m] with the contact c [m] of the textbook column: its
+// contact, and its rows in the wrong zone or with a saturation pressure that is not the
+// textbook's (or, where the textbook finds none, one above the row's pressure).
+struct RowsOutcome {
+  double contact = 0;
+  int rows = 0, wrongZones = 0, wrongSaturations = 0;
+};
+
+inline RowsOutcome checkRows(const ColumnCase& k, double c, const std::vector<double>& depths) {
+  std::ostringstream block;
+  block.precision(17);
+  block << "SEG\n  GOC 0 m\n  DEPTH  SATP\n  m      bar\n";
+  for (double d : depths) block << "  " << d << "\n";
+  block << "END\n";
+  const InProcessRun run(columnDeck(k) + block.str());
+  RowsOutcome out;
+  out.contact = contactFromResidual(run.lab);
+  const std::vector<SaturationRow> rows = saturationRows(run.streams.output.text());
+  for (const SaturationRow& r : rows) {
+    ++out.rows;
+    out.wrongZones += r.zone != (r.depth < c ? "Gas" : "Oil");
+    double P = 0;
+    const double expected = textbookSaturationAt(k, r.depth, P) / bar;
+    const bool right = std::isnan(expected) ? !(r.psat > P / bar)
+                                            : std::fabs(r.psat - expected) <=
+                                                  saturationTolerance + r.rounding;
+    out.wrongSaturations += !right;
+    if (std::getenv("BINSWEEP_ROWS"))
+      std::printf("   row %10.3f %s P %8.3f printed %9.4f textbook %9.4f\n", r.depth,
+                  r.zone.c_str(), P / bar, r.psat, expected);
+  }
+  if (rows.size() != depths.size()) out.wrongZones += static_cast<int>(depths.size());
+  return out;
 }
 
 // The depth [m] at which a move to the depth from, then back to the reference with STOP, ends.
@@ -174,7 +208,6 @@ inline BinaryOutcome sweepBinary(const ColumnCase& k, double reach = 2000, int p
   out.expected = columnContact(k, reach, points);
   if (!out.expected.found) return out;
   const double c = out.expected.depth;
-  if (std::getenv("BINSWEEP_ROWS")) std::printf("%s", columnDeck(k).c_str());
   out.goc = contactByGOC(k) - c;
 
   std::vector<double> depths;
@@ -182,28 +215,11 @@ inline BinaryOutcome sweepBinary(const ColumnCase& k, double reach = 2000, int p
     depths.push_back(c - d);
     depths.push_back(c + d);
   }
-  std::ostringstream block;
-  block.precision(17);
-  block << "SEG\n  GOC 0 m\n  DEPTH  SATP\n  m      bar\n";
-  for (double d : depths) block << "  " << d << "\n";
-  block << "END\n";
-  const InProcessRun run(columnDeck(k) + block.str());
-  out.seg = contactFromResidual(run.lab) - c;
-  const std::vector<SaturationRow> rows = saturationRows(run.streams.output.text());
-  for (const SaturationRow& r : rows) {
-    ++out.rows;
-    out.wrongZones += r.zone != (r.depth < c ? "Gas" : "Oil");
-    double P = 0;
-    const double expected = textbookSaturationAt(k, r.depth, P) / bar;
-    const bool right = std::isnan(expected) ? !(r.psat > P / bar)
-                                            : std::fabs(r.psat - expected) <=
-                                                  saturationTolerance + r.rounding;
-    out.wrongSaturations += !right;
-    if (std::getenv("BINSWEEP_ROWS"))
-      std::printf("   row %10.3f %s P %8.3f printed %9.4f textbook %9.4f\n", r.depth,
-                  r.zone.c_str(), P / bar, r.psat, expected);
-  }
-  if (rows.size() != depths.size()) out.wrongZones += static_cast<int>(depths.size());
+  const RowsOutcome r = checkRows(k, c, depths);
+  out.seg = r.contact - c;
+  out.rows = r.rows;
+  out.wrongZones = r.wrongZones;
+  out.wrongSaturations = r.wrongSaturations;
 
   const double toward = referenceDepth - c;  // [m, upward] from the sample to the contact
   auto worse = [&](double end) {

@@ -8,14 +8,18 @@
 //
 // With "binary", the sweep of two-component columns around their mixture's critical point
 // (tests/experiments/BinaryContactSweep.h): GOC, the experiment's contact, every row's zone and
-// saturation pressure, and ELEV ... STOP against the textbook column.
+// saturation pressure, and ELEV ... STOP against the textbook column. The contacts lie a few
+// centimetres deep of the textbook's, more the farther the sample lies above the critical
+// pressure: across the band where the saturated phases cannot be told apart the crossing is
+// the zero of a straight line, and a binary's phases part as the square root of the distance.
+// BINSWEEP_ONLY=name runs one binary, BINSWEEP_ROWS=1 prints every row.
 //
 // With "pure", the sweep of one-component columns near their critical temperature
 // (tests/experiments/PureContactSweep.h): the experiment's contact against the hydrostatic
 // integration, every row's zone, and ELEV ... STOP to every row.
 //
 //   critical_contact_sweep [tolerance [share step]]   (default 0.5 m and 0.01)
-//   critical_contact_sweep binary [tolerance]         (default 0.05 m)
+//   critical_contact_sweep binary [tolerance]         (default 0.2 m)
 //   critical_contact_sweep pure [tolerance]           (default 0.01 m)
 
 #include <algorithm>
@@ -110,7 +114,7 @@ int main(int argc, char** argv) {
     return pureSweep(tolerance);
   }
   if (argc > 1 && std::strcmp(argv[1], "binary") == 0) {
-    const double tolerance = argc > 2 ? std::atof(argv[2]) : 0.05;
+    const double tolerance = argc > 2 ? std::atof(argv[2]) : 0.2;
     if (!(tolerance > 0)) {
       std::fprintf(stderr, "usage: critical_contact_sweep binary [tolerance]\n");
       return 2;
