@@ -105,21 +105,20 @@ int binarySweep(double tolerance) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "pure") == 0) {
-    const double tolerance = argc > 2 ? std::atof(argv[2]) : 0.01;
+  // A named sweep and its tolerance [m].
+  const struct {
+    const char* name;
+    double tolerance;
+    int (*run)(double);
+  } named[] = {{"pure", 0.01, pureSweep}, {"binary", 0.2, binarySweep}};
+  for (const auto& sweep : named) {
+    if (argc < 2 || std::strcmp(argv[1], sweep.name) != 0) continue;
+    const double tolerance = argc > 2 ? std::atof(argv[2]) : sweep.tolerance;
     if (!(tolerance > 0)) {
-      std::fprintf(stderr, "usage: critical_contact_sweep pure [tolerance]\n");
+      std::fprintf(stderr, "usage: critical_contact_sweep %s [tolerance]\n", sweep.name);
       return 2;
     }
-    return pureSweep(tolerance);
-  }
-  if (argc > 1 && std::strcmp(argv[1], "binary") == 0) {
-    const double tolerance = argc > 2 ? std::atof(argv[2]) : 0.2;
-    if (!(tolerance > 0)) {
-      std::fprintf(stderr, "usage: critical_contact_sweep binary [tolerance]\n");
-      return 2;
-    }
-    return binarySweep(tolerance);
+    return sweep.run(tolerance);
   }
   const double tolerance = argc > 1 ? std::atof(argv[1]) : 0.5;
   const double shareStep = argc > 2 ? std::atof(argv[2]) : 0.01;
