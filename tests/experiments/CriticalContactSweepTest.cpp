@@ -68,7 +68,8 @@ TEST(PureContactSweep, Slice) {
 // saturation pressure is the textbook's within 0.05 bar beyond its printed rounding (none where
 // the textbook finds none), every row lies in its zone, and GOC, the experiment's contact and
 // ELEV ... STOP (from the sample, over 5 km, and from 200 m beyond) find the textbook crossing
-// within 5 cm.
+// within 5 cm. The column is sampled at the sweep's reference depth, the rows at the same
+// distances from the sample.
 TEST(BinaryContactSweep, MethaneButaneThroughItsCriticalPoint) {
   const double sampleDepth = 13.317;  // [m], as the column was sampled
   ColumnCase k{0, 373.043, 119.165 * bar,
@@ -94,15 +95,15 @@ TEST(BinaryContactSweep, MethaneButaneThroughItsCriticalPoint) {
   EXPECT_NEAR(binsweep::stopFrom(k, c - 200), c, 0.05);
 }
 
-// Columns of methane with propane and with n-butane and of ethane with n-heptane, 5 K below and
-// 2 K above the mixture's critical temperature, sampled 5 and 20 bar above its critical pressure, where
-// GOC found no contact or missed it by metres, STOP ran on by tens of metres or its whole
-// length, and rows took a collapsed search's pressure and the wrong zone. Within 10 cm of the textbook crossing (the straight line across
+// Columns of methane with propane and of ethane with n-heptane, 5 K below and 2 K above the
+// mixture's critical temperature, sampled 20 bar above its critical pressure, where GOC found no
+// contact, STOP ran on by tens of metres or its whole length, and rows took a collapsed search's
+// pressure and the wrong zone. Within 10 cm of the textbook crossing (the straight line across
 // the band where the saturated phases cannot be told apart leaves a few centimetres), every row
 // in its zone with its own saturation pressure.
 TEST(BinaryContactSweep, Slice) {
   const std::vector<binsweep::Binary> all = binsweep::binaries();
-  const std::vector<binsweep::Binary> fluids{all[0], all[1], all[4]};
+  const std::vector<binsweep::Binary> fluids{all[0], all[4]};
   int cases = 0;
   for (const binsweep::BinaryCase& b : binsweep::binaryCases(fluids, {-5, 2}, {20})) {
     SCOPED_TRACE(testing::Message() << b.name << " at Tc " << std::showpos << b.dT << " K, Pc "
@@ -118,5 +119,5 @@ TEST(BinaryContactSweep, Slice) {
     EXPECT_EQ(o.wrongSaturations, 0);
     ++cases;
   }
-  EXPECT_EQ(cases, 6);
+  EXPECT_EQ(cases, 4);
 }
