@@ -99,8 +99,8 @@ TEST(BinaryContactSweep, MethaneButaneThroughItsCriticalPoint) {
 // mixture's critical temperature, sampled 20 bar above its critical pressure, where GOC found no
 // contact, STOP ran on by tens of metres or its whole length, and rows took a collapsed search's
 // pressure and the wrong zone. Within 10 cm of the textbook crossing (the straight line across
-// the band where the saturated phases cannot be told apart leaves a few centimetres), every row
-// in its zone with its own saturation pressure.
+// the band where the saturated phases cannot be told apart, metres wide here, leaves a few
+// centimetres), every row in its zone with its own saturation pressure.
 TEST(BinaryContactSweep, Slice) {
   const std::vector<binsweep::Binary> all = binsweep::binaries();
   const std::vector<binsweep::Binary> fluids{all[0], all[4]};

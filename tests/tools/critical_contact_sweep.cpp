@@ -8,10 +8,10 @@
 //
 // With "binary", the sweep of two-component columns around their mixture's critical point
 // (tests/experiments/BinaryContactSweep.h): GOC, the experiment's contact, every row's zone and
-// saturation pressure, and ELEV ... STOP against the textbook column. The contacts lie a few
-// centimetres deep of the textbook's, more the farther the sample lies above the critical
-// pressure: across the band where the saturated phases cannot be told apart the crossing is
-// the zero of a straight line, and a binary's phases part as the square root of the distance.
+// saturation pressure, and ELEV ... STOP against the textbook column. The contacts lie up to
+// some centimetres deep of the textbook's, more the farther the sample lies above the critical
+// pressure: the band where the saturated phases cannot be told apart grows to tens of metres
+// there, and the crossing is the zero of a straight line across it.
 // BINSWEEP_ONLY=name runs one binary, BINSWEEP_ROWS=1 prints every row.
 //
 // With "pure", the sweep of one-component columns near their critical temperature
