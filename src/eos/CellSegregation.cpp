@@ -104,10 +104,13 @@ ContactReading readContact(PVTCell& cell, EOSolver& s, int& sign, ColumnPoint& p
   point.moles.assign(cell.feed->moles, cell.feed->moles + cell.n);
 
   ErrorList& errors = *cell.errorList;
-  auto quietSaturation = [&](int kind) {
+  auto search = [&](int kind) {
     errors.acceptWarnings = false;
     errors.acceptErrors = false;
     return s.saturationPressure(kind);
+  };
+  auto quietSaturation = [&](int kind) {
+    return point.state <= 1 ? cell.saturationOfOnePhase(kind, point.P, search) : search(kind);
   };
   bool found = quietSaturation(sign);
   double Psat = cell.pressure.value;

@@ -8,6 +8,7 @@
 // mixtures and the message list are shared with the owner (the workspace, or a process stage).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,15 @@ public:
   // critical point: the sum of |y_i - x_i| over the components the feed holds. A fluid of one
   // component has no such point and its phases never differ in composition: 1.
   double contactDistance() const;
+  // The saturation point of kind (+1 the saturation point, -1 the dew point) of a fluid that is
+  // one phase at the pressure P [Pa]: search runs the search of a kind from the pressure the
+  // cell holds. A search may collapse onto the fluid itself, its incipient phase the fluid, at
+  // any pressure; such an end is taken only from a search started at P, where a stand-alone
+  // search of the fluid at its state starts, and only at or below P, as the point of a fluid
+  // whose saturated phases cannot be told apart (around a crossing through a critical point).
+  // Otherwise the search runs again from P. The cell is left at the last search's end; false
+  // when neither found a point of the fluid's own.
+  bool saturationOfOnePhase(int kind, double P, const std::function<bool(int)>& search);
   // From the cell's state as the reference sample, the depth of the gas-oil contact of the
   // graded column; the cell is left at the contact. True when found, and for a reference that
   // is itself two-phase or saturated.

@@ -4,6 +4,13 @@
 #include "eos/PVTCell.h"
 #include "eos/TPzSet.h"
 
+namespace {
+
+// A saturation point this little above the fluid's pressure, relatively, is at it (2^-26).
+constexpr double ownPressureMargin = 0x1p-26;
+
+}  // namespace
+
 template <class Entry>
 bool PVTCell::runSolver(Entry&& entry) {
   if (!prepareStreams()) return false;
@@ -32,6 +39,22 @@ bool PVTCell::saturationPressure(int kind, SaturationScan scan) {
 }
 
 bool PVTCell::dewPointPressure(SaturationScan scan) { return saturationPressure(-1, scan); }
+
+bool PVTCell::saturationOfOnePhase(int kind, double P, const std::function<bool(int)>& search) {
+  auto apart = [&](bool found) { return found && contactDistance() > 0; };
+  auto atOrBelow = [&](bool found) {
+    return found && pressure.value <= P * (1 + ownPressureMargin);
+  };
+  const double start = pressure.value;
+  bool found = search(kind);
+  if (apart(found)) return true;
+  if (start != P) {
+    pressure.value = P;
+    found = search(kind);
+    if (apart(found)) return true;
+  }
+  return atOrBelow(found);
+}
 
 bool PVTCell::convergencePressure() {
   return runSolver([](EOSolver& s) { return s.convergencePressure(); });

@@ -195,23 +195,30 @@ bool PVTzGSEG::solveSaturationBracketed(PVTCell& cell, Quantity& psat, Quantity&
     cell.vapour.fraction = 1;
   };
 
-  silence(problems, keepMessages);
-  cell.setPressure(Quantity{start, P.unit});
-  bool found = cell.saturationPressure(1);
-  ++saturationSearches;
-  if (problems.level > 2) return found;
-  if (found || trivial) psat = cell.pressure;
-  if (!found && trivial) {
-    markGas();
-  } else if (!found) {
+  auto search = [&](int kind) {
     silence(problems, keepMessages);
-    cell.setPressure(P);
-    found = cell.saturationPressure(1);
     ++saturationSearches;
-    psat = cell.pressure;
-    if (!found) markGas();
+    return cell.saturationPressure(kind);
+  };
+  cell.setPressure(Quantity{start, P.unit});
+  bool found = false;
+  if (loose && P.value > 0) {
+    // One phase at the depth: a point above the depth's pressure that the search could not
+    // tell from the fluid is no saturation point of it.
+    found = cell.saturationOfOnePhase(1, P.value, search);
+  } else {
+    found = search(1);
+    if (!found && !trivial && problems.level <= 2) {
+      cell.setPressure(P);
+      found = search(1);
+    }
   }
-  if (found) {
+  if (problems.level > 2) return found;
+  // The pressure a failed search ends at is no saturation pressure: the depth has none.
+  psat = Quantity{found ? cell.pressure.value : missing, P.unit};
+  if (!found) {
+    markGas();
+  } else {
     if (phasesAlike(cell)) {
       satflag = flag;
       cell.liquid.fraction = 1 - flag;
@@ -224,13 +231,11 @@ bool PVTzGSEG::solveSaturationBracketed(PVTCell& cell, Quantity& psat, Quantity&
 
   if (found && P.value > 0 && loose && P.value * (1 + pressureMargin) < psat.value) {
     pdew.value = std::min(psat.value, pdew.value);
-    silence(problems, keepMessages);
     cell.setPressure(pdew);
-    const bool dewFound = cell.dewPointPressure();
-    ++saturationSearches;
+    const bool dewFound = search(-1) && !phasesAlike(cell);
     pdew = cell.pressure;
     if (dewFound && P.value / (1 + pressureMargin) <= pdew.value)
-      satflag = phasesAlike(cell) ? flag : clamp01(cell.vapour.fraction);
+      satflag = clamp01(cell.vapour.fraction);
   }
   satflag = satflag > 0.5 ? 1.0 : 0.0;
   if (trivial) flag = satflag;
@@ -241,11 +246,15 @@ bool PVTzGSEG::solveSaturationBracketed(PVTCell& cell, Quantity& psat, Quantity&
 double PVTzGSEG::contactFunction(PVTCell& cell, bool& found) {
   ErrorList& problems = *cell.errorList;
   const double P = cell.pressure.value;
-  problems.acceptWarnings = false;
-  problems.acceptErrors = false;
+  const bool onePhase = cell.phaseState == 0 || splitProduct(cell) <= 0;
+  auto search = [&](int kind) {
+    problems.acceptWarnings = false;
+    problems.acceptErrors = false;
+    ++saturationSearches;
+    return cell.saturationPressure(kind);
+  };
   cell.setPressure(Quantity{0, cell.pressure.unit});
-  found = cell.saturationPressure(1);
-  ++saturationSearches;
+  found = onePhase ? cell.saturationOfOnePhase(1, P, search) : search(1);
   if (!found) return noSaturation;
   // A fluid of one component is saturated at its vapour pressure from either side, and the kind
   // of point found there says nothing of its side: it is gas below that pressure and oil above,
@@ -453,6 +462,8 @@ bool PVTzGSEG::solveStageEquilibrium(EOSLab* lab, ExptData& record, const ExptDa
         break;
       case saturation:
         cell.loadState(st4);
+        // A depth without a saturation point shows none, not where its search gave up.
+        if (record.saturationPressure1 == missing) break;
         if (cell.temperature.value != st3.temperature.value) {
           cell.setTemperature(st3.temperature);
           cell.saturationPressure(1);

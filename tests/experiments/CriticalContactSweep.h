@@ -9,6 +9,7 @@
 // (tests/tools/critical_contact_sweep.cpp).
 
 #include <cmath>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,11 +30,16 @@ using namespace segtest;
 
 constexpr double referenceDepth = 3000;  // [m]
 
-// A column of oilGasBlend (FlashSupport.h).
+// A column of oilGasBlend (FlashSupport.h), or of the fluid given.
 struct ColumnCase {
   double oilShare;
-  double T, P;  // [K], [Pa] at the reference depth
+  double T, P;           // [K], [Pa] at the reference depth
+  FluidSpec fluid = {};  // none: the blend of the oil share
 };
+
+inline FluidSpec columnFluid(const ColumnCase& k) {
+  return k.fluid.z.empty() ? oilGasBlend(k.oilShare) : k.fluid;
+}
 
 // The textbook column's contact: depth [m], and whether the column turns through a critical
 // point there (else it is saturated there, a gas at its dew point above an oil at its bubble
@@ -72,7 +78,7 @@ inline bool twoPhase(const FluidSpec& f, const ColumnCase& k, double h) {
 // critical at T, bisected to a tenth of a millimetre (the critical temperature less T changes
 // sign once within the bracket).
 inline double criticalHeight(const ColumnCase& k, double hLow, double hHigh) {
-  const FluidSpec f = oilGasBlend(k.oilShare);
+  const FluidSpec f = columnFluid(k);
   double fLow = criticalExcess(f, k, hLow);
   for (int it = 0; it < 60 && std::fabs(hHigh - hLow) > 1e-4; ++it) {
     const double mid = 0.5 * (hLow + hHigh);
@@ -93,7 +99,7 @@ inline double criticalHeight(const ColumnCase& k, double hLow, double hHigh) {
 // bisected on that to a tenth of a millimetre. Not found for a reference that is not one
 // stable phase.
 inline TextbookContact columnContact(const ColumnCase& k, double reach = 1000, int points = 40) {
-  const FluidSpec f = oilGasBlend(k.oilShare);
+  const FluidSpec f = columnFluid(k);
   TextbookContact out;
   if (twoPhase(f, k, 0)) return out;
   double best = HUGE_VAL, lo = 0, hi = 0;
@@ -132,13 +138,45 @@ inline TextbookContact columnContact(const ColumnCase& k, double reach = 1000, i
   return out;
 }
 
+// The component table of a fluid, every digit of its constants and its BIPs typed in, each
+// value under its heading word.
+inline std::string componentTable(const FluidSpec& f) {
+  std::ostringstream table;
+  table.precision(17);
+  table << std::left;
+  auto cell = [&](const auto& v) { table << std::setw(26) << v; };
+  table << "  ";
+  for (const char* heading : {"COMP", "MW", "Tc K", "Pc bar", "AF"}) cell(heading);
+  table << "\n";
+  for (const Compnent& c : f.components) {
+    table << "  ";
+    cell(c.name.name());
+    for (double v : {c.mw, c.tc, c.pc / bar, c.acentric}) cell(v);
+    table << "\n";
+  }
+  if (f.kij.empty()) return table.str();
+  table << "  ";
+  cell("BIPS");
+  for (const Compnent& c : f.components) cell(c.name.name());
+  table << "\n";
+  for (std::size_t i = 0; i < f.components.size(); ++i) {
+    table << "  ";
+    cell(f.components[i].name.name());
+    for (double kij : f.kij[i]) cell(kij);
+    table << "\n";
+  }
+  return table.str();
+}
+
 // The deck of the column's fluid at its reference: the components of the nine-component table
-// (those of oilGasBlend), feed and conditions.
+// (those of oilGasBlend) or of the fluid given, feed and conditions.
 inline std::string columnDeck(const ColumnCase& k) {
   std::ostringstream deck;
   deck.precision(17);
-  deck << "CHAR FLUID\n" << mlvtest::nineComponentTable << "END\nMIX FEED";
-  for (double z : oilGasBlend(k.oilShare).z) deck << " " << z;
+  deck << "CHAR FLUID\n"
+       << (k.fluid.z.empty() ? mlvtest::nineComponentTable : componentTable(k.fluid))
+       << "END\nMIX FEED";
+  for (double z : columnFluid(k).z) deck << " " << z;
   deck << "\nTEMP " << k.T << " K\nPRES " << k.P / bar << " bar\nDEPTH " << referenceDepth
        << " m\n";
   return deck.str();

@@ -6,11 +6,20 @@
 // GOC and of the segregation experiment from the textbook contact, and of ELEV ... STOP from
 // GOC's contact (within 0.05 m); exit status 1 when one exceeds its tolerance.
 //
+// With "binary", the sweep of two-component columns around their mixture's critical point
+// (tests/experiments/BinaryContactSweep.h): GOC, the experiment's contact, every row's zone and
+// saturation pressure, and ELEV ... STOP against the textbook column. The contacts lie up to
+// some centimetres deep of the textbook's, more the farther the sample lies above the critical
+// pressure: the band where the saturated phases cannot be told apart grows to tens of metres
+// there, and the crossing is the zero of a straight line across it.
+// BINSWEEP_ONLY=name runs one binary, BINSWEEP_ROWS=1 prints every row.
+//
 // With "pure", the sweep of one-component columns near their critical temperature
 // (tests/experiments/PureContactSweep.h): the experiment's contact against the hydrostatic
 // integration, every row's zone, and ELEV ... STOP to every row.
 //
 //   critical_contact_sweep [tolerance [share step]]   (default 0.5 m and 0.01)
+//   critical_contact_sweep binary [tolerance]         (default 0.2 m)
 //   critical_contact_sweep pure [tolerance]           (default 0.01 m)
 
 #include <algorithm>
@@ -18,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../experiments/BinaryContactSweep.h"
 #include "../experiments/CriticalContactSweep.h"
 #include "../experiments/PureContactSweep.h"
 #include "../workspace/LibraryComponents.h"
@@ -53,21 +63,68 @@ int pureSweep(double tolerance) {
   return failures == 0 ? 0 : 1;
 }
 
+int binarySweep(double tolerance) {
+  double largest[3] = {};  // GOC, SEG, STOP
+  int cases = 0, failures = 0, rows = 0, wrongZones = 0, wrongSaturations = 0;
+  const char* only = std::getenv("BINSWEEP_ONLY");
+  for (const binsweep::BinaryCase& b : binsweep::binaryCases(
+           binsweep::binaries(), {-8, -5, -2, -1, 1, 2, 5, 8}, {5, 20, 60})) {
+    if (only && b.name != only) continue;
+    const binsweep::BinaryOutcome o = binsweep::sweepBinary(b.column);
+    if (!o.expected.found) {
+      std::printf("     %-8s Tc%+3.0f K Pc%+3.0f bar: no textbook contact within reach\n",
+                  b.name.c_str(), b.dT, b.dP / bar);
+      continue;
+    }
+    const double d[3] = {o.goc, o.seg, o.stop};
+    bool bad = o.wrongZones > 0 || o.wrongSaturations > 0;
+    for (int j = 0; j < 3; ++j) {
+      bad = bad || !(std::fabs(d[j]) <= tolerance);
+      largest[j] = std::isnan(d[j]) || std::isnan(largest[j]) ? std::nan("")
+                                                              : std::max(largest[j], std::fabs(d[j]));
+    }
+    ++cases;
+    failures += bad;
+    rows += o.rows;
+    wrongZones += o.wrongZones;
+    wrongSaturations += o.wrongSaturations;
+    std::printf("%s %-8s Tc%+3.0f K Pc%+3.0f bar: %s contact %10.3f m, GOC %+9.4f, SEG %+9.4f, "
+                "STOP %9.4f, zones wrong %d, saturation pressures wrong %d of %d\n",
+                bad ? "FAIL" : "    ", b.name.c_str(), b.dT, b.dP / bar,
+                o.expected.critical ? "critical " : "saturated", o.expected.depth, d[0], d[1],
+                d[2], o.wrongZones, o.wrongSaturations, o.rows);
+    std::fflush(stdout);
+  }
+  std::printf("%d two-component columns: largest difference GOC %.3g m, SEG %.3g m, STOP %.3g m; "
+              "%d of %d rows in the wrong zone, %d with a wrong saturation pressure\n",
+              cases, largest[0], largest[1], largest[2], wrongZones, rows, wrongSaturations);
+  std::printf("%d beyond %.3g m or with a wrong row\n", failures, tolerance);
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "pure") == 0) {
-    const double tolerance = argc > 2 ? std::atof(argv[2]) : 0.01;
+  // A named sweep and its tolerance [m].
+  const struct {
+    const char* name;
+    double tolerance;
+    int (*run)(double);
+  } named[] = {{"pure", 0.01, pureSweep}, {"binary", 0.2, binarySweep}};
+  for (const auto& sweep : named) {
+    if (argc < 2 || std::strcmp(argv[1], sweep.name) != 0) continue;
+    const double tolerance = argc > 2 ? std::atof(argv[2]) : sweep.tolerance;
     if (!(tolerance > 0)) {
-      std::fprintf(stderr, "usage: critical_contact_sweep pure [tolerance]\n");
+      std::fprintf(stderr, "usage: critical_contact_sweep %s [tolerance]\n", sweep.name);
       return 2;
     }
-    return pureSweep(tolerance);
+    return sweep.run(tolerance);
   }
   const double tolerance = argc > 1 ? std::atof(argv[1]) : 0.5;
   const double shareStep = argc > 2 ? std::atof(argv[2]) : 0.01;
   if (!(tolerance > 0) || !(shareStep > 0)) {
     std::fprintf(stderr, "usage: critical_contact_sweep [tolerance [share step]]\n"
+                         "       critical_contact_sweep binary [tolerance]\n"
                          "       critical_contact_sweep pure [tolerance]\n");
     return 2;
   }
