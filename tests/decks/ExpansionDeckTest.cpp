@@ -211,9 +211,9 @@ TEST(ExpansionDeck, TheLiquidAboveItsBubblePointBesideACarbonDioxideRichLiquid) 
       "  COMP  MW        Tc K      Pc bar   AF\n"
       "  CO2\n  C1\n  C2\n  C3\n  N-C4\n  N-C5\n  N-C7\n  N-C10\n  N-C16\n  N-C20\n"
       "  PSH2  520.0     920.0     9.0      1.30\n"
-      "  BIPS  CO2\n"
-      "  C1 0.12\n  C2 0.12\n  C3 0.12\n  N-C4 0.12\n  N-C5 0.12\n  N-C7 0.12\n"
-      "  N-C10 0.12\n  N-C16 0.12\n  N-C20 0.12\n  PSH2 0.12\n"
+      "  BIPS   CO2\n"
+      "  C1     0.12\n  C2     0.12\n  C3     0.12\n  N-C4   0.12\n  N-C5   0.12\n"
+      "  N-C7   0.12\n  N-C10  0.12\n  N-C16  0.12\n  N-C20  0.12\n  PSH2   0.12\n"
       "END\nEND\n"
       "MIX FEED 0.55 0.045 0.0225 0.0225 0.018 0.018 0.036 0.063 0.081 0.072 0.072\n";
   const std::string cce =
@@ -236,7 +236,7 @@ TEST(ExpansionDeck, TheLiquidAboveItsBubblePointBesideACarbonDioxideRichLiquid) 
     int above = 0, below = 0;
     for (int stage = 1; stage <= 10; ++stage) {
       char start[16];
-      std::snprintf(start, sizeof start, "\n%3d  ", stage);
+      std::snprintf(start, sizeof start, "\n%4d  ", stage);
       const std::size_t row = run.report.find(start, at);
       ASSERT_NE(row, std::string::npos) << run.report;
       std::istringstream fields(

@@ -116,9 +116,10 @@ TEST(FlashAfterAnotherState, ReachesTheLowestSplitAndMarksAThirdPhaseAsAFreshCel
 // K-values is, and a split that its test shows unstable is searched further. The cases, from
 // the default policies before: a fresh cell's split that was a local minimum (V 0.031 of a
 // vapour of carbon dioxide and methane where a liquid rich in carbon dioxide is 0.388 of the
-// lowest split, 0.026 RT lower); a split from the state before shown unstable that stood
-// unsearched when the search from the feed came back with it (V 0.022602 for 0.775777, no
-// third-phase message); the lowest split of a fresh cell whose third phase went unreported.
+// lowest split, 0.026 RT lower), and another of hydrogen sulphide (V 0.0727 for 0.7199); a
+// split from the state before shown unstable that stood unsearched when the search from the
+// feed came back with it (V 0.022602 for 0.775777, no third-phase message); the lowest split
+// of a fresh cell whose third phase went unreported.
 TEST(FlashAtDefaultPolicies, ReachesTheLowestSplitAndMarksAThirdPhaseExactlyWhereOneIs) {
   struct Case {
     const char* name;
@@ -128,8 +129,13 @@ TEST(FlashAtDefaultPolicies, ReachesTheLowestSplitAndMarksAThirdPhaseExactlyWher
   const Case cases[] = {
       {"CO2 65 % over an oil, a fresh cell",
        [] { return acidGasOverOil(carbonDioxide, 0.65, 0.12, false); }, 0, 0, 256.087, 39.636},
+      {"H2S 50 % over an oil, a fresh cell",
+       [] { return acidGasOverOil(hydrogenSulphide, 0.50, 0.09, false); }, 0, 0, 230,
+       12.3842299},
       {"less CO2 over an oil, a split from the state before shown unstable",
        leanCarbonDioxideOil, 248.261, 21.938, 232.609, 21.938},
+      {"CO2 65 % over an oil at a reservoir temperature, the lowest split of a fresh cell",
+       [] { return acidGasOverOil(carbonDioxide, 0.65, 0.12, false); }, 0, 0, 292, 71.8661965},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
