@@ -345,7 +345,7 @@ inline SweepTally flashEachAlone(const std::string& name, const FluidSpec& fluid
 inline SweepTally flashAlongPressures(const std::string& name, const FluidSpec& fluidSpec,
                                       std::vector<SweepState> states, bool descending,
                                       int test1 = 1) {
-  std::stable_sort(states.begin(), states.end(), [&](const SweepState& a, const SweepState& b) {
+  std::sort(states.begin(), states.end(), [&](const SweepState& a, const SweepState& b) {
     if (a.T != b.T) return a.T < b.T;
     return descending ? a.P > b.P : a.P < b.P;
   });
