@@ -306,25 +306,34 @@ inline void compare(const std::string& name, const SweepState& s, const FlashCel
   tally.failures.push_back(line);
 }
 
-// The states flashed in a random order (from the seed) on one cell under the default policies.
-inline SweepTally flashInRandomOrder(const std::string& name, const FluidSpec& fluidSpec,
-                                     std::vector<SweepState> states, unsigned seed) {
-  std::mt19937 random(seed);
-  std::shuffle(states.begin(), states.end(), random);
+// The states flashed in their order on one cell, with TEST1 the cell's policy; where the
+// reference has three phases, with countFresh, also in a fresh cell of their own.
+inline SweepTally flashInOrder(const std::string& name, const FluidSpec& fluidSpec,
+                               const std::vector<SweepState>& states, int test1 = 1,
+                               bool countFresh = false) {
   FlashCell c(fluidSpec);
+  c.cell.TEST1 = test1;
   SweepTally tally;
   const SweepState* before = nullptr;
   for (const SweepState& s : states) {
     c.flash(s.T, s.P);
     compare(name, s, c, tally, before);
     before = &s;
-    if (s.reference.phases == 3) {
+    if (countFresh && s.reference.phases == 3) {
       FlashCell fresh(fluidSpec);
       fresh.flash(s.T, s.P);
       if (fresh.cell.phaseState == 3) ++tally.freshFlagged;
     }
   }
   return tally;
+}
+
+// The states flashed in a random order (from the seed) on one cell under the default policies.
+inline SweepTally flashInRandomOrder(const std::string& name, const FluidSpec& fluidSpec,
+                                     std::vector<SweepState> states, unsigned seed) {
+  std::mt19937 random(seed);
+  std::shuffle(states.begin(), states.end(), random);
+  return flashInOrder(name, fluidSpec, states, 1, true);
 }
 
 // Each state flashed in a cell of its own.
@@ -349,16 +358,7 @@ inline SweepTally flashAlongPressures(const std::string& name, const FluidSpec& 
     if (a.T != b.T) return a.T < b.T;
     return descending ? a.P > b.P : a.P < b.P;
   });
-  FlashCell c(fluidSpec);
-  c.cell.TEST1 = test1;
-  SweepTally tally;
-  const SweepState* before = nullptr;
-  for (const SweepState& s : states) {
-    c.flash(s.T, s.P);
-    compare(name, s, c, tally, before);
-    before = &s;
-  }
-  return tally;
+  return flashInOrder(name, fluidSpec, states, test1);
 }
 
 // The fluid with its feed z.
