@@ -70,7 +70,8 @@ bool belowPseudoCritical(PVTCell& cell) {
 // what the saturation state it continues from makes it. A negative flash labels its single
 // phase by the side of its split, whose phases are named by mass density: beside a denser
 // carbon dioxide rich liquid the oil is that split's vapour. Above the last two-phase pressure
-// that side tells nothing, and the saturation state decides there too.
+// that side tells nothing, and the saturation state decides there too (where the side already
+// agrees, the negative flash keeps its own fractions).
 void labelOnePhase(PVTCell& cell, const SplitLabel& label) {
   if (cell.pressure.value < label.pressure) return;
   if (cell.phaseState == 0 ? belowPseudoCritical(cell)
