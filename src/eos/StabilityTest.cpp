@@ -18,6 +18,18 @@ namespace {
 constexpr double acceptanceFactor = 0.05;
 constexpr double newtonSpreadGrowth = 20;
 
+// Near the tested phase itself the distance of a trial is half the ideal-solution measure
+// beta = sum (w - z) ln(w / z), which vanishes there; a trial that close, with its distance
+// still positive and within a fifth of half beta, is in the neighbourhood where the tested phase
+// is the only stationary point ahead (Michelsen's test) and can end nowhere else.
+constexpr double nearTestedPhase = 1e-3;
+constexpr double quadraticRatioTolerance = 0.2;
+
+bool headsForTestedPhase(double tpd, double tpdTol, double beta) {
+  return tpd > tpdTol && beta < nearTestedPhase &&
+         std::fabs(2 * tpd / beta - 1) < quadraticRatioTolerance;
+}
+
 // Takes the first set bit of mask in the given order, clearing it and every bit listed before
 // it. 0 when no listed bit is set (the mask is then emptied).
 std::int32_t takeBit(std::int32_t& mask, const std::int32_t* order, int count) {
@@ -125,6 +137,8 @@ bool TwoPhaseFlash::stabilityTest(SolverPhase& testedPhase, SolverPhase& secondP
       }
       const double lnS = S > 0.5 ? std::log1p(excess) : std::log(S);
       for (int i = 0; i < n; ++i) w[i] /= S;
+      double beta = 0;
+      for (int i = 0; i < n; ++i) beta += (w[i] - z[i]) * (t[i] - lnS);
       if (count == 0) {
         for (int i = 0; i < n; ++i) t[i] -= lnS;
       } else {
@@ -176,6 +190,11 @@ bool TwoPhaseFlash::stabilityTest(SolverPhase& testedPhase, SolverPhase& secondP
                                eos.getRootError(*tested->cParms);
         tpdTol = gibbsScale * (R + sumMu);
         converged = dmax <= convTol;
+        if (!converged && !(prev < 0) && headsForTestedPhase(tpd, tpdTol, beta) &&
+            code * tested->record.rootCode >= -1) {
+          trivialPoint = true;
+          tpd = 0;
+        }
       }
     }
 

@@ -174,16 +174,24 @@ void TwoPhaseFlash::splitPhases() {
   }
 
   SplitResult result = searchSplit(usable);
-  // K-values that another state left prove nothing of this one: a split from them may be a
-  // local minimum of the Gibbs energy, so it stands only when the tangent-plane test at its
-  // phases finds nothing lower. Where it does, the split is searched again as a fresh cell
-  // searches it, and the lower of the two is kept.
-  if (result.carried && result.positive() && s.TEST2 > 0) {
-    if (!splitIsStable()) result = searchAgainFromFeed(result);
-  }
-  if (result.positive() && s.effectiveTest2 == 3)
-    checkThirdPhase(result.G, result.Gtol);
+  if (result.positive()) result = settleOnLowestSplit(result);
   finishSplit(result.split && result.tried);
+}
+
+TwoPhaseFlash::SplitResult TwoPhaseFlash::settleOnLowestSplit(SplitResult result) {
+  // A split converges on a local minimum of the Gibbs energy as readily from the feed's first
+  // negative trial as from K-values another state left, so under any testing policy it stands
+  // only when the tangent-plane test at its phases finds nothing lower. One from carried
+  // K-values is searched again as a fresh cell searches it, and the lower kept; whichever
+  // stands, the third-phase check then tries the splits the test suggests, and reports a third
+  // phase only where the lowest split found is itself unstable.
+  if (s.TEST2 > 0 && s.effectiveTest2 != 3) {
+    if (splitIsStable()) return result;
+    if (result.carried) result = searchAgainFromFeed(result);
+    raiseEffectiveLevels();
+  }
+  if (result.positive() && s.effectiveTest2 == 3) checkThirdPhase(result.G, result.Gtol);
+  return result;
 }
 
 void TwoPhaseFlash::resetEffectiveLevels() {
@@ -271,13 +279,10 @@ TwoPhaseFlash::SplitResult TwoPhaseFlash::searchAgainFromFeed(const SplitResult&
   if (fresh.positive() &&
       !(carriedResult.G - fresh.G < -(carriedResult.Gtol + fresh.Gtol)))
     return fresh;
-  // The split from the K-values is the lower: its phase test found a third phase, which the
-  // third-phase check reports after trying the splits it suggests.
   carried.restore(s);
   SplitResult r = carriedResult;
   r.split = splitTwoPhase(&r.G, &r.Gtol);
   r.LV = s.liquid.record.fraction * s.vapour.record.fraction;
-  raiseEffectiveLevels();
   return r;
 }
 

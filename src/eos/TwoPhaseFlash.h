@@ -118,6 +118,9 @@ public:
   // The split from the start (usable: the K-values in ln K; else the feed's stability test),
   // retried from the stability test as the policies say.
   SplitResult searchSplit(bool usable);
+  // The lowest split the policies find from a positive split: tested, searched again and
+  // checked for a third phase as they say.
+  SplitResult settleOnLowestSplit(SplitResult result);
   // Whether the tangent-plane test at the split's phases finds no lower state.
   bool splitIsStable();
   // The split searched again from the feed's stability test, against the split from the

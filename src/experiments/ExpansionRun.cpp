@@ -67,9 +67,16 @@ bool belowPseudoCritical(PVTCell& cell) {
 // the pseudo-critical temperature, and below the last two-phase pressure, where the fluid has
 // left its two-phase region on the gas side. Elsewhere the one root only compares the volume
 // with a pseudo-critical one, which calls a dense gas condensate a liquid: there the phase is
-// what the saturation state it continues from makes it.
+// what the saturation state it continues from makes it. A negative flash labels its single
+// phase by the side of its split, whose phases are named by mass density: beside a denser
+// carbon dioxide rich liquid the oil is that split's vapour. Above the last two-phase pressure
+// that side tells nothing, and the saturation state decides there too (where the side already
+// agrees, the negative flash keeps its own fractions).
 void labelOnePhase(PVTCell& cell, const SplitLabel& label) {
-  if (cell.pressure.value < label.pressure || belowPseudoCritical(cell)) return;
+  if (cell.pressure.value < label.pressure) return;
+  if (cell.phaseState == 0 ? belowPseudoCritical(cell)
+                           : vapourLikeFlag(cell) == label.vapourLike)
+    return;
   cell.liquid.fraction = 1 - label.vapourLike;
   cell.vapour.fraction = label.vapourLike;
 }
@@ -290,10 +297,8 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
   if (search && P0.value > 0) {
     cell.setPressure(P0);
     cell.flash();
-    if (cell.phaseState == 0)
-      labelOnePhase(cell, label);
-    else
-      savedLnK = cell.lnK;
+    if (!twoPhases(cell)) labelOnePhase(cell, label);
+    if (cell.phaseState != 0) savedLnK = cell.lnK;
   }
   P0 = cell.pressure;
   stagePressure = cell.pressure;
@@ -387,7 +392,7 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
     if (cell.phaseState != 0) savedLnK = cell.lnK;
     if (twoPhases(cell))
       takeLabel(cell, label);
-    else if (cell.phaseState == 0)
+    else
       labelOnePhase(cell, label);
 
     record.moles1 = currentMoles;

@@ -3,6 +3,7 @@
 // texts and exit status.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +199,64 @@ TEST(ExpansionDeck, ViscositiesOfTheStage) {
   EXPECT_GT(gas, 0.0);
   EXPECT_GT(liquid, whole);
   EXPECT_GT(whole, gas);
+}
+
+// 55 % carbon dioxide over a live oil (0.12 between carbon dioxide and every hydrocarbon):
+// above its bubble point the flash is a negative flash beside a denser liquid rich in carbon
+// dioxide, whose split names the oil its vapour by mass density. Every stage above the bubble
+// point is the liquid all the same, whatever the policy; every stage below it two phases.
+TEST(ExpansionDeck, TheLiquidAboveItsBubblePointBesideACarbonDioxideRichLiquid) {
+  const std::string fluid =
+      "CHAR FL\n"
+      "  COMP  MW        Tc K      Pc bar   AF\n"
+      "  CO2\n  C1\n  C2\n  C3\n  N-C4\n  N-C5\n  N-C7\n  N-C10\n  N-C16\n  N-C20\n"
+      "  PSH2  520.0     920.0     9.0      1.30\n"
+      "  BIPS   CO2\n"
+      "  C1     0.12\n  C2     0.12\n  C3     0.12\n  N-C4   0.12\n  N-C5   0.12\n"
+      "  N-C7   0.12\n  N-C10  0.12\n  N-C16  0.12\n  N-C20  0.12\n  PSH2   0.12\n"
+      "END\nEND\n"
+      "MIX FEED 0.55 0.045 0.0225 0.0225 0.018 0.018 0.036 0.063 0.081 0.072 0.072\n";
+  const std::string cce =
+      "PRES 200 bar\n"
+      "CCE\n"
+      "  SATP 60 bar\n"
+      "  P     LVF   GMF\n"
+      "  bar\n"
+      "  200\n  150\n  100\n  90\n  80\n  70\n  60\n  50\n  40\n  30\n"
+      "END\n";
+  for (const char* conditions : {"TEMP 280 K\n", "TEMP 305 K\n", "TEMP 305 K\nSTAB ON\n",
+                                 "TEMP 310 K\n"}) {
+    SCOPED_TRACE(conditions);
+    const DeckRun run(fluid + conditions + cce);
+    EXPECT_EQ(run.status, 0) << run.report;
+    const std::string bubble = "Calc. Bubble Point Pressure =";
+    const std::size_t at = run.report.find(bubble);
+    ASSERT_NE(at, std::string::npos) << run.report;
+    const double bubblePoint = std::stod(run.report.substr(at + bubble.size()));
+    int above = 0, below = 0;
+    for (int stage = 1; stage <= 10; ++stage) {
+      char start[16];
+      std::snprintf(start, sizeof start, "\n%4d  ", stage);
+      const std::size_t row = run.report.find(start, at);
+      ASSERT_NE(row, std::string::npos) << run.report;
+      std::istringstream fields(
+          run.report.substr(row + 1, run.report.find('\n', row + 1) - row - 1));
+      int number = 0;
+      double pressure = 0, liquidVolume = 0, gasMoles = 0;
+      ASSERT_TRUE(fields >> number >> pressure >> liquidVolume >> gasMoles) << run.report;
+      if (pressure > bubblePoint) {
+        ++above;
+        EXPECT_EQ(gasMoles, 0.0) << "stage " << stage << " at " << pressure << " bar";
+        EXPECT_EQ(liquidVolume, 1.0) << "stage " << stage << " at " << pressure << " bar";
+      } else {
+        ++below;
+        EXPECT_GT(gasMoles, 0.0) << "stage " << stage;
+        EXPECT_LT(gasMoles, 1.0) << "stage " << stage;
+      }
+    }
+    EXPECT_GE(above, 3);
+    EXPECT_GE(below, 2);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FlashSupport.h"
@@ -72,6 +73,37 @@ inline FluidSpec carbonDioxideLiveOil(double co2 = 0.60) {
   return f;
 }
 
+// Constants of the usual property tables, and a heavy pseudo-component.
+inline constexpr PureData hydrogenSulphide{"H2S", 34.082, 373.4, 89.63 * bar, 0.09};
+inline constexpr PureData pentane{"NC5", 72.15, 469.7, 33.7 * bar, 0.252};
+inline constexpr PureData heptane{"NC7", 100.204, 540.2, 27.4 * bar, 0.35};
+inline constexpr PureData hexadecane{"NC16", 226.446, 723.0, 14.0 * bar, 0.718};
+inline constexpr PureData eicosaneOfTables{"NC20", 282.554, 768.0, 10.7 * bar, 0.865};
+inline constexpr PureData heavyPseudo{"PSH2", 520.0, 920.0, 9.0 * bar, 1.30};
+
+// An acid gas (carbon dioxide or hydrogen sulphide) with share gas over an oil of components to
+// eicosane and a heavy pseudo-component (the oil keeps its proportions), kij between the gas
+// and every hydrocarbon. The dead oil has methane and propane as its only light ends; the live
+// oil every light end to pentane.
+inline FluidSpec acidGasOverOil(const PureData& acid, double gas, double kij, bool live) {
+  FluidSpec f = live ? fluidOf({acid, methane, ethane, propane, butane, pentane, heptane, decane,
+                                hexadecane, eicosaneOfTables, heavyPseudo})
+                     : fluidOf({acid, methane, propane, decane, hexadecane, eicosaneOfTables,
+                                heavyPseudo});
+  const std::vector<double> oil =
+      live ? std::vector<double>{0.045, 0.0225, 0.0225, 0.018, 0.018, 0.036, 0.063, 0.081, 0.072,
+                                 0.072}
+           : std::vector<double>{0.10, 0.05, 0.06, 0.05, 0.05, 0.04};
+  double total = 0;
+  for (const double share : oil) total += share;
+  f.z = {gas};
+  for (const double share : oil) f.z.push_back(share / total * (1 - gas));
+  const std::size_t n = f.z.size();
+  f.kij.assign(n, std::vector<double>(n, 0.0));
+  for (std::size_t j = 1; j < n; ++j) f.kij[0][j] = f.kij[j][0] = kij;
+  return f;
+}
+
 struct SweepFluid {
   const char* name;
   FluidSpec (*make)();
@@ -98,6 +130,18 @@ inline const SweepFluid carbonDioxideFluids[] = {
     {"CO2 50 % and live oil", [] { return carbonDioxideLiveOil(0.50); }},
 };
 
+// Acid gas over oils where a liquid rich in the gas can stand beside the oil: carbon dioxide
+// from 45 to 75 %, hydrogen sulphide 50 %, and the lean carbon dioxide fluid whose splits from
+// another state's K-values could stand unstable.
+inline const SweepFluid acidGasFluids[] = {
+    {"CO2 65 % over an oil", [] { return acidGasOverOil(carbonDioxide, 0.65, 0.12, false); }},
+    {"CO2 45 % over an oil", [] { return acidGasOverOil(carbonDioxide, 0.45, 0.12, false); }},
+    {"CO2 55 % over a live oil", [] { return acidGasOverOil(carbonDioxide, 0.55, 0.12, true); }},
+    {"CO2 75 % over a live oil", [] { return acidGasOverOil(carbonDioxide, 0.75, 0.12, true); }},
+    {"H2S 50 % over an oil", [] { return acidGasOverOil(hydrogenSulphide, 0.50, 0.09, false); }},
+    {"less carbon dioxide and oil", leanCarbonDioxideOil},
+};
+
 // The range every fluid is swept over, and the corner of two liquids of the carbon dioxide
 // system.
 inline constexpr double sweepTlow = 250, sweepThigh = 500;                // K
@@ -107,6 +151,13 @@ inline constexpr double liquidsPlow = 44 * bar, liquidsPhigh = 68 * bar;  // Pa
 // The range of the carbon dioxide rich fluids.
 inline constexpr double carbonDioxideTlow = 250, carbonDioxideThigh = 310;  // K
 inline constexpr double carbonDioxidePlow = 5 * bar, carbonDioxidePhigh = 150 * bar;  // Pa
+
+// The acid gas fluids at low temperatures, and at reservoir temperatures near carbon dioxide's
+// vapour pressure, where a heavy oil rich in it has a narrow band of three phases.
+inline constexpr double acidGasTlow = 230, acidGasThigh = 290;                // K
+inline constexpr double acidGasPlow = 5 * bar, acidGasPhigh = 150 * bar;      // Pa
+inline constexpr double reservoirTlow = 292, reservoirThigh = 310;            // K
+inline constexpr double reservoirPlow = 40 * bar, reservoirPhigh = 120 * bar;  // Pa
 
 // Whether the textbook test finds the feed unstable at T, P.
 inline bool unstable(const FluidSpec& fluidSpec, double T, double P) {
@@ -255,25 +306,34 @@ inline void compare(const std::string& name, const SweepState& s, const FlashCel
   tally.failures.push_back(line);
 }
 
-// The states flashed in a random order (from the seed) on one cell under the default policies.
-inline SweepTally flashInRandomOrder(const std::string& name, const FluidSpec& fluidSpec,
-                                     std::vector<SweepState> states, unsigned seed) {
-  std::mt19937 random(seed);
-  std::shuffle(states.begin(), states.end(), random);
+// The states flashed in their order on one cell, with TEST1 the cell's policy; where the
+// reference has three phases, with countFresh, also in a fresh cell of their own.
+inline SweepTally flashInOrder(const std::string& name, const FluidSpec& fluidSpec,
+                               const std::vector<SweepState>& states, int test1 = 1,
+                               bool countFresh = false) {
   FlashCell c(fluidSpec);
+  c.cell.TEST1 = test1;
   SweepTally tally;
   const SweepState* before = nullptr;
   for (const SweepState& s : states) {
     c.flash(s.T, s.P);
     compare(name, s, c, tally, before);
     before = &s;
-    if (s.reference.phases == 3) {
+    if (countFresh && s.reference.phases == 3) {
       FlashCell fresh(fluidSpec);
       fresh.flash(s.T, s.P);
       if (fresh.cell.phaseState == 3) ++tally.freshFlagged;
     }
   }
   return tally;
+}
+
+// The states flashed in a random order (from the seed) on one cell under the default policies.
+inline SweepTally flashInRandomOrder(const std::string& name, const FluidSpec& fluidSpec,
+                                     std::vector<SweepState> states, unsigned seed) {
+  std::mt19937 random(seed);
+  std::shuffle(states.begin(), states.end(), random);
+  return flashInOrder(name, fluidSpec, states, 1, true);
 }
 
 // Each state flashed in a cell of its own.
@@ -284,6 +344,81 @@ inline SweepTally flashEachAlone(const std::string& name, const FluidSpec& fluid
     FlashCell c(fluidSpec);
     c.flash(s.T, s.P);
     compare(name, s, c, tally);
+  }
+  return tally;
+}
+
+// The states flashed on one cell along pressure paths, as a pressure scan or an expansion steps:
+// temperature by temperature from the lowest pressure up, or from the highest down. TEST1 is the
+// cell's policy (an expansion raises it to 2).
+inline SweepTally flashAlongPressures(const std::string& name, const FluidSpec& fluidSpec,
+                                      std::vector<SweepState> states, bool descending,
+                                      int test1 = 1) {
+  std::sort(states.begin(), states.end(), [&](const SweepState& a, const SweepState& b) {
+    if (a.T != b.T) return a.T < b.T;
+    return descending ? a.P > b.P : a.P < b.P;
+  });
+  return flashInOrder(name, fluidSpec, states, test1);
+}
+
+// The fluid with its feed z.
+inline FluidSpec withFeed(FluidSpec f, std::vector<double> z) {
+  f.z = std::move(z);
+  return f;
+}
+
+// Swelling at constant temperature and pressure: the oil of the fluid (its feed without the
+// first component) with growing shares of the first component, on one cell in that order, at
+// each of the temperatures and pressures given.
+inline SweepTally swellingPaths(const std::string& name, const FluidSpec& fluidSpec,
+                                const std::vector<std::pair<double, double>>& conditions,
+                                int shares) {
+  SweepTally tally;
+  for (const auto& [T, P] : conditions) {
+    FlashCell c(fluidSpec);
+    const SweepState* before = nullptr;
+    SweepState last{};
+    for (int k = 0; k < shares; ++k) {
+      const double gas = 0.9 * k / (shares - 1.0);
+      std::vector<double> z = fluidSpec.z;
+      const double oil = 1 - z[0];
+      z[0] = gas;
+      for (std::size_t i = 1; i < z.size(); ++i) z[i] *= (1 - gas) / oil;
+      const FluidSpec f = withFeed(fluidSpec, z);
+      const SweepState s{T, P, textbookEquilibrium(f, T, P)};
+      c.setFeed(z);
+      c.flash(T, P);
+      char label[120];
+      std::snprintf(label, sizeof label, "%s swollen to %.3f", name.c_str(), gas);
+      compare(label, s, c, tally, before);
+      last = s;
+      before = &last;
+    }
+  }
+  return tally;
+}
+
+// A separator train: the fluid flashed at a first stage, then the denser phase of the lowest
+// split of two (the reference's) at each later stage in turn, on one cell, so that each stage is
+// judged on its own feed. The first stage at each temperature and pressure given.
+inline SweepTally separatorTrains(const std::string& name, const FluidSpec& fluidSpec,
+                                  const std::vector<std::pair<double, double>>& firstStages) {
+  const std::pair<double, double> laterStages[] = {{290, 5 * bar}, {288.71, 1.01325 * bar}};
+  SweepTally tally;
+  FlashCell c(fluidSpec);
+  for (const auto& first : firstStages) {
+    std::vector<double> z = fluidSpec.z;
+    for (int stage = 0; stage < 3; ++stage) {
+      const auto [T, P] = stage == 0 ? first : laterStages[stage - 1];
+      const SweepState s{T, P, textbookEquilibrium(withFeed(fluidSpec, z), T, P)};
+      c.setFeed(z);
+      c.flash(T, P);
+      char label[120];
+      std::snprintf(label, sizeof label, "%s, stage %d", name.c_str(), stage + 1);
+      compare(label, s, c, tally);
+      if (s.reference.phases < 2) break;
+      z = s.reference.split.x;
+    }
   }
   return tally;
 }

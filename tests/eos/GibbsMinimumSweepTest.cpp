@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "GibbsMinimumSweep.h"
 
@@ -66,4 +68,30 @@ TEST(GibbsMinimumSweep, CarbonDioxideRichFluidInShuffledOrdersReachesTheLowestSp
     EXPECT_EQ(t.lowestSplit, t.threePhase) << f.name;
     EXPECT_GT(t.threePhase, 0) << f.name;
   }
+}
+
+// Carbon dioxide over an oil at low temperatures, where a liquid rich in it stands beside the
+// oil: each state in a fresh cell, along a pressure path down as an expansion steps, swelling
+// with the gas and a separator train's stages. Every state on the lowest split of two phases,
+// and the third-phase mark exactly where that split is unstable.
+TEST(GibbsMinimumSweep, AcidGasOverAnOilReachesTheLowestSplitInEveryPath) {
+  const SweepFluid& f = acidGasFluids[0];
+  const FluidSpec fluid = f.make();
+  const std::vector<SweepState> states =
+      sweepStates(fluid, acidGasTlow, acidGasThigh, 3, acidGasPlow, acidGasPhigh, 5);
+  const std::pair<double, double> conditions[] = {{256, 40 * bar}, {290, 70 * bar}};
+  const SweepTally tallies[] = {
+      flashEachAlone(f.name, fluid, states),
+      flashAlongPressures(f.name, fluid, states, true, 2),
+      swellingPaths(f.name, fluid, {std::begin(conditions), std::end(conditions)}, 7),
+      separatorTrains(f.name, fluid, {{250, 20 * bar}, {260, 40 * bar}}),
+  };
+  SweepTally all;
+  for (const SweepTally& t : tallies) {
+    expectAgreement(f.name, t);
+    EXPECT_EQ(t.flagged, t.threePhase) << f.name << ":\n" << lines(t);
+    EXPECT_EQ(t.lowestSplit, t.threePhase) << f.name << ":\n" << lines(t);
+    all.add(t);
+  }
+  EXPECT_GT(all.threePhase, 0);
 }

@@ -7,6 +7,12 @@
 // - "co2": carbon dioxide rich fluids (50-85 %, heavy pseudo-components, kij 0.08-0.15) over
 //   250-310 K and 5-150 bar, states beside every boundary (one, two and three phases) at +-0.1 %
 //   and +-1 %, each fluid in three shuffled orders on one cell.
+// - "acid": carbon dioxide (45-75 %) and hydrogen sulphide (50 %) over oils of components to
+//   eicosane and a heavy pseudo-component, at 230-290 K and 5-150 bar and at 292-310 K and
+//   40-120 bar, states beside every boundary at +-0.1 % and +-1 %: each state in a fresh cell,
+//   in three shuffled orders, along pressure paths up and down (down also as an expansion steps,
+//   TEST1 2), swelling with the gas at constant pressure, and a separator train whose first
+//   stage is at 250-270 K and 20-50 bar.
 // Prints, per fluid and order, the states compared and those that agree, the three-phase states
 // with how many the flash marked, how many it gave the lowest split of two phases and how many
 // a fresh cell marks, the compared states it marked with a third phase all the same, the states
@@ -14,8 +20,8 @@
 // state that disagrees. Exit status 1 when one does or is marked falsely, or when a three-phase
 // state is not marked or not on the lowest split.
 //
-//   gibbs_minimum_sweep [earlier|co2|all [temperatures pressures [seed...]]]
-//   (default all; earlier 26 31 seed 49; co2 30 30 seeds 1 2 3)
+//   gibbs_minimum_sweep [earlier|co2|acid|all [temperatures pressures [seed...]]]
+//   (default all; earlier 26 31 seed 49; co2 30 30 seeds 1 2 3; acid 13 16 seeds 1 2 3)
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,13 +97,53 @@ void sweepCarbonDioxide(const Grid& g, SweepTally& all) {
   }
 }
 
+void sweepAcidGas(const Grid& g, SweepTally& all) {
+  auto report = [&](const std::string& name, const SweepTally& t) {
+    print(name, t);
+    all.add(t);
+  };
+  for (const SweepFluid& f : acidGasFluids) {
+    const FluidSpec fluid = f.make();
+    const std::string name = f.name;
+    struct Range {
+      const char* name;
+      double Tlow, Thigh, Plow, Phigh;
+    };
+    const Range ranges[] = {{"cold", acidGasTlow, acidGasThigh, acidGasPlow, acidGasPhigh},
+                            {"reservoir", reservoirTlow, reservoirThigh, reservoirPlow,
+                             reservoirPhigh}};
+    for (const Range& r : ranges) {
+      const std::vector<SweepState> states =
+          sweepStates(fluid, r.Tlow, r.Thigh, g.nT, r.Plow, r.Phigh, g.nP);
+      const std::string at = name + ", " + r.name;
+      report(at + ", fresh cells", flashEachAlone(at, fluid, states));
+      for (const unsigned seed : g.seeds)
+        report(at + ", seed " + std::to_string(seed),
+               flashInRandomOrder(at, fluid, states, seed));
+      report(at + ", pressures up", flashAlongPressures(at + " up", fluid, states, false));
+      report(at + ", pressures down", flashAlongPressures(at + " down", fluid, states, true));
+      report(at + ", expansion", flashAlongPressures(at + " expansion", fluid, states, true, 2));
+    }
+    std::vector<std::pair<double, double>> swelling, separator;
+    for (int it = 0; it < 4; ++it)
+      for (int ip = 0; ip < 4; ++ip) {
+        swelling.emplace_back(240 + 20.0 * it, (20 + 20.0 * ip) * bar);
+        separator.emplace_back(250 + 20.0 / 3 * it, (20 + 10.0 * ip) * bar);
+      }
+    swelling.emplace_back(301, 70 * bar);
+    swelling.emplace_back(303, 72 * bar);
+    report(name + ", swelling", swellingPaths(name, fluid, swelling, 19));
+    report(name + ", separator", separatorTrains(name, fluid, separator));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string part = argc > 1 ? argv[1] : "all";
-  if ((part != "earlier" && part != "co2" && part != "all") || argc == 3) {
+  if ((part != "earlier" && part != "co2" && part != "acid" && part != "all") || argc == 3) {
     std::fprintf(stderr,
-                 "usage: gibbs_minimum_sweep [earlier|co2|all [temperatures pressures "
+                 "usage: gibbs_minimum_sweep [earlier|co2|acid|all [temperatures pressures "
                  "[seed...]]]\n");
     return 2;
   }
@@ -107,8 +153,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   SweepTally all;
-  if (part != "co2") sweepEarlier(grid(argc, argv, {26, 31, {49}}), all);
-  if (part != "earlier") sweepCarbonDioxide(grid(argc, argv, {30, 30, {1, 2, 3}}), all);
+  if (part == "earlier" || part == "all") sweepEarlier(grid(argc, argv, {26, 31, {49}}), all);
+  if (part == "co2" || part == "all") sweepCarbonDioxide(grid(argc, argv, {30, 30, {1, 2, 3}}), all);
+  if (part == "acid" || part == "all") sweepAcidGas(grid(argc, argv, {13, 16, {1, 2, 3}}), all);
   all.failures.clear();
   print("all", all);
   const bool threePhaseRight = all.flagged == all.threePhase && all.lowestSplit == all.threePhase;
