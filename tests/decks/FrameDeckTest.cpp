@@ -314,14 +314,8 @@ TEST(FrameDeck, CDMovesNoSideFileOfAReportOnTheStandardOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + ", CD " + c.cd);
     TempDir dir;
-    const std::string deck = "CD " + std::string(c.cd) + "\n" + plottedOil() +
-                             "MIX FEED 0.5 0.2 0.3\n"
-                             "TEMP 300 K\nPRES 10 bar\nSEP HP\nEND\n"
-                             "TEMP 288.7 K\nPRES 1 atm\nSEP ST\nEND\n"
-                             "PROC P\n  STAGE 1\n    SEP HP\n  STAGE 2\n    SEP ST\nEND\n"
-                             "TEMP 380 K\nPRES 300 bar\nCOLL C\n  EQL\nEND\n"
-                             "PRES 80 bar\nCOLL C\n  EQL\n  EQV\nEND\n"
-                             "BLACK\n  COLL C\n  PROC P\nEND\n";
+    const std::string deck =
+        "CD " + std::string(c.cd) + "\n" + plottedOil() + threeComponentBlackOil;
     dir.write("deck.dat", deck);
     dir.write("inner/deck.dat", deck);
     std::filesystem::create_directory(dir.path() / "elsewhere");

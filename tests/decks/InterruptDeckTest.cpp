@@ -47,17 +47,7 @@ std::string plottedDeck(const std::string& name) {
 // report is. The command flushes the report once the table is written, the first flush of the
 // run: a run whose report goes into a pipe that is not read waits there, with the table file and
 // the files of the report folder written beside their names.
-std::string plottedBlackOilDeck() {
-  return plottedDeck("OIL") +
-         "MIX FEED 0.5 0.2 0.3\n"
-         "TEMP 300 K\nPRES 10 bar\nSEP HP\nEND\n"
-         "TEMP 288.7 K\nPRES 1 atm\nSEP ST\nEND\n"
-         "PROC P\n  STAGE 1\n    SEP HP\n  STAGE 2\n    SEP ST\nEND\n"
-         "TEMP 380 K\nPRES 300 bar\nCOLL C\n  EQL\nEND\n"
-         "PRES 80 bar\nCOLL C\n  EQL\n  EQV\nEND\n"
-         "PRES 40 bar\nCOLL C\n  EQL\n  EQV\nEND\n"
-         "BLACK\n  COLL C\n  PROC P\nEND\n";
-}
+std::string plottedBlackOilDeck() { return plottedDeck("OIL") + threeComponentBlackOil; }
 
 // marlovent in the folder with the arguments; its standard error goes to "console.txt", its
 // standard output nowhere. A positive fileSizeLimit [bytes] is set on the run.
@@ -176,21 +166,27 @@ void expectEndedBy(const TempDir& dir, int status, int signalNumber) {
   EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
 }
 
+// The signal sent to a run held while it reads its input ends it with the old files as they
+// were and no temporary file.
+void expectSignalWhileReadingLeavesOldFiles(int signalNumber) {
+  TempDir dir;
+  writeOldFiles(dir);
+  dir.write("deck.dat", "INCL wait.pipe\n" + plottedDeck("OIL"));
+  pid_t pid = -1;
+  const int writer = holdWhileReading(dir, pid);
+  if (writer >= 0) kill(pid, signalNumber);
+  const int status = waitForRun(pid);
+  if (writer >= 0) close(writer);
+  ASSERT_GE(writer, 0) << dir.read("console.txt");
+  expectEndedBy(dir, status, signalNumber);
+}
+
 // A signal that ends the run while it reads its input: the old report stays, and the
 // temporary file of the new one goes. It once stayed behind (4 MB for a long run).
 TEST(InterruptedRun, WhileReadingLeavesTheOldReportAndNoTemporaryFile) {
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signalNumber));
-    TempDir dir;
-    writeOldFiles(dir);
-    dir.write("deck.dat", "INCL wait.pipe\n" + plottedDeck("OIL"));
-    pid_t pid = -1;
-    const int writer = holdWhileReading(dir, pid);
-    if (writer >= 0) kill(pid, signalNumber);
-    const int status = waitForRun(pid);
-    if (writer >= 0) close(writer);
-    ASSERT_GE(writer, 0) << dir.read("console.txt");
-    expectEndedBy(dir, status, signalNumber);
+    expectSignalWhileReadingLeavesOldFiles(signalNumber);
   }
 }
 
@@ -224,16 +220,7 @@ TEST(InterruptedRun, AFaultSignalLeavesTheOldFilesAndNoTemporaryFile) {
   const FaultsLeftToTheRun faultsLeft;
   for (const int signalNumber : {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}) {
     SCOPED_TRACE(strsignal(signalNumber));
-    TempDir dir;
-    writeOldFiles(dir);
-    dir.write("deck.dat", "INCL wait.pipe\n" + plottedDeck("OIL"));
-    pid_t pid = -1;
-    const int writer = holdWhileReading(dir, pid);
-    if (writer >= 0) kill(pid, signalNumber);
-    const int status = waitForRun(pid);
-    if (writer >= 0) close(writer);
-    ASSERT_GE(writer, 0) << dir.read("console.txt");
-    expectEndedBy(dir, status, signalNumber);
+    expectSignalWhileReadingLeavesOldFiles(signalNumber);
   }
 }
 
