@@ -180,8 +180,19 @@ extern "C" void removeTemporariesAndEnd(int signalNumber) {
 }  // namespace
 
 void installInterruptCleanup() {
+  // A stack that has overflowed leaves its fault no room to be handled on: the handler runs on a
+  // stack of its own, unless a runtime loaded before the program (a sanitizer) gave one already.
+  static char alternateStack[std::size_t{1} << 16];
+  stack_t existing {};
+  if (::sigaltstack(nullptr, &existing) == 0 && (existing.ss_flags & SS_DISABLE) != 0) {
+    stack_t own {};
+    own.ss_sp = alternateStack;
+    own.ss_size = sizeof alternateStack;
+    ::sigaltstack(&own, nullptr);
+  }
   struct sigaction action {};
   action.sa_handler = removeTemporariesAndEnd;
+  action.sa_flags = SA_ONSTACK;
   action.sa_mask = interruptSignals();
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (sigismember(&action.sa_mask, signalNumber) != 1) continue;

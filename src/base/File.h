@@ -179,7 +179,8 @@ struct BesideFile {
 // status, so that an interrupted run leaves every old file as it was and no part of a
 // new one. SIGXFSZ is ignored: a write past the file-size limit fails as a write to a full disk
 // does, and the run says so. Installed once by the program's entry point; the handler does only
-// what a signal handler may (unlink, sigaction, raise, sigprocmask).
+// what a signal handler may (unlink, sigaction, raise, sigprocmask), on a stack of its own so that
+// a stack that overflowed is cleaned up too.
 void installInterruptCleanup();
 
 // While one lives, the signals that end a run wait: what it spans (a temporary file made and
