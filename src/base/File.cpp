@@ -44,6 +44,8 @@ std::vector<FileIdentity>& filesRead() {
 }
 
 constexpr std::string_view temporarySuffix = ".part-XXXXXX";
+// The letters of the suffix that mkstemp replaces.
+constexpr std::size_t uniqueLetters = 6;
 
 // The longest name a file may have in the folder [bytes].
 std::size_t nameLimit(const std::filesystem::path& folder) {
@@ -109,15 +111,17 @@ void forgetTemporary(const std::string& path) {
 }
 
 // The signals whose default action ends the process and that are sent to end it (by a user, a
-// shell, a closed pipe or terminal, a timer or a limit), the real-time ones included. Faults
-// (SIGSEGV, SIGABRT ...) are not among them: they are the program's own failures, which the
-// system or a sanitizer reports, and SIGKILL cannot be caught.
+// shell, a closed pipe or terminal, a timer or a limit), the real-time ones included, and the
+// faults (SIGSEGV, SIGABRT ...), which kill sends as well and which the program's own failures
+// raise: the run ends with either, so its temporary files go with either. SIGKILL cannot be
+// caught.
 const sigset_t& interruptSignals() {
   static const sigset_t signals = [] {
     sigset_t set;
     sigemptyset(&set);
     for (int signalNumber : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,
-                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO})
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGILL, SIGTRAP, SIGABRT, SIGBUS,
+                             SIGFPE, SIGSEGV, SIGSYS})
       sigaddset(&set, signalNumber);
 #ifdef SIGPWR
     sigaddset(&set, SIGPWR);
@@ -134,15 +138,34 @@ const sigset_t& interruptSignals() {
   return signals;
 }
 
+// After a fault the list itself may have been overwritten: only a name that ends as every
+// temporary file's does (".part-" and six characters, temporarySuffix) is removed, so that no
+// stray pointer can remove a file of the user's. Plain loops: the string functions need not be
+// safe in a signal handler.
+bool namesATemporaryFile(const char* path) {
+  std::size_t length = 0;
+  while (path[length] != '\0') ++length;
+  if (length <= temporarySuffix.size()) return false;
+  const char* suffix = path + length - temporarySuffix.size();
+  const std::size_t fixed = temporarySuffix.size() - uniqueLetters;
+  for (std::size_t i = 0; i < fixed; ++i)
+    if (suffix[i] != temporarySuffix[i]) return false;
+  for (std::size_t i = fixed; i < temporarySuffix.size(); ++i)
+    if (suffix[i] == '/' || suffix[i] == '\0') return false;
+  return true;
+}
+
 extern "C" void removeTemporariesAndEnd(int signalNumber) {
   const int savedErrno = errno;
   for (TemporaryEntry* entry = temporaryFiles.load(); entry; entry = entry->next)
-    if (const char* path = entry->path.load()) ::unlink(path);
+    if (const char* path = entry->path.load(); path && namesATemporaryFile(path)) ::unlink(path);
   // The default action is restored only now, not on entry (SA_RESETHAND): the same signal sent
   // again between its delivery and the handler's first step would end the process at once,
   // before the files are gone (a timeout sends it twice, to the run and to its group). Every
   // signal of the set stays blocked meanwhile, so the one raised here ends the process as that
-  // signal ends it once it is unblocked.
+  // signal ends it once it is unblocked, with a core dump where its default action makes one. A
+  // fault that recurs in the handler while its signal is blocked ends the process with that
+  // signal at once, as the system ends a process whose fault cannot be handled.
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
@@ -157,14 +180,25 @@ extern "C" void removeTemporariesAndEnd(int signalNumber) {
 }  // namespace
 
 void installInterruptCleanup() {
+  // A stack that has overflowed leaves its fault no room to be handled on: the handler runs on a
+  // stack of its own, unless a runtime loaded before the program (a sanitizer) gave one already.
+  static char alternateStack[std::size_t{1} << 16];
+  stack_t existing {};
+  if (::sigaltstack(nullptr, &existing) == 0 && (existing.ss_flags & SS_DISABLE) != 0) {
+    stack_t own {};
+    own.ss_sp = alternateStack;
+    own.ss_size = sizeof alternateStack;
+    ::sigaltstack(&own, nullptr);
+  }
   struct sigaction action {};
   action.sa_handler = removeTemporariesAndEnd;
+  action.sa_flags = SA_ONSTACK;
   action.sa_mask = interruptSignals();
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (sigismember(&action.sa_mask, signalNumber) != 1) continue;
     struct sigaction previous {};
     // A signal ignored when the run began (nohup) stays ignored, and one that a runtime loaded
-    // before the program (a profiler) handles keeps its handler.
+    // before the program (a profiler, a sanitizer) handles keeps its handler.
     if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL)
       ::sigaction(signalNumber, &action, nullptr);
   }
@@ -180,6 +214,12 @@ bool BesideFile::place() const {
   if (!replaced.empty() && std::rename(temporary.c_str(), replaced.c_str()) != 0) return false;
   forgetTemporary(temporary);
   return true;
+}
+
+void BesideFile::discard() const {
+  if (temporary.empty()) return;
+  ::unlink(temporary.c_str());
+  forgetTemporary(temporary);
 }
 
 File::File(const std::string& fileName, const std::string& directoryPart) {
@@ -477,6 +517,13 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
   notOpenedReason.clear();
   enterWorkingDirectory();
   if (name.empty() || holdsNul(path)) {
+    if (holdsNul(path))
+      notOpenedReason = "A file name cannot hold a NUL character.";
+    else if (fileName.empty())
+      notOpenedReason = "The name is empty.";
+    else
+      notOpenedReason = isDirectory(path) ? "It is a folder."
+                                          : "A file's name cannot end in \"/\".";
     setstate(std::ios::failbit);
     return false;
   }
@@ -567,12 +614,7 @@ BesideFile OutFile::releaseBeside() {
 }
 
 void OutFile::discardBeside() {
-  if (!temporaryPath.empty()) {
-    ::unlink(temporaryPath.c_str());
-    forgetTemporary(temporaryPath);
-  }
-  temporaryPath.clear();
-  replacedPath.clear();
+  releaseBeside().discard();
 }
 
 void OutFile::writeInBlocks() {
@@ -665,6 +707,33 @@ void OutFile::sectionBreak(int minimumBlankLines) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The next character, or the end: one that a read error ends sets the bad state and errno. A
+// file buffer throws when the system cannot read the file (EIO from /proc/self/mem, EISDIR); the
+// standard input's buffer reads through the C stream, which keeps the error to itself and gives
+// the end.
+int takeCharacter(std::streambuf* buffer, std::ios::iostate& state) {
+  using Traits = std::char_traits<char>;
+  int c = Traits::eof();
+  errno = 0;
+  try {
+    c = buffer->sbumpc();
+  } catch (const std::ios_base::failure& failure) {
+    state |= std::ios::badbit;
+    errno = failure.code().category() == std::system_category() ? failure.code().value() : EIO;
+    return c;
+  }
+  if (Traits::eq_int_type(c, Traits::eof()) && buffer == std::cin.rdbuf() &&
+      std::ferror(stdin)) {
+    state |= std::ios::badbit;
+    if (errno == 0) errno = EIO;
+  }
+  return c;
+}
+
+}  // namespace
+
 std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineEnd,
                                 std::size_t maximumLength) {
   const std::istream::sentry sentry(in, true);
@@ -678,17 +747,21 @@ std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineE
 
   // The second half of a CR LF or LF CR pair directly follows the terminator that ended the
   // previous line; anywhere else either terminator ends a line.
+  std::ios::iostate state = std::ios::goodbit;
   if (lineEnd == '\r' || lineEnd == '\n') {
     const int pairHalf = lineEnd == '\r' ? '\n' : '\r';
-    if (buffer->sgetc() == pairHalf) buffer->sbumpc();
+    try {
+      if (buffer->sgetc() == pairHalf) buffer->sbumpc();
+    } catch (const std::ios_base::failure&) {
+      // Taken again below, where the failure ends the line.
+    }
   }
 
-  std::ios::iostate state = std::ios::goodbit;
   bool taken = false;
   for (;;) {
     // Checked before the next character is taken, so that it stays to be read.
     if (taken && line.size() >= maximumLength) break;
-    const int c = buffer->sbumpc();
+    const int c = takeCharacter(buffer, state);
     if (Traits::eq_int_type(c, Traits::eof())) {
       state |= std::ios::eofbit;
       if (!taken) state |= std::ios::failbit;
@@ -705,7 +778,11 @@ std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineE
     }
     line.push_back(Traits::to_char_type(c));
   }
-  if (state != std::ios::goodbit) in.setstate(state);
+  if (state != std::ios::goodbit) {
+    const int readError = errno;
+    in.setstate(state);
+    errno = readError;
+  }
   return in;
 }
 
@@ -721,7 +798,7 @@ std::istream& readLine(std::istream& in, std::string& line) {
   std::ios::iostate state = std::ios::goodbit;
   bool taken = false;
   for (;;) {
-    const int c = buffer->sbumpc();
+    const int c = takeCharacter(buffer, state);
     if (Traits::eq_int_type(c, Traits::eof())) {
       state |= std::ios::eofbit;
       if (!taken) state |= std::ios::failbit;
@@ -732,6 +809,10 @@ std::istream& readLine(std::istream& in, std::string& line) {
     if (c == '\r') continue;
     line.push_back(Traits::to_char_type(c));
   }
-  if (state != std::ios::goodbit) in.setstate(state);
+  if (state != std::ios::goodbit) {
+    const int readError = errno;
+    in.setstate(state);
+    errno = readError;
+  }
   return in;
 }

@@ -108,6 +108,7 @@ public:
   static void forgetFilesRead();
 
   std::uint32_t prompt = 0;  // interactive: "Enter the next line:" before each line
+  int readError = 0;         // the system's error number of a read that failed; 0 when none
   char lineEnd = 0;          // the terminator met last, '\r' or '\n'; 0 before the first
 };
 
@@ -166,16 +167,20 @@ struct BesideFile {
   // way no interrupt removes it any more. False, with the file left under its temporary name, when
   // it could not be moved.
   bool place() const;
+  // The temporary file removed, and the name left as it was.
+  void discard() const;
 };
 
 // The temporary files of the run (OutFile::openBeside) are removed when a signal ends the run:
 // every signal sent to end a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, the timers' and
-// the user's signals, SIGXCPU and the real-time ones; not a fault, nor SIGKILL), unless ignored
-// or handled when the run began, removes every one of them, then ends the process with that
-// signal's status, so that an interrupted run leaves every old file as it was and no part of a
+// the user's signals, SIGXCPU and the real-time ones) and every fault (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGTRAP, SIGSYS, SIGABRT), sent or raised, but not SIGKILL, unless ignored or handled
+// when the run began, removes every one of them, then ends the process with that signal's
+// status, so that an interrupted run leaves every old file as it was and no part of a
 // new one. SIGXFSZ is ignored: a write past the file-size limit fails as a write to a full disk
 // does, and the run says so. Installed once by the program's entry point; the handler does only
-// what a signal handler may (unlink, sigaction, raise, sigprocmask).
+// what a signal handler may (unlink, sigaction, raise, sigprocmask), on a stack of its own so that
+// a stack that overflowed is cleaned up too.
 void installInterruptCleanup();
 
 // While one lives, the signals that end a run wait: what it spans (a temporary file made and
@@ -282,8 +287,9 @@ private:
 // One line ending in LF, CR, CR LF or LF CR. lineEnd is the terminator met last; the other
 // terminator is skipped only when it directly follows the one that ended the previous line, so
 // a file whose line endings change part-way still reads line by line. At most maximumLength
-// characters are taken: a longer line is left with the rest of it unread.
+// characters are taken: a longer line is left with the rest of it unread. A read that the system
+// refuses sets the bad state, with errno its error number.
 std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineEnd,
                                 std::size_t maximumLength = std::string::npos);
-// One line ending in LF; carriage returns are dropped.
+// One line ending in LF; carriage returns are dropped. A failed read as above.
 std::istream& readLine(std::istream& in, std::string& line);

@@ -57,11 +57,16 @@ constexpr int bannerMargin = 3;
 // The check before the summary found the report unwritten and said so.
 bool reportFailureShown = false;
 
+// A file of the report folder could not be written in full: the folder's other files of the run
+// are not moved onto their names either (closeReportFolderFiles).
+bool reportFolderBroken = false;
+
 // How the closing of a file of the run names it.
 struct RunFileTexts {
   std::string what;                     // "report", "black oil table file", "plotting file"
   std::string shown;                    // the file's name in messages
   std::vector<std::string> notWritten;  // the box of a write that failed
+  bool inReportFolder = false;
 };
 
 RunFileTexts runFileTexts(const OutFile& file, const std::string& what) {
@@ -74,7 +79,7 @@ RunFileTexts runFileTexts(const OutFile& file, const std::string& what) {
 // The report folder's files are named by their full path.
 RunFileTexts folderFileTexts(const OutFile& file, const std::string& what) {
   const std::string shown = file.fullPath();
-  return {what, shown, {"Could not write file \"" + shown + "\"."}};
+  return {what, shown, {"Could not write file \"" + shown + "\"."}, true};
 }
 
 // A file written in full that waits to be moved onto its name at the end of the run.
@@ -82,6 +87,7 @@ struct WaitingFile {
   BesideFile file;
   std::string what;
   std::string shown;
+  bool inReportFolder;
 };
 
 std::vector<WaitingFile>& waitingFiles() {
@@ -126,10 +132,37 @@ void closeRunFile(OutFile& file, const RunFileTexts& texts, bool failureShown) {
   }
   if (!written) {
     file.discardBeside();
+    if (texts.inReportFolder) Program::reportFolderFileNotWritten();
     if (!failureShown) Program::reportClosingFailure(texts.notWritten);
     return;
   }
-  Program::placeAtEnd(file, texts.what, texts.shown);
+  Program::placeAtEnd(file, texts.what, texts.shown, texts.inReportFolder);
+}
+
+// Once a file of the report folder could not be written, the folder's other files of the run
+// are removed, and a note on the console names them: none of them replaces an old file.
+void withholdBrokenReportFolder() {
+  if (!reportFolderBroken) return;
+  reportFolderBroken = false;
+  std::vector<std::string> lines{
+      "A file of the report folder could not be written, and its files go together:",
+      "these were not written either, and the old files stay as they were."};
+  std::vector<WaitingFile>& files = waitingFiles();
+  const auto withheld = std::stable_partition(
+      files.begin(), files.end(), [](const WaitingFile& waiting) {
+        return !waiting.inReportFolder || waiting.file.replaced.empty();
+      });
+  if (withheld == files.end()) return;
+  for (auto it = withheld; it != files.end(); ++it) {
+    it->file.discard();
+    lines.push_back("\"" + it->shown + "\"");
+  }
+  files.erase(withheld, files.end());
+  if (Program::console) {
+    OutputSet consoleAlone(Program::console);
+    consoleAlone.writeNote(lines, Writer::boxWidth);
+    consoleAlone.flush();
+  }
 }
 
 // While the run's files are closed no message may end the shut-down half-way, which would leave
@@ -304,8 +337,25 @@ const Program::ReportSibling* Program::siblingNamedLike(const std::string& outpu
                               !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)))
     return nullptr;
   for (const ReportSibling& sibling : reportSiblings())
-    if (report.derivedName(sibling.suffix, sibling.joint) == report.name) return &sibling;
+    if (sibling.inside.empty() && report.derivedName(sibling.suffix, sibling.joint) == report.name)
+      return &sibling;
   return nullptr;
+}
+
+std::string Program::standardOutputAsRunFile() {
+  struct stat output {};
+  if (::fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) return {};
+  const FileIdentity standard{static_cast<std::uint64_t>(output.st_dev),
+                              static_cast<std::uint64_t>(output.st_ino)};
+  const File base = outputsNamedAfter();
+  for (const ReportSibling& sibling : reportSiblings()) {
+    std::string name = base.derivedName(sibling.suffix, sibling.joint);
+    if (!sibling.inside.empty()) name += "/" + sibling.inside;
+    const File file(name, base);
+    if (FileIdentity identity; file.identify(identity) && identity == standard)
+      return sibling.what + " \"" + file.fullPath() + "\"";
+  }
+  return {};
 }
 
 const OutFile* Program::reportNamingOutputs() {
@@ -315,6 +365,23 @@ const OutFile* Program::reportNamingOutputs() {
   FileIdentity identity;
   if (standardOutput->writesBeside() || standardOutput->identify(identity)) return standardOutput;
   return nullptr;
+}
+
+File Program::outputsNamedAfter() {
+  File base;
+  if (const OutFile* report = reportNamingOutputs()) {
+    base = *report;
+  } else if (primaryInput) {
+    base = *primaryInput;
+    // CD changed the directory part alone: the path keeps the one the deck was opened with.
+    const std::string opened = base.path;
+    base.parsePath(opened, std::string());
+  }
+  if (base.name.empty()) {
+    const std::string folder = base.directory;
+    base.parsePath(lowerCaseName, folder);
+  }
+  return base;
 }
 
 void Program::startUp(int argc, char** argv) {
@@ -407,6 +474,12 @@ void Program::startUp(int argc, char** argv) {
            argc > 1 ? "The standard output is the input file \"" + std::string(argv[1]) + "\"."
                     : std::string("The standard output is the file the standard input reads.")});
     }
+    // At the end of the run that file would be moved onto the report written into it.
+    if (const std::string runFile = standardOutputAsRunFile(); !runFile.empty()) {
+      Writer consoleWriter(&errorCounts, console, nullptr);
+      consoleWriter.writeFatalError({"Could not write the report to the standard output.",
+                                     "The standard output is the run's " + runFile + "."});
+    }
     standardOutput = new OutFile(std::cout.rdbuf());
     standardOutput->writeInBlocks();
     // A file may be one that the deck includes, which is known only once it is read: nothing
@@ -460,10 +533,14 @@ void Program::finishFolderFile(OutFile& file, const std::string& what) {
   closeRunFile(file, texts, checkRunFile(file, texts));
 }
 
-void Program::placeAtEnd(OutFile& file, const std::string& what, const std::string& shown) {
+void Program::placeAtEnd(OutFile& file, const std::string& what, const std::string& shown,
+                         bool inReportFolder) {
   keepBesideAFileRead(file, what, shown);
-  if (file.writesBeside()) waitingFiles().push_back({file.releaseBeside(), what, shown});
+  if (file.writesBeside())
+    waitingFiles().push_back({file.releaseBeside(), what, shown, inReportFolder});
 }
+
+void Program::reportFolderFileNotWritten() { reportFolderBroken = true; }
 
 void Program::reportClosingFailure(const std::vector<std::string>& lines) {
   if (console) {
@@ -503,6 +580,7 @@ void Program::closeReportFolderFiles() {
     delete file;
   }
   plotScript = latexDocument = latexTables = latexFigures = nullptr;
+  withholdBrokenReportFolder();
 }
 
 void Program::finishReport() {

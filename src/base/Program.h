@@ -85,8 +85,16 @@ public:
   // A file written beside its name and closed, moved onto its name with every other file of the
   // run once the run has ended, all together, so that a run ended by a signal leaves every old
   // file as it was. One whose name reaches a file the run read stays under its temporary name,
-  // with the FATAL ERROR box that says so. shown: its name in messages.
-  static void placeAtEnd(OutFile& file, const std::string& what, const std::string& shown);
+  // with the FATAL ERROR box that says so. shown: its name in messages; inReportFolder: a file of
+  // the report folder (reportFolderFileNotWritten).
+  static void placeAtEnd(OutFile& file, const std::string& what, const std::string& shown,
+                         bool inReportFolder = false);
+  // A file of the report folder could not be written in full (and was removed). The folder's
+  // files refer to each other (the build script runs the plot script and pdflatex, whose
+  // document inputs the other LaTeX files; a run stopped by the failure leaves the others cut
+  // short), so none of the run's other files of the folder replaces its old one either:
+  // closeReportFolderFiles removes them and names them in a NOTE on the console.
+  static void reportFolderFileNotWritten();
   // The shut-down's last steps, also for a host that runs the report layer without it: every
   // report-folder file finished ("set output" ending the plot script) and deleted, then every
   // file that waits beside its name moved onto it (placeAtEnd).
@@ -102,16 +110,24 @@ public:
   // the report's name ("<stem>.bot", "<stem> Report"); what names it in messages ("black oil
   // table file"). The layers that write them register them (registerReportSibling), so that the
   // start-up can refuse a report that takes the name of one of them: the report would replace it.
+  // A file inside such a folder is registered with its name there (inside), and what names it
+  // ("LaTeX file"): a standard output that is one of them is refused, as one that is a side file.
   struct ReportSibling {
     std::string suffix;
     char joint;
     std::string what;
+    std::string inside;
   };
   static bool registerReportSibling(const ReportSibling& sibling);
   // The report when it is a file of its own, after which the run's other outputs (the black-oil
   // side files, the report folder) are named and beside which they go. Null when the report goes
   // to the standard output, a device or a pipe, or there is none: they follow the primary input.
   static const OutFile* reportNamingOutputs();
+  // The file the run's other outputs are named after and placed beside: the report that names
+  // them, else the primary input in the folder it was opened in (CD moves only the files
+  // included after it), else nothing, with no working directory. Its name is the lower-case
+  // program name when that file has none (the standard input).
+  static File outputsNamedAfter();
 
   // The report goes to the standard output, and that is the given file: one the run is about to
   // read (an included file), which the report may not be written into.
@@ -160,6 +176,9 @@ private:
   static bool namesPrimaryInput(const std::string& outputName);
   // The standard output is the file the primary input reads.
   static bool standardOutputIsPrimaryInput();
+  // The registered side file or report-folder file that the standard output is, as what names
+  // it and its full path ("black oil table file \"/runs/deck.bot\""); empty when it is none.
+  static std::string standardOutputAsRunFile();
   // The registered sibling whose name the report file (a regular file, or none yet) would take;
   // null when it takes none.
   static const ReportSibling* siblingNamedLike(const std::string& outputName);

@@ -1,11 +1,14 @@
 #include "input/FileReader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "base/Program.h"
 #include "base/StringUtils.h"
@@ -73,6 +76,7 @@ bool LineScanner::readLine(InFile& file, bool firstLine) {
   std::string text;
   // One character past the maximum tells a line that is too long from one that just fits.
   readLineAnyEnding(file, text, file.lineEnd, maximumLineLength + 1);
+  if (file.bad() && file.readError == 0) file.readError = errno;
   if (file.fail() && text.empty()) {
     skipToEnd();
     marked = false;
@@ -225,8 +229,12 @@ bool FileReader::checkStream() {
     if (!corruptionReported) {
       corruptionReported = true;
       const std::string name = inputName();
-      writeError({name.empty() ? std::string("Standard input stream corrupted.")
-                               : "Input file \"" + name + "\" corrupted."});
+      std::vector<std::string> lines{name.empty() ? std::string("Standard input stream corrupted.")
+                                                  : "Input file \"" + name + "\" corrupted."};
+      if (source->readError != 0)
+        lines.push_back("It could not be read (" + std::string(std::strerror(source->readError)) +
+                        ").");
+      writeError(lines);
     }
     return false;
   }

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/File.h"
@@ -25,31 +26,15 @@ constexpr const char* folderWord = "Report";
 int openedGroupMode = -1;
 bool figuresFolderMade = false;
 
-const File* namingFile() {
-  if (const File* report = Program::reportNamingOutputs()) return report;
-  return Program::primaryInput;
-}
-
-// The file whose name the folder and the PDF copy are named after.
-File baseNameFile() {
-  File base;
-  const File* naming = namingFile();
-  base.name = naming ? naming->name : std::string();
-  if (base.name.empty() && Program::primaryInput) base.name = Program::primaryInput->name;
-  if (base.name.empty()) base.name = Program::lowerCaseName;
-  return base;
-}
-
-// A stream that writes into the console has no folder of its own: the folder then goes where the
-// run started writing reports.
+// A run without an input file has no folder of its own: the folder then goes where the run
+// started writing reports.
 File reportHome() {
   static const std::string firstDirectory = [] {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
     return error ? std::string() : current.string();
   }();
-  File home;
-  if (const File* naming = namingFile()) home = *naming;
+  File home = Program::outputsNamedAfter();
   if (home.workingDirectory.empty()) home.workingDirectory = firstDirectory;
   return home;
 }
@@ -242,9 +227,29 @@ std::string openLines(const std::string& target, const std::string& message) {
 
 constexpr char folderJoint = ' ';
 
-// A report named like its folder would be moved onto the folder at the end of the run.
-const bool folderNameTaken =
-    Program::registerReportSibling({folderWord, folderJoint, "report folder"});
+// The files the run writes into the report folder, with what names them in messages.
+constexpr const char* plotScriptName = "gnuplot_file.plt";
+constexpr const char* formatName = "format.tex";
+constexpr const char* documentName = "pdflatex_file.tex";
+constexpr const char* tablesName = "tables.tex";
+constexpr const char* figuresName = "figures.tex";
+constexpr const char* scriptName = "make_report.command";
+
+// A report named like its folder would be moved onto the folder at the end of the run, and a
+// standard output that is one of its files would have that file moved onto it.
+bool registerReportFolder() {
+  Program::registerReportSibling({folderWord, folderJoint, "report folder", ""});
+  for (const auto& [file, what] : {std::pair{plotScriptName, "plotting file"},
+                                   {formatName, "LaTeX file"},
+                                   {documentName, "LaTeX file"},
+                                   {tablesName, "LaTeX file"},
+                                   {figuresName, "LaTeX file"},
+                                   {scriptName, "script file"}})
+    Program::registerReportSibling({folderWord, folderJoint, what, file});
+  return true;
+}
+
+const bool folderNamesTaken = registerReportFolder();
 
 void installScriptWriter() { Program::writeMakeReportScript = &::writeMakeReportScript; }
 
@@ -253,8 +258,7 @@ const bool scriptWriterInstalled = (installScriptWriter(), true);
 }  // namespace
 
 std::string reportBaseName(const std::string& word) {
-  const File base = baseNameFile();
-  return base.derivedName(word, folderJoint);
+  return Program::outputsNamedAfter().derivedName(word, folderJoint);
 }
 
 std::string reportFolderName() { return reportBaseName(folderWord); }
@@ -287,7 +291,7 @@ void openReportFile(OutFile*& slot, const std::string& fileName, const std::stri
 
 void openGnuplotFile(Writer& writer) {
   if (!plotSettings.plotting || Program::plotScript) return;
-  openReportFile(Program::plotScript, "gnuplot_file.plt", "plotting", writer);
+  openReportFile(Program::plotScript, plotScriptName, "plotting", writer);
   if (!Program::plotScript) return;
 
   plotSettings.figurePrefix.clear();
@@ -346,20 +350,21 @@ void writeGnuplotGrid() {
 void openLaTeXFiles(Writer& writer) {
   if (!plotSettings.latex || Program::latexDocument) return;
   OutFile* format = nullptr;
-  openReportFile(format, "format.tex", "LaTeX", writer);
+  openReportFile(format, formatName, "LaTeX", writer);
   std::unique_ptr<OutFile> formatFile(format);
-  openReportFile(Program::latexDocument, "pdflatex_file.tex", "LaTeX", writer);
-  if (!Program::latexTables) openReportFile(Program::latexTables, "tables.tex", "LaTeX", writer);
+  openReportFile(Program::latexDocument, documentName, "LaTeX", writer);
+  if (!Program::latexTables) openReportFile(Program::latexTables, tablesName, "LaTeX", writer);
   if (!Program::latexFigures)
-    openReportFile(Program::latexFigures, "figures.tex", "LaTeX", writer);
+    openReportFile(Program::latexFigures, figuresName, "LaTeX", writer);
 
   if (formatFile) {
     *formatFile << formatText(plotSettings.paper);
     if (!formatFile->finish()) {
       formatFile->discardBeside();
+      Program::reportFolderFileNotWritten();
       writer.writeFatalError({"Could not write file \"" + formatFile->fullPath() + "\"."});
     }
-    Program::placeAtEnd(*formatFile, "LaTeX file", formatFile->fullPath());
+    Program::placeAtEnd(*formatFile, "LaTeX file", formatFile->fullPath(), true);
   }
   if (Program::latexDocument) {
     *Program::latexDocument << documentHead();
@@ -370,7 +375,7 @@ void openLaTeXFiles(Writer& writer) {
 void writeMakeReportScript(Writer& writer) {
   if (!Program::plotScript && !Program::latexDocument) return;
   OutFile* opened = nullptr;
-  openReportFile(opened, "make_report.command", "script", writer);
+  openReportFile(opened, scriptName, "script", writer);
   if (!opened) return;
   std::unique_ptr<OutFile> script(opened);
 

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* reportExtension = "bot";
 // A report named like the table file would be moved onto it at the end of the run.
 const bool reportNameTaken =
-    Program::registerReportSibling({reportExtension, 0, "black oil table file"});
+    Program::registerReportSibling({reportExtension, 0, "black oil table file", ""});
 
 int blackOilTableCount = 0;
 // Opened by the first table of the run that executes; every later table of the run goes there.

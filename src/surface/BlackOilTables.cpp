@@ -322,18 +322,11 @@ void addBlackOilCheckMessages(const BlackOilChecks& c, const std::string& collec
 void openBlackOilFile(Writer& writer, OutFile*& slot, const std::string& kind,
                       const std::string& extension) {
   if (slot) return;
-  const File* base = Program::reportNamingOutputs();
-  if (!base) base = Program::primaryInput;
-  File home;
-  if (base) home = *base;
+  const File home = Program::outputsNamedAfter();
   home.enterWorkingDirectory();
-  std::string name = home.name;
-  if (name.empty() && Program::primaryInput) name = Program::primaryInput->name;
-  if (name.empty()) name = Program::lowerCaseName;
-  File named(name, home);
   // Beside its name until the run ends, so that a run that stops leaves no part of a file there.
   auto file = std::make_unique<OutFile>();
-  file->openBeside(named.derivedName(extension), home);
+  file->openBeside(home.derivedName(extension), home);
   const std::string path = file->path;
   if (!file->isOpen()) {
     std::vector<std::string> lines{"Could not open " + kind + " file \"" + path + "\"."};

@@ -15,8 +15,8 @@ constexpr const char* eclipseExtension = "ecl";
 constexpr const char* sensorExtension = "ssr";
 // A report named like a side file would be moved onto it at the end of the run.
 const bool sideFileNamesTaken =
-    Program::registerReportSibling({eclipseExtension, 0, "Eclipse file"}) &&
-    Program::registerReportSibling({sensorExtension, 0, "Sensor file"});
+    Program::registerReportSibling({eclipseExtension, 0, "Eclipse file", ""}) &&
+    Program::registerReportSibling({sensorExtension, 0, "Sensor file", ""});
 
 // A side file that failed to open is tried again by the next table, and that table's set goes
 // into it once it opens.

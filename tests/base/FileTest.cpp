@@ -1,10 +1,13 @@
 #include "base/File.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -370,6 +373,45 @@ TEST_F(WorkingDirectory, AFileWrittenBesideItsNameReplacesItWhenPlaced) {
     OutFile locked;
     EXPECT_FALSE(locked.openBeside("out.txt", File(std::string(), std::string())));
   }
+}
+
+// Deeper without end: each frame keeps a page of its own, so that the stack overflows.
+volatile int deepestFrame = INT_MAX;
+[[gnu::noinline]] int descend(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= deepestFrame) return frame[0];
+  return descend(depth + 1) + frame[0];
+}
+
+// A run whose stack overflows ends with SIGSEGV and removes its temporary files as any fault
+// does: the handler had no stack left to run on, and the temporary file stayed.
+TEST_F(WorkingDirectory, AStackOverflowStillRemovesTheTemporaryFiles) {
+  fs::current_path(temp.path());
+  temp.write("out.txt", "old\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As a new process has it: a sanitizer's own handler would report the overflow itself.
+    ::signal(SIGSEGV, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    installInterruptCleanup();
+    OutFile out;
+    if (!out.openBeside("out.txt", File(std::string(), std::string()))) ::_exit(2);
+    out << "new\n";
+    out.flush();
+    ::_exit(descend(0) == 0 ? 3 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_EQ(temp.read("out.txt"), "old\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(temp.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
 }
 
 // The suffix of the temporary file took a name of 244 to 255 bytes past the limit on a name, and

@@ -54,6 +54,11 @@ TEST(FrameDeck, FilesThatCannotBeOpenedAreFatal) {
        "Folder \"<dir>/inner/nowhere\" does not exist."},
       {{"inner/deck.dat", "../nowhere/out.txt"}, "inner/../nowhere/out.txt",
        "Folder \"<dir>/inner/../nowhere\" does not exist."},
+      // Names that name no file: they were refused without a reason.
+      {{"deck.dat", "case.out/"}, "case.out/", "A file's name cannot end in \"/\"."},
+      {{"deck.dat", "sub/"}, "sub/", "It is a folder."},
+      {{"deck.dat", "/"}, "/", "It is a folder."},
+      {{"deck.dat", ""}, "", "The name is empty."},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -151,6 +156,90 @@ TEST(FrameDeck, AStandardOutputThatIsAnIncludedFileIsRefused) {
   }
 }
 
+// A standard output that is one of the run's side files or report-folder files, under any name:
+// the file was moved onto it at the end of the run, and the report written into it was gone.
+TEST(FrameDeck, AStandardOutputThatIsARunFileIsRefused) {
+  struct Case {
+    const char* command;
+    const char* file;  // the run file the standard output is
+    const char* what;  // null: no clash, the run goes on
+  };
+  const Case cases[] = {
+      {"exec \"$0\" deck.dat >> deck.bot", "deck.bot", "black oil table file"},
+      {"exec \"$0\" deck.dat >> deck.ecl", "deck.ecl", "Eclipse file"},
+      {"exec \"$0\" deck.dat >> 'deck report/format.tex'", "deck report/format.tex", "LaTeX file"},
+      {"exec \"$0\" deck.dat >> 'deck report/make_report.command'",
+       "deck report/make_report.command", "script file"},
+      {"exec \"$0\" < deck.dat >> marlovent.bot", "marlovent.bot", "black oil table file"},
+      {"exec \"$0\" sub/deck.dat >> sub/deck.ssr", "sub/deck.ssr", "Sensor file"},
+      // Under another name.
+      {"exec \"$0\" deck.dat >> other.txt", "deck.ssr", "Sensor file"},
+      // The side files of a deck from the standard input are not named after the file it is.
+      {"exec \"$0\" < deck.dat >> deck.bot", "deck.bot", nullptr},
+  };
+  const std::string old = "an earlier table\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    dir.write("deck.dat", "ECHO\n");
+    dir.write("sub/deck.dat", "ECHO\n");
+    for (const char* file : {"deck.bot", "deck.ecl", "deck.ssr", "deck report/format.tex",
+                             "deck report/make_report.command", "marlovent.bot", "sub/deck.ssr"})
+      dir.write(file, old);
+    std::filesystem::create_hard_link(dir.path() / "deck.ssr", dir.path() / "other.txt");
+    const RunResult run = runProgram("/bin/sh", dir.path(), {"-c", c.command, binaryPath()});
+    if (!c.what) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_NE(dir.read(c.file).find("Execution terminating normally"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    const std::string path = (std::filesystem::canonical(dir.path()) / c.file).string();
+    EXPECT_EQ(maskSeconds(run.err),
+              startOfRun() +
+                  bannerLine("FATAL ERROR: Could not write the report to the standard output",
+                             '#') +
+                  "The standard output is the run's " + c.what + " \"" + path + "\".\n" +
+                  abnormalEnd("Execution terminating due to a fatal error",
+                              "Total abnormalities: 0 warnings, 1 error."));
+    EXPECT_EQ(dir.read(c.file), old);
+  }
+}
+
+// An input the system cannot read is an error that names it and ends the run: an included file
+// ended the run as an "unexpected exception", and a standard input that could not be read ran as
+// an empty deck, with exit status 0.
+TEST(FrameDeck, AnInputThatCannotBeReadIsAnError) {
+  struct Case {
+    const char* command;
+    const char* box;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"exec \"$0\" deck.dat", "ERROR: Input file \"/proc/self/mem\" corrupted",
+       "It could not be read (Input/output error)."},
+      {"exec \"$0\" /proc/self/mem", "ERROR: Input file \"mem\" corrupted",
+       "It could not be read (Input/output error)."},
+      {"exec \"$0\" < sub", "ERROR: Standard input stream corrupted",
+       "It could not be read (Is a directory)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    dir.write("deck.dat", "INCL '/proc/self/mem'\nNOTE 'after'\n");
+    std::filesystem::create_directory(dir.path() / "sub");
+    const RunResult run = runProgram("/bin/sh", dir.path(), {"-c", c.command, binaryPath()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(bannerLine(c.box, '#') + c.reason + "\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(maskSeconds(run.err).find(abnormalEnd(
+                  "Execution terminating due to excessive errors",
+                  "Total abnormalities: 0 warnings, 1 error.")),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 // The run writes its side files and makes its report folder under names derived from the
 // report's, and at its end moves the report onto its name: a report named like one of them took
 // the table's place, or could not be moved onto the folder and stayed under its temporary name.
@@ -203,6 +292,42 @@ TEST(FrameDeck, AReportNamedLikeItsOwnSideFileOrFolderIsRefused) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
       ++files;
     EXPECT_EQ(files, 2);
+  }
+}
+
+// CD moves only the files included after it: the side files and the report folder of a run
+// whose report is the standard output were made in the folder CD named, and a run whose CD named
+// a folder that does not exist could make none of them (nine warnings and exit status 1).
+TEST(FrameDeck, CDMovesNoSideFileOfAReportOnTheStandardOutput) {
+  struct Case {
+    const char* command;
+    const char* cd;
+    const char* home;  // where the files go
+    const char* stem;
+  };
+  const Case cases[] = {
+      {"exec \"$0\" < deck.dat > out.txt", "elsewhere", "", "marlovent"},
+      {"exec \"$0\" deck.dat > out.txt", "elsewhere", "", "deck"},
+      {"exec \"$0\" inner/deck.dat > out.txt", "elsewhere", "inner/", "deck"},
+      {"exec \"$0\" < deck.dat > out.txt", "nowhere", "", "marlovent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + ", CD " + c.cd);
+    TempDir dir;
+    const std::string deck =
+        "CD " + std::string(c.cd) + "\n" + plottedOil() + threeComponentBlackOil;
+    dir.write("deck.dat", deck);
+    dir.write("inner/deck.dat", deck);
+    std::filesystem::create_directory(dir.path() / "elsewhere");
+    std::filesystem::create_directory(dir.path() / "inner/elsewhere");
+    const RunResult run = runProgram("/bin/sh", dir.path(), {"-c", c.command, binaryPath()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string home = c.home;
+    EXPECT_NE(dir.read(home + c.stem + ".bot").find("Black Oil Table 1"), std::string::npos);
+    EXPECT_NE(dir.read(home + c.stem + " report/pdflatex_file.tex").find("\\begin{document}"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "inner/elsewhere"));
   }
 }
 

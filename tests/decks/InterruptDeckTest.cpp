@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -46,17 +47,7 @@ std::string plottedDeck(const std::string& name) {
 // report is. The command flushes the report once the table is written, the first flush of the
 // run: a run whose report goes into a pipe that is not read waits there, with the table file and
 // the files of the report folder written beside their names.
-std::string plottedBlackOilDeck() {
-  return plottedDeck("OIL") +
-         "MIX FEED 0.5 0.2 0.3\n"
-         "TEMP 300 K\nPRES 10 bar\nSEP HP\nEND\n"
-         "TEMP 288.7 K\nPRES 1 atm\nSEP ST\nEND\n"
-         "PROC P\n  STAGE 1\n    SEP HP\n  STAGE 2\n    SEP ST\nEND\n"
-         "TEMP 380 K\nPRES 300 bar\nCOLL C\n  EQL\nEND\n"
-         "PRES 80 bar\nCOLL C\n  EQL\n  EQV\nEND\n"
-         "PRES 40 bar\nCOLL C\n  EQL\n  EQV\nEND\n"
-         "BLACK\n  COLL C\n  PROC P\nEND\n";
-}
+std::string plottedBlackOilDeck() { return plottedDeck("OIL") + threeComponentBlackOil; }
 
 // marlovent in the folder with the arguments; its standard error goes to "console.txt", its
 // standard output nowhere. A positive fileSizeLimit [bytes] is set on the run.
@@ -69,7 +60,8 @@ pid_t startRun(const fs::path& folder, const std::vector<std::string>& args,
   const int nowhere = open("/dev/null", O_WRONLY);
   if (console < 0 || nowhere < 0 || dup2(nowhere, 1) < 0 || dup2(console, 2) < 0) _exit(126);
   // The signals as a new process has them, whatever the test program's own are.
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXFSZ})
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXFSZ, SIGILL,
+                           SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS})
     signal(signalNumber, SIG_DFL);
   // A signal that dumps core leaves no core file in the test's folder.
   const rlimit noCore{0, 0};
@@ -174,21 +166,61 @@ void expectEndedBy(const TempDir& dir, int status, int signalNumber) {
   EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
 }
 
+// The signal sent to a run held while it reads its input ends it with the old files as they
+// were and no temporary file.
+void expectSignalWhileReadingLeavesOldFiles(int signalNumber) {
+  TempDir dir;
+  writeOldFiles(dir);
+  dir.write("deck.dat", "INCL wait.pipe\n" + plottedDeck("OIL"));
+  pid_t pid = -1;
+  const int writer = holdWhileReading(dir, pid);
+  if (writer >= 0) kill(pid, signalNumber);
+  const int status = waitForRun(pid);
+  if (writer >= 0) close(writer);
+  ASSERT_GE(writer, 0) << dir.read("console.txt");
+  expectEndedBy(dir, status, signalNumber);
+}
+
 // A signal that ends the run while it reads its input: the old report stays, and the
 // temporary file of the new one goes. It once stayed behind (4 MB for a long run).
 TEST(InterruptedRun, WhileReadingLeavesTheOldReportAndNoTemporaryFile) {
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signalNumber));
-    TempDir dir;
-    writeOldFiles(dir);
-    dir.write("deck.dat", "INCL wait.pipe\n" + plottedDeck("OIL"));
-    pid_t pid = -1;
-    const int writer = holdWhileReading(dir, pid);
-    if (writer >= 0) kill(pid, signalNumber);
-    const int status = waitForRun(pid);
-    if (writer >= 0) close(writer);
-    ASSERT_GE(writer, 0) << dir.read("console.txt");
-    expectEndedBy(dir, status, signalNumber);
+    expectSignalWhileReadingLeavesOldFiles(signalNumber);
+  }
+}
+
+// A sanitizer handles the faults itself and reports them as its own findings: while one lives,
+// the runs started leave them to the program's handler, which is what the tests look at.
+class FaultsLeftToTheRun {
+public:
+  FaultsLeftToTheRun() {
+    const std::string extra = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+    setenv(variable, (had ? saved + ":" + extra : extra).c_str(), 1);
+  }
+  FaultsLeftToTheRun(const FaultsLeftToTheRun&) = delete;
+  FaultsLeftToTheRun& operator=(const FaultsLeftToTheRun&) = delete;
+  ~FaultsLeftToTheRun() {
+    if (had)
+      setenv(variable, saved.c_str(), 1);
+    else
+      unsetenv(variable);
+  }
+
+private:
+  static constexpr const char* variable = "ASAN_OPTIONS";
+  const bool had = std::getenv(variable) != nullptr;
+  const std::string saved = had ? std::getenv(variable) : "";
+};
+
+// A fault signal sent by kill, or raised by the program's own failure (abort, a stray pointer),
+// ends the run as any other: the old files stay and no temporary file is left. The faults once
+// left every temporary file behind.
+TEST(InterruptedRun, AFaultSignalLeavesTheOldFilesAndNoTemporaryFile) {
+  const FaultsLeftToTheRun faultsLeft;
+  for (const int signalNumber : {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    expectSignalWhileReadingLeavesOldFiles(signalNumber);
   }
 }
 
@@ -316,6 +348,38 @@ TEST(InterruptedRun, AWritePastTheFileSizeLimitFailsAsOnAFullDisk) {
             std::string::npos)
       << console;
   EXPECT_EQ(dir.read("r.out"), "an old report\n");
+  EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
+}
+
+// A write past the file-size limit (ulimit -f 1, as a full disk) stops the run on the report
+// folder's "format.tex". The folder's files refer to each other, so none of the run's replaces an
+// old one, and the console names each: the old LaTeX files were replaced by empty ones, and no
+// message named them.
+TEST(InterruptedRun, AFolderFileThatCannotBeWrittenLeavesTheWholeOldFolder) {
+  TempDir dir;
+  dir.write("deck.dat", plottedBlackOilDeck());
+  dir.write("r.out", "an old report\n");
+  dir.write("r.bot", "old\n");
+  for (const char* file : folderFiles) dir.write(std::string("r report/") + file, "old\n");
+  const RunResult run = runProgram(
+      "/bin/sh", dir.path(), {"-c", "ulimit -f 1 && exec \"$0\" deck.dat r.out", binaryPath()});
+  EXPECT_EQ(run.status, 1);
+  const std::string folder = (fs::canonical(dir.path()) / "r report/").string();
+  EXPECT_NE(run.err.find("######  FATAL ERROR  ######\nCould not write file \"" + folder +
+                         "format.tex\".\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("A file of the report folder could not be written, and its files go "
+                         "together:\nthese were not written either, and the old files stay as "
+                         "they were.\n\"" + folder + "pdflatex_file.tex\"\n"),
+            std::string::npos)
+      << run.err;
+  for (const char* file : folderFiles) {
+    EXPECT_EQ(dir.read(std::string("r report/") + file), "old\n") << file;
+    EXPECT_NE(run.err.find("\"" + folder + file + "\""), std::string::npos) << file;
+  }
+  EXPECT_EQ(dir.read("r.out"), "an old report\n");
+  EXPECT_EQ(dir.read("r.bot"), "old\n");
   EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
 }
 

@@ -33,6 +33,18 @@ inline std::string plottedOil(const std::string& name = "OIL") {
          threeComponentBips + "  LATEX\nEND\n";
 }
 
+// A black-oil table of the three-component oil's feed (after plottedOil): two separators, a
+// two-stage process and a collector of three depletion stages at 380 K.
+inline const std::string threeComponentBlackOil =
+    "MIX FEED 0.5 0.2 0.3\n"
+    "TEMP 300 K\nPRES 10 bar\nSEP HP\nEND\n"
+    "TEMP 288.7 K\nPRES 1 atm\nSEP ST\nEND\n"
+    "PROC P\n  STAGE 1\n    SEP HP\n  STAGE 2\n    SEP ST\nEND\n"
+    "TEMP 380 K\nPRES 300 bar\nCOLL C\n  EQL\nEND\n"
+    "PRES 80 bar\nCOLL C\n  EQL\n  EQV\nEND\n"
+    "PRES 40 bar\nCOLL C\n  EQL\n  EQV\nEND\n"
+    "BLACK\n  COLL C\n  PROC P\nEND\n";
+
 // A nine-component oil from nitrogen to C20, for the tests that want a fuller fluid: MW
 // [kg/kmol], Tc [K], Pc [bar], acentric factor; no BIPs.
 inline const std::string nineComponentTable =
