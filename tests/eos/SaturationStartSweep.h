@@ -18,8 +18,6 @@ namespace satstart {
 
 using namespace flashtest;
 
-inline constexpr PureData heptane{"NC7", 100.204, 540.2, 27.4 * bar, 0.3495};
-
 // The search's answer within this of the textbook boundary, relatively. The textbook boundary is
 // bisected to 1e-9, but its test reads a feed as unstable only when a stationary point lies
 // below a tangent-plane distance of -1e-12; within a kelvin of the critical point, where that
@@ -37,19 +35,12 @@ struct Fluid {
   FluidSpec spec;
 };
 
-inline Fluid binaryOf(const char* name, const PureData& light, const PureData& heavy,
-                      double lightShare, double kij = 0) {
-  FluidSpec f = fluidOf({light, heavy}, {lightShare, 1 - lightShare});
-  if (kij != 0) f.kij = {{0, kij}, {kij, 0}};
-  return {name, f};
-}
-
 inline std::vector<Fluid> fluids() {
-  return {binaryOf("C1/C3", methane, propane, 0.6),
-          binaryOf("C1/NC4", methane, butane, 0.5, 0.02),
-          binaryOf("C1/NC6", methane, hexane, 0.7),
-          binaryOf("C2/NC7", ethane, heptane, 0.6),
-          binaryOf("CO2/NC10", carbonDioxide, decane, 0.7),
+  return {{"C1/C3", binaryFluid(methane, propane, 0.6)},
+          {"C1/NC4", binaryFluid(methane, butane, 0.5, 0.02)},
+          {"C1/NC6", binaryFluid(methane, hexane, 0.7)},
+          {"C2/NC7", binaryFluid(ethane, heptane, 0.6)},
+          {"CO2/NC10", binaryFluid(carbonDioxide, decane, 0.7)},
           {"C1/C3/NC10", fluidOf({methane, propane, decane}, {0.6, 0.25, 0.15})},
           {"blend 0.15", oilGasBlend(0.15)},
           {"blend 0.5", oilGasBlend(0.5)},
