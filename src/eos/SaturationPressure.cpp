@@ -342,6 +342,13 @@ bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
       setHigh(Hi, P);
     }
   };
+  // Whether the Newton point is where an iteration from a two-phase pressure collapsed onto the
+  // feed (N set by a trivial end, not by a converged point), past every two-phase pressure met
+  // toward the boundary searched. Such an end can lie anywhere: the collapse says only that the
+  // incipient phase became the feed, not that the boundary is there.
+  auto collapsedPastTwoPhase = [&] {
+    return N > 0 && Dref == DBL_MAX && E > 0 && (up ? N > E : N < E);
+  };
   // Restarts from the next start estimate while neither a two-phase pressure nor a Newton
   // point is known; true when the search goes on.
   auto restartsFromEstimate = [&]() {
@@ -435,6 +442,15 @@ bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
           }
           *s.pressure = V1;
           finish = true;
+        } else if (Pc == N && Dmin == DBL_MAX && collapsedPastTwoPhase()) {
+          // The feed is stable where the iteration collapsed: that pressure is the one-phase
+          // end of the bracket, and the boundary lies between it and the two-phase pressures.
+          N = 0;
+          if (up)
+            setHigh(Hi, Pc);
+          else
+            Lo = std::max(Lo, Pc);
+          finish = !bracketStep();
         } else if ((Pc == N && Dmin == DBL_MAX) || (Lo <= 0 && Hi <= 0)) {
           finish = true;
         } else {

@@ -27,6 +27,7 @@ inline constexpr PureData nitrogen{"N2", 28.014, 126.2, 33.98 * bar, 0.0377};
 inline constexpr PureData ethane{"C2", 30.07, 305.32, 48.72 * bar, 0.0995};
 inline constexpr PureData butane{"NC4", 58.123, 425.12, 37.96 * bar, 0.2002};
 inline constexpr PureData hexane{"NC6", 86.177, 507.6, 30.25 * bar, 0.3013};
+inline constexpr PureData heptane{"NC7", 100.204, 540.2, 27.4 * bar, 0.3495};
 
 struct FluidSpec {
   std::vector<Compnent> components;
@@ -44,6 +45,15 @@ inline FluidSpec fluidOf(std::initializer_list<PureData> components, std::vector
   FluidSpec f;
   for (const PureData& d : components) f.components.push_back(makeComponent(d));
   f.z = std::move(z);
+  return f;
+}
+
+// A binary of the light and the heavy component, the light one's share of the feed given, with
+// their interaction parameter.
+inline FluidSpec binaryFluid(const PureData& light, const PureData& heavy, double lightShare,
+                             double kij = 0) {
+  FluidSpec f = fluidOf({light, heavy}, {lightShare, 1 - lightShare});
+  if (kij != 0) f.kij = {{0, kij}, {kij, 0}};
   return f;
 }
 

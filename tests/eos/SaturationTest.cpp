@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "SaturationStartSweep.h"
 #include "SaturationSupport.h"
 #include "fluid/Tank.h"
 
@@ -177,5 +179,43 @@ TEST(Saturation, NarrowWindowBelowTheCricondentherm) {
                                                          "found\nbecause no two-phase pressure "
                                                          "could be found"});
     EXPECT_EQ(f.cell.phaseState, 0);
+  }
+}
+
+// A degree or two from a binary's critical point, a search started inside the two-phase region
+// (well below the bubble point) has its Newton iteration collapse onto the feed far above the
+// boundary, where the feed is stable. That end is one side of the bracket, not a saturation
+// point: from there, as from any other start, the search ends at the textbook boundary with an
+// incipient phase distinct from the feed.
+TEST(Saturation, CollapseOntoTheFeedIsNoSaturationPoint) {
+  struct Case {
+    const char* fluid;
+    double dT;                   // [K] from the textbook critical temperature
+    std::vector<double> starts;  // start pressures over the textbook saturation pressure
+  };
+  const Case cases[] = {
+      {"C1/NC4", -1, {0.6, 0.9, 1.5}},
+      {"C1/NC4", +0.3, {0.6}},
+      {"C1/C3", -1, {0.6, 1.1}},
+      {"C1/C3", +1, {0.6}},
+      {"C2/NC7", -2, {0.6, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fluid) + " " + std::to_string(c.dT) + " K");
+    satstart::Fluid fluid;
+    for (const satstart::Fluid& f : satstart::fluids())
+      if (f.name == c.fluid) fluid = f;
+    const double T = satstart::criticalTemperature(fluid.spec) + c.dT;
+    const double reference = satstart::textbookBoundary(fluid.spec, T, +1);
+    ASSERT_TRUE(std::isfinite(reference));
+    const double tolerance = satstart::toleranceAt(c.dT);
+    for (const double factor : c.starts) {
+      SCOPED_TRACE(factor);
+      const satstart::Outcome o =
+          satstart::searchFrom(fluid.spec, T, +1, factor * reference, reference, tolerance);
+      EXPECT_TRUE(o.found);
+      EXPECT_NEAR(o.P / reference, 1, tolerance) << o.P << " vs " << reference;
+      EXPECT_FALSE(o.alike);
+    }
   }
 }

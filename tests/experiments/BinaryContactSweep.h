@@ -22,7 +22,6 @@ namespace binsweep {
 using namespace critsweep;
 
 inline constexpr PureData pentane{"NC5", 72.15, 469.7, 33.7 * bar, 0.2515};
-inline constexpr PureData heptane{"NC7", 100.204, 540.2, 27.4 * bar, 0.3495};
 
 // Rows this far [m] beyond the textbook contact on either side.
 inline constexpr double rowOffsets[] = {1, 5, 50, 200};
@@ -36,9 +35,7 @@ struct Binary {
 
 inline Binary binaryOf(const char* name, const PureData& light, const PureData& heavy,
                        double lightShare, double kij = 0) {
-  FluidSpec f = fluidOf({light, heavy}, {lightShare, 1 - lightShare});
-  if (kij != 0) f.kij = {{0, kij}, {kij, 0}};
-  return {name, f};
+  return {name, binaryFluid(light, heavy, lightShare, kij)};
 }
 
 inline std::vector<Binary> binaries() {
