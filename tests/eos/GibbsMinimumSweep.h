@@ -76,7 +76,7 @@ inline FluidSpec carbonDioxideLiveOil(double co2 = 0.60) {
 // Constants of the usual property tables, and a heavy pseudo-component.
 inline constexpr PureData hydrogenSulphide{"H2S", 34.082, 373.4, 89.63 * bar, 0.09};
 inline constexpr PureData pentane{"NC5", 72.15, 469.7, 33.7 * bar, 0.252};
-inline constexpr PureData heptane{"NC7", 100.204, 540.2, 27.4 * bar, 0.35};
+inline constexpr PureData heptaneOfTables{"NC7", 100.204, 540.2, 27.4 * bar, 0.35};
 inline constexpr PureData hexadecane{"NC16", 226.446, 723.0, 14.0 * bar, 0.718};
 inline constexpr PureData eicosaneOfTables{"NC20", 282.554, 768.0, 10.7 * bar, 0.865};
 inline constexpr PureData heavyPseudo{"PSH2", 520.0, 920.0, 9.0 * bar, 1.30};
@@ -86,7 +86,7 @@ inline constexpr PureData heavyPseudo{"PSH2", 520.0, 920.0, 9.0 * bar, 1.30};
 // and every hydrocarbon. The dead oil has methane and propane as its only light ends; the live
 // oil every light end to pentane.
 inline FluidSpec acidGasOverOil(const PureData& acid, double gas, double kij, bool live) {
-  FluidSpec f = live ? fluidOf({acid, methane, ethane, propane, butane, pentane, heptane, decane,
+  FluidSpec f = live ? fluidOf({acid, methane, ethane, propane, butane, pentane, heptaneOfTables, decane,
                                 hexadecane, eicosaneOfTables, heavyPseudo})
                      : fluidOf({acid, methane, propane, decane, hexadecane, eicosaneOfTables,
                                 heavyPseudo});
