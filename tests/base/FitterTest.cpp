@@ -313,10 +313,11 @@ TEST(FitterResiduals, HugeWeightsKeepTheSumsFinite) {
     }
 }
 
-// The regression moves the same way whatever the scale of its weights: 1e300 and 1 on two
+// The regression moves the same way whatever the scale of its weights: 1e308 and 1e8 on two
 // observations of one variable give the answer of 1 and 1e-300, the first observation's value.
+// The weighted errors once overflowed to infinity, and the Jacobian to NaN.
 TEST(FitterResiduals, HugeWeightsRegressLikeTheirRatio) {
-    for (const double weight : {1.0, 1e300}) {
+    for (const double weight : {1.0, 1e308}) {
         FunctionFitter fitter([weight](FunctionFitter& f) {
             f.addResidual(f.value(0) - 3.0, weight);
             f.addResidual(f.value(0) - 5.0, weight * 1e-300);
