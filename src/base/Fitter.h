@@ -70,6 +70,9 @@ public:
     // The sum of the squared weights, scaled as the residuals are: weightedSumOfSquares() over it
     // is the mean squared error, whatever the scale.
     double weightSum() const { return weightSum_; }
+    // The power of two that every weight of the current evaluation is multiplied by: 1 unless
+    // one of them is beyond 2^256.
+    double weightScale() const { return weightScale_; }
     std::size_t expectedResidualCount() const { return expected_; }
     std::size_t systemRows() const { return rows_; }
 

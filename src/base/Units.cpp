@@ -251,9 +251,13 @@ void resetGaugeZero(Writer& writer) {
 }
 
 std::string formatShown(double shown) {
-  // A subnormal value holds fewer digits than six: 1e-320 would show as 9.99989e-321.
-  if (shown != 0.0 && std::fabs(shown) < DBL_MIN) return shortestText(shown);
   std::ostringstream text;
+  // No more digits than the value holds: a subnormal one may hold fewer than six, and 1e-320
+  // would show as 9.99989e-321.
+  if (shown != 0.0 && std::fabs(shown) < DBL_MIN) {
+    const double digits = std::floor(std::log10(std::fabs(shown) / DBL_TRUE_MIN));
+    text.precision(static_cast<std::streamsize>(std::clamp(digits, 1.0, 6.0)));
+  }
   text << (shown == 0.0 ? 0.0 : shown);  // never "-0"
   return text.str();
 }
