@@ -1,6 +1,7 @@
 #include "base/Fitter.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -24,6 +25,11 @@ constexpr double stepTolerance = 1e-4;
 constexpr double decreaseTolerance = 1e-4;
 // A residual that could not be computed counts as the failure value of the error tables.
 constexpr double failedResidual = 9999.0;
+// Weights up to this are taken as they are. Larger ones (WT 1e300) would overflow the squares
+// and sums, and so print an RMS error of "inf" or "nan": every weight of the evaluation is then
+// scaled by the same power of two, which changes neither the steps nor the RMS error, and
+// leaves every weighted residual below failedResidual times this.
+constexpr double largestUnscaledWeight = 0x1p256;
 
 constexpr const char* svdTrouble = "Convergence problems in singular value decomposition";
 constexpr const char* noConvergence = "Regression failed to converge";
@@ -64,11 +70,23 @@ void Fitter::addResidual(double error, double weight) {
     // A NaN or infinite error would poison the Jacobian and every value after it.
     if (std::isnan(error)) error = failedResidual;
     else if (std::isinf(error)) error = error > 0 ? failedResidual : -failedResidual;
-    double r = error * weight;
+    weight = std::min(weight, DBL_MAX);
+    if (weight * weightScale_ > largestUnscaledWeight) {
+        // The new scale takes the weight into [2^255, 2^256); what is already summed follows,
+        // exactly, as every factor is a power of two.
+        const double scale = std::ldexp(1.0, 255 - std::ilogb(weight));
+        const double ratio = scale / weightScale_;
+        for (double& residual : residuals_) residual *= ratio;
+        sumSquares_ = sumSquares_ * ratio * ratio;
+        weightSum_ = weightSum_ * ratio * ratio;
+        weightScale_ = scale;
+    }
+    const double scaledWeight = weight * weightScale_;
+    double r = error * scaledWeight;
     residuals_.push_back(r);
     ++added_;
     sumSquares_ += r * r;
-    weightSum_ += weight * weight;
+    weightSum_ += scaledWeight * scaledWeight;
 }
 
 void Fitter::applyNormalizedValues() {
@@ -85,6 +103,7 @@ void Fitter::runEvaluation(Writer& writer, ErrorList& messages, int mode) {
     rows_ = 0;
     sumSquares_ = 0.0;
     weightSum_ = 0.0;
+    weightScale_ = 1.0;
     residuals_.clear();
     added_ = 0;
     const size_t freeBefore = free_.size();

@@ -37,7 +37,8 @@ public:
     void addVariable(const std::string& name, double value, double bound1, double bound2);
     // The latest declared variable whose name matches as a keyword; -1 when none.
     int findVariable(const std::string& name) const;
-    // Adds error x weight as a residual when weight > 0; nothing otherwise.
+    // Adds error x weight as a residual when weight > 0; nothing otherwise. A weight beyond 2^256
+    // scales every residual and sum of the evaluation by one power of two.
     void addResidual(double error, double weight);
 
     // One evaluation in the given mode: clears the residuals, applies the normalised free values
@@ -66,7 +67,12 @@ public:
     // Residuals added in the current evaluation.
     std::size_t residualCount() const { return added_; }
     double weightedSumOfSquares() const { return sumSquares_; }
+    // The sum of the squared weights, scaled as the residuals are: weightedSumOfSquares() over it
+    // is the mean squared error, whatever the scale.
     double weightSum() const { return weightSum_; }
+    // The power of two that every weight of the current evaluation is multiplied by: 1 unless
+    // one of them is beyond 2^256.
+    double weightScale() const { return weightScale_; }
     std::size_t expectedResidualCount() const { return expected_; }
     std::size_t systemRows() const { return rows_; }
 
@@ -84,6 +90,7 @@ private:
     std::vector<int> free_;
     double sumSquares_ = 0.0;
     double weightSum_ = 0.0;
+    double weightScale_ = 1.0;
     std::vector<double> normalized_;  // the free variables in [0, 1], in free-list order
     std::size_t added_ = 0;
     std::size_t expected_ = 0;

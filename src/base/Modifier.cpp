@@ -93,6 +93,7 @@ void Modifier::readValue(Reader& reader, const std::string& targetText, const Un
     }
     if (isNumber) variableName = formatShown(value);
 
+    targetUnits = units;
     if (!units || !needsUnits) return;
     if (Units* given = readUnit(reader, units)) {
         unit = given;
@@ -110,7 +111,8 @@ void Modifier::readValue(Reader& reader, const std::string& targetText, const Un
     }
     // A constant beyond the range of the program's internal units is refused where it stands,
     // and the operation can then only fail: it never reaches the target.
-    if (isNumber && internalFromInput(reader, unit, value, valueColumn) == Quantity::unset)
+    if (isNumber && internalFromInput(reader, unit, value, valueColumn,
+                                      operation != &Modifier::replaceValue) == Quantity::unset)
         operation = &Modifier::failValue;
 }
 
@@ -118,7 +120,7 @@ bool Modifier::operate(double& targetValue) const {
     double result = targetValue;
     resultOutOfRange = false;
     if (!(this->*operation)(result, effectiveValue())) return false;
-    if (result != unsetValue && !(std::fabs(result) <= largestInputMagnitude)) {
+    if (result != unsetValue && inputRangeExcess(result, targetUnits == &temperatureUnits) != 0) {
         resultOutOfRange = true;
         return false;
     }

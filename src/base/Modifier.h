@@ -48,8 +48,8 @@ public:
     double effectiveValue() const;
     // Applies the verb with the effective value to a target in internal units. False, with the
     // target as it was, when the result is undefined or beyond the range of values the input may
-    // give (largestInputMagnitude): a temperature multiplied into the hundreds of digits once
-    // ran as "inf K".
+    // give (inputRangeExcess): a temperature multiplied into the hundreds of digits once ran as
+    // "inf K", and one multiplied by 1e-320 as NaN densities.
     bool operate(double& targetValue) const;
 
     bool replaceValue(double& t, double v) const;
@@ -69,6 +69,7 @@ public:
     double value = 0.0;            // as typed, not converted
     int variableIndex = -1;        // -1: the value is a number
     int needsUnits = 1;            // 0 for factors (multiply, divide)
+    const UnitList* targetUnits = nullptr;  // the target's units; null: none
 
 private:
     mutable bool resultOutOfRange = false;  // the last operate() failed for that reason

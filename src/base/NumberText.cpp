@@ -229,8 +229,9 @@ std::string scientificField(double value, int width, int decimals) {
 }
 
 void appendAligned(std::string& line, std::string_view text, int width, bool leftAligned) {
-  // A name such as "Äthan" takes fewer columns than bytes.
-  const std::size_t shown = characterCount(text);
+  // A name such as "Äthan" takes fewer columns than bytes, one such as "油" more columns than
+  // characters.
+  const std::size_t shown = displayWidth(text);
   const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > shown
                                ? static_cast<std::size_t>(width) - shown
                                : 0;

@@ -13,6 +13,7 @@
 
 #include "base/DesktopGlue.h"
 #include "base/File.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "input/Key_User.h"
 #include "input/Reader.h"
@@ -674,7 +675,7 @@ void printBannerBox(OutputSet& set, const std::vector<std::string>& lines, int m
                     int pageWidth, int margin, char fill) {
   if (!set.isActive()) return;
   std::size_t longest = 0;
-  for (const auto& line : lines) longest = std::max(longest, line.size());
+  for (const auto& line : lines) longest = std::max(longest, displayWidth(line));
   long width = std::max(static_cast<long>(longest) + std::max(2L * margin, 0L) + 2,
                         static_cast<long>(minimumWidth));
   long indentWidth = pageWidth > width ? (pageWidth - width) / 2 : 0;
@@ -687,7 +688,7 @@ void printBannerBox(OutputSet& set, const std::vector<std::string>& lines, int m
     member->sectionBreak(1);
     *member << border << '\n' << empty << '\n';
     for (const auto& line : lines) {
-      long spare = width - 2 - static_cast<long>(line.size());
+      long spare = width - 2 - static_cast<long>(displayWidth(line));
       long before = spare / 2;
       *member << indent << fill << std::string(static_cast<std::size_t>(before), ' ') << line
               << std::string(static_cast<std::size_t>(spare - before), ' ') << fill << '\n';

@@ -27,10 +27,25 @@ std::string leadingText(const std::string& text, std::size_t maximumBytes);
 // A byte that starts no such sequence (a lone continuation byte, the start of a sequence cut
 // short) is a character of its own, as an editor that reads the file as Latin-1 shows it.
 std::size_t characterLength(std::string_view text, std::size_t i);
-// The characters of the text, as characterLength counts them: the columns it takes on screen.
+// The characters of the text, as characterLength counts them.
 std::size_t characterCount(std::string_view text);
 // The bytes of the text's first count characters (all of it when it has fewer).
 std::size_t leadingCharacterBytes(std::string_view text, std::size_t count);
+
+// The columns a character takes in an editor or a terminal with a fixed-width font: 2 for an
+// East Asian wide or full-width character (East_Asian_Width W or F: CJK, kana, Hangul
+// syllables, U+FF01 to U+FF60, ...), 0 for a combining mark (general category Mn or Me), a
+// zero-width format character (U+200B to U+200F, U+2060 to U+2064, U+FEFF) or a Hangul vowel or
+// final consonant that joins the syllable before it, else 1.
+int characterColumns(char32_t codePoint);
+// The columns of the character that starts at byte i (characterLength bytes): a byte that is no
+// UTF-8 takes one; 0 at the end of the text.
+std::size_t characterColumnsAt(std::string_view text, std::size_t i);
+// The columns of the text: what a report pads by to line it up on screen.
+std::size_t displayWidth(std::string_view text);
+// The bytes of the text's leading characters that fit in the columns, with the combining marks
+// that follow the last of them.
+std::size_t leadingColumnBytes(std::string_view text, std::size_t columns);
 
 // Floating-point constants of IEEE double precision, held as exact values.
 struct MachineConstants {

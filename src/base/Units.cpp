@@ -1,9 +1,10 @@
 #include "base/Units.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@ namespace {
 constexpr double offsetResidue = 0x1p-51;
 
 bool isMarker(double value) { return value == DBL_MAX || value == -DBL_MAX; }
+
+// The shortest text that reads back as the value: a value as it was typed (1e-320, not the
+// 9.99988867182683e-321 it is held as).
+std::string shortestText(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
 
 // Reads a word from the current line only, so that a unit missing at the end of a line never
 // takes the next line's command; the budget is put back afterwards.
@@ -80,8 +89,9 @@ std::string unitNames(const UnitList& list) {
 }
 
 int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
-                 const UnitList* const* lists, int n, int defaultKind) {
+                 const UnitList* const* lists, int n, int defaultKind, bool* refused) {
   out = Quantity{};
+  if (refused) *refused = false;
   if (!lists || !kindNames || n < 1) return -1;
 
   double value = Quantity::unset;
@@ -119,24 +129,34 @@ int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
   if (!unit) return -1;
   out.unit = unit;
   out.value = internalFromInput(reader, unit, value, valueColumn);
+  if (refused) *refused = value != Quantity::unset && !out.isSet();
   return kind;
 }
 
+bool isTemperatureUnit(const Units* unit) {
+  const auto& members = temperatureUnits.members();
+  return unit && std::find(members.begin(), members.end(), unit) != members.end();
+}
+
+int inputRangeExcess(double internal, bool absoluteTemperature) {
+  if (!(std::fabs(internal) <= largestInputMagnitude)) return internal > 0 ? 1 : -1;
+  return absoluteTemperature && internal > 0 && internal < smallestAbsoluteTemperature ? -1 : 0;
+}
+
 double internalFromInput(Reader& reader, const Units* unit, double typed,
-                         std::uint32_t valueColumn) {
+                         std::uint32_t valueColumn, bool difference) {
   const double internal = unit ? unit->toInternal(typed) : typed;
-  if (std::fabs(internal) <= largestInputMagnitude) return internal;
+  const int excess = inputRangeExcess(internal, !difference && isTemperatureUnit(unit));
+  if (excess == 0) return internal;
   FileReader& file = reader.current();
   const std::uint32_t tokenStart = file.tokenStart;
   file.tokenStart = valueColumn;
-  std::vector<std::string> lines{internal > 0 ? "Input value too large." : "Input value too small."};
+  std::vector<std::string> lines{excess > 0 ? "Input value too large." : "Input value too small."};
   std::string location[3];
   const int count = reader.describeLocation(location, 3, true, "Problem detected");
   file.tokenStart = tokenStart;
   lines.insert(lines.end(), location, location + count);
-  std::ostringstream value;
-  value << std::setprecision(15) << typed;
-  std::string shown = value.str();
+  std::string shown = shortestText(typed);
   if (unit && *unit->name()) shown += std::string(" ") + unit->name();
   lines.push_back("The input value " + shown + " is beyond the range of the program's internal");
   lines.push_back("units and was not used.");
@@ -232,6 +252,12 @@ void resetGaugeZero(Writer& writer) {
 
 std::string formatShown(double shown) {
   std::ostringstream text;
+  // No more digits than the value holds: a subnormal one may hold fewer than six, and 1e-320
+  // would show as 9.99989e-321.
+  if (shown != 0.0 && std::fabs(shown) < DBL_MIN) {
+    const double digits = std::floor(std::log10(std::fabs(shown) / DBL_TRUE_MIN));
+    text.precision(static_cast<std::streamsize>(std::clamp(digits, 1.0, 6.0)));
+  }
   text << (shown == 0.0 ? 0.0 : shown);  // never "-0"
   return text.str();
 }

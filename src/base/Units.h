@@ -168,21 +168,34 @@ struct SolverLimits {
 // the n lists (searched in order). A unit word after the number is taken from the current line
 // only. A number without a unit takes the default unit of list defaultKind (clamped) with an
 // ERROR naming kindNames[defaultKind], unless that unit is the unnamed fraction. Returns the
-// index of the list that gave the unit, or -1 when neither a value nor a unit was read.
+// index of the list that gave the unit, or -1 when neither a value nor a unit was read. A value
+// beyond the input range leaves out unset after its ERROR, and sets *refused when given.
 int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
-                 const UnitList* const* lists, int n, int defaultKind);
+                 const UnitList* const* lists, int n, int defaultKind, bool* refused = nullptr);
 // The same for one kind.
 int readQuantity(Quantity& out, Reader& reader, const std::string& kindName,
                  const UnitList& list);
 // The largest magnitude of a value typed in the input, in internal units: calculations multiply
 // two such values (R T, P V, an amount by a molecular weight) and must not overflow doing so.
 inline constexpr double largestInputMagnitude = machineConstants.sqrtHalfMax;
-// A value typed in the unit (null: internal units), in internal units. A value whose magnitude
-// is beyond largestInputMagnitude in internal units, in whatever unit it was typed, is reported
-// like other values out of range, as an ERROR box pointing at the value (1-based display column
-// valueColumn of the current line), and comes back unset, so that it is never used.
+// The smallest positive absolute temperature [K] a value of the input may give. The equation of
+// state's cubic grows as the cube of Tc / T: from about 1e-100 K on, a flash prints negative
+// densities, then NaN, so this leaves fifty decades to spare. A temperature of 0 K or below is
+// left to the calculations, which refuse it as nonphysical.
+inline constexpr double smallestAbsoluteTemperature = 1e-50;
+// Whether the unit is one of the temperature units (C, K, F, R).
+bool isTemperatureUnit(const Units* unit);
+// Where a value in internal units lies against the range the input may give: +1 above it, -1
+// below it (a magnitude beyond largestInputMagnitude of a negative value, or an absolute
+// temperature that is positive and below smallestAbsoluteTemperature), 0 within it.
+int inputRangeExcess(double internal, bool absoluteTemperature);
+// A value typed in the unit (null: internal units), in internal units. A value beyond the input
+// range (inputRangeExcess; a value of a temperature unit is an absolute temperature unless it is
+// a difference), in whatever unit it was typed, is reported like other values out of range, as
+// an ERROR box pointing at the value (1-based display column valueColumn of the current line),
+// and comes back unset, so that it is never used.
 double internalFromInput(Reader& reader, const Units* unit, double typed,
-                         std::uint32_t valueColumn);
+                         std::uint32_t valueColumn, bool difference = false);
 
 // A temperature [K] and a pressure [Pa] in either order; a later one of the same kind replaces
 // the earlier, and reading stops once both are in or no quantity follows. A value not read is

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Program.h"
+#include "base/StringUtils.h"
 
 namespace {
 // Straight into the member's buffer: a report line needs none of a stream's formatting.
@@ -120,7 +121,8 @@ void OutputSet::writeMessageBox(const std::string& heading, const std::string* l
   const std::uint64_t effective =
       width == 1 ? narrowest : std::min<std::uint64_t>(std::max(width, 0), narrowest);
 
-  std::uint64_t firstLength = lines[0].size();
+  // Columns on screen, not bytes: a line of wide or accented characters fits as it shows.
+  std::uint64_t firstLength = displayWidth(lines[0]);
   if (firstLength > 0 && lines[0].back() == '.') --firstLength;
   // 16 is the two runs of six fill characters with their two blanks each; 2 is ": ".
   if (16 + heading.size() + 2 + firstLength <= effective)

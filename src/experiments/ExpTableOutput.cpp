@@ -9,6 +9,7 @@
 
 #include "base/NumberText.h"
 #include "base/Program.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "experiments/ExpTable.h"
 #include "experiments/ExptQuantities.h"
@@ -106,7 +107,8 @@ std::string cellText(const AnyColumn& column, std::size_t row) {
 }
 
 std::string rightAligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+  const std::size_t shown = displayWidth(text);
+  return shown >= width ? text : std::string(width - shown, ' ') + text;
 }
 
 std::string trimmedRight(std::string line) {

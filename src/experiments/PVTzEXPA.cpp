@@ -68,12 +68,14 @@ void PVTzEXPA::setBasis(Reader& reader) {
   static const std::string kinds[] = {"mole", "mass", "volume"};
   static const UnitList* const lists[] = {&moleUnits, &massUnits, &volumeUnits};
   Quantity q;
-  const int kind = readQuantity(q, reader, kinds, lists, 3, 0);
+  bool refused = false;
+  const int kind = readQuantity(q, reader, kinds, lists, 3, 0, &refused);
   if (kind >= 0) {
     basisKind = kind;
     basis = q;
   }
-  if (basis.value > 0) return;
+  // A value beyond the input range has had its error, which names it as typed.
+  if (basis.value > 0 || refused) return;
   std::vector<std::string> lines{"Illegal experiment basis (" + boundary::shownWithUnit(basis) +
                                  ")."};
   std::string location[3];

@@ -12,6 +12,7 @@
 
 #include "base/Fitter.h"
 #include "base/Messages.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "eos/EOS.h"
 #include "fluid/FluidConstants.h"
@@ -425,7 +426,7 @@ void UserCmd<Charz_User, Lump_Data>::execute(Writer& writer) {
     text << std::setprecision(8) << w;
     if (w != 1.0 && text.str() != "1") entry += " (" + text.str() + ")";
     entry += ",";
-    if (lines.back().size() + entry.size() > static_cast<std::size_t>(Writer::boxWidth))
+    if (displayWidth(lines.back()) + displayWidth(entry) > static_cast<std::size_t>(Writer::boxWidth))
       lines.push_back(std::string(lead.size(), ' '));
     lines.back() += entry;
     listed = true;

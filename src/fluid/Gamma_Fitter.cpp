@@ -39,7 +39,7 @@ std::string scientific(double value, int width) {
 
 std::string leftName(const std::string& name) {
   std::string text;
-  appendAligned(text, name.substr(0, leadingCharacterBytes(name, 9)), 9, true);
+  appendAligned(text, name.substr(0, leadingColumnBytes(name, 9)), 9, true);
   return text;
 }
 

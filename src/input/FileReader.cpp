@@ -109,12 +109,16 @@ void LineScanner::mapColumns() {
   startColumns.clear();
   std::uint32_t column = 0;
   const auto width = static_cast<std::uint32_t>(tabWidth < 1 ? 1 : tabWidth);
-  // One column per character, however many bytes it takes: a table typed with names such as
-  // "Äthan" lines up on screen, and its values must go where they stand there.
+  // The columns an editor shows, however many bytes a character takes: a table typed with names
+  // such as "Äthan" or "油" lines up on screen, and its values must go where they stand there. A
+  // combining mark shows on the character before it and takes that character's column.
+  std::uint32_t shownAt = 0;
   for (std::size_t i = 0; i < line.size();) {
     const std::size_t length = characterLength(line, i);
-    startColumns.insert(startColumns.end(), length, column);
-    column = line[i] == '\t' ? (column / width + 1) * width : column + 1;
+    const auto shownWidth = static_cast<std::uint32_t>(characterColumnsAt(line, i));
+    if (line[i] == '\t' || shownWidth > 0 || i == 0) shownAt = column;
+    startColumns.insert(startColumns.end(), length, shownAt);
+    column = line[i] == '\t' ? (column / width + 1) * width : column + shownWidth;
     i += length;
   }
   startColumns.push_back(column);

@@ -49,7 +49,7 @@ const char* Heading::nameFitting(std::size_t width) const {
   if (!nameList || !nameList[0]) return nullptr;
   const char* last = nullptr;
   for (const char* const* name = nameList; *name; ++name) {
-    if (std::strlen(*name) <= width) return *name;
+    if (displayWidth(*name) <= width) return *name;
     last = *name;
   }
   return last;

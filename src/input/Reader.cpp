@@ -106,18 +106,22 @@ int Reader::readReal(double& value, double minimum, double maximum) {
   const double previous = value;
   const int result = readRealUnchecked(value);
   if (result <= 0 || value == previous) return result;
+  clampToRange(value, minimum, maximum);
+  return result;
+}
+
+void Reader::clampToRange(double& value, double minimum, double maximum) {
   const double read = value;
   if (read < minimum)
     value = minimum;
   else if (read > maximum)
     value = maximum;
   else
-    return result;
+    return;
   warnOutOfRange(read > maximum,
                  "The input value " +
                      formatSignificant(read, static_cast<int>(currentReader->token.size())) +
                      " was replaced by " + formatSignificant(value, 16) + ".");
-  return result;
 }
 
 int Reader::readInteger(int& value, int minimum, int maximum) {

@@ -34,6 +34,9 @@ public:
   // A value outside [minimum, maximum] is clamped with a WARNING box; a value equal to the one
   // passed in (the default, or a value repeated unchanged) is never checked.
   int readReal(double& value, double minimum, double maximum);
+  // The clamp of readReal for the value just read (its token still current), for a reader that
+  // checks the value against another range first.
+  void clampToRange(double& value, double minimum, double maximum);
   // A fractional value is truncated with a WARNING box, then clamped like readReal.
   int readInteger(int& value, int minimum, int maximum);
   // readReal, then the rest of the value's repeat count (or of a run of empty fields) taken at

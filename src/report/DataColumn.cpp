@@ -98,11 +98,12 @@ int DataColumn<T>::readCell(Reader& reader, std::size_t row) {
 
 namespace {
 
-// The text in the stream's field width counted in characters, not bytes, so that a column of
-// names such as "Äthan" lines up on screen; the width is used up as an insertion uses it.
+// The text in the stream's field width counted in display columns, not bytes, so that a column
+// of names such as "Äthan" or "油" lines up on screen; the width is used up as an insertion uses
+// it.
 void writeText(const std::string& text, std::ostream& out) {
   const auto width = static_cast<std::size_t>(std::max<std::streamsize>(out.width(), 0));
-  const std::size_t shown = characterCount(text);
+  const std::size_t shown = displayWidth(text);
   out.width(0);
   const std::string fill(width > shown ? width - shown : 0, out.fill());
   if ((out.flags() & std::ios_base::adjustfield) == std::ios_base::left)
@@ -292,11 +293,11 @@ std::size_t DataColumn<T>::fitFormat() {
     std::size_t longest = 0;
     for (const T& cell : cells) {
       if constexpr (std::is_same_v<T, std::string>)
-        longest = std::max(longest, characterCount(cell));
+        longest = std::max(longest, displayWidth(cell));
       else if constexpr (std::is_same_v<T, UserWord>)
-        longest = std::max(longest, characterCount(cell.name()));
+        longest = std::max(longest, displayWidth(cell.name()));
       else
-        longest = std::max(longest, characterCount(cell.text));
+        longest = std::max(longest, displayWidth(cell.text));
     }
     if constexpr (std::is_same_v<T, Quote>) longest += 2;
     fieldWidth = longest;

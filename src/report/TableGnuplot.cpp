@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/Program.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "input/Keyword.h"
 #include "report/PlotCommands.h"
@@ -93,7 +94,7 @@ void Table::writePlotData(const std::vector<AnyColumn*>& columnList, OutputSet& 
     } else {
       second = column.heading->nameFor(0);
     }
-    const std::size_t most = std::max({w, first.size(), second.size()});
+    const std::size_t most = std::max({w, displayWidth(first), displayWidth(second)});
     const std::size_t width = most + 2 + (most - w) % 2;
     widths.push_back(width);
     if (i > 0) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "report/Table.h"
 #include "report/UnitView.h"
@@ -32,8 +33,9 @@ std::vector<AnyColumn*> Table::printedColumns() const {
 }
 
 std::string Table::centred(const std::string& text, std::size_t width) {
-  if (text.size() >= width) return text;
-  const std::size_t spare = width - text.size();
+  const std::size_t shown = displayWidth(text);
+  if (shown >= width) return text;
+  const std::size_t spare = width - shown;
   return std::string(spare - spare / 2, ' ') + text + std::string(spare / 2, ' ');
 }
 
@@ -54,7 +56,7 @@ void Table::print(OutputSet& out, int gap, int margin, int centreWidth) {
     if (!label.empty()) room = std::max(w - static_cast<long long>(label.size()), 3LL) - 3;
     std::string text = column->heading->nameFor(static_cast<std::size_t>(room));
     if (!label.empty()) text += " (" + label + ")";
-    const long long length = static_cast<long long>(text.size());
+    const long long length = static_cast<long long>(displayWidth(text));
     long long width = std::max(w, length);
     if ((width - w) % 2 != 0) ++width;  // keeps the centring symmetric
     width += 2LL * margin;

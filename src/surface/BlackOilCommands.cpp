@@ -148,10 +148,14 @@ void UserCmd<BlackOilCommand, BO_Pres_Data>::readArguments(Reader& reader, std::
   const double lower = std::fabs(unit->offset) >= unit->tolerance ? unit->offset : 0.0;
   double value = Quantity::unset;
   std::int64_t count = 0;
-  while (reader.readRealRun(value, count, lower, DBL_MAX) > 0)
-    if (value != Quantity::unset &&
-        internalFromInput(reader, unit, value, reader.current().tokenStart) != Quantity::unset)
-      owner->data.pressures.insert(value);
+  // The input range first, as for every other value: -1e300 psia is refused, not taken as 0.
+  while (reader.readRealRun(value, count, -DBL_MAX, DBL_MAX) > 0) {
+    if (value == Quantity::unset ||
+        internalFromInput(reader, unit, value, reader.current().tokenStart) == Quantity::unset)
+      continue;
+    reader.clampToRange(value, lower, DBL_MAX);
+    owner->data.pressures.insert(value);
+  }
 }
 
 template <>

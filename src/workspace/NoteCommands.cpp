@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Program.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "input/Key_User.h"
 #include "input/Reader.h"
@@ -30,11 +31,14 @@ void UserCmd<EOSLab, Note_Data>::readArguments(Reader& reader, std::string& word
   reader.unreadToken();
   readBlock(reader, word, true);
 
+  // Padded by the columns the lines take on screen, so that the frame's right edge is straight
+  // whatever characters they hold.
   std::size_t width = 0;
-  for (std::size_t i = 1; i < data.lines.size(); ++i) width = std::max(width, data.lines[i].size());
+  for (std::size_t i = 1; i < data.lines.size(); ++i)
+    width = std::max(width, displayWidth(data.lines[i]));
   for (std::size_t i = 1; i < data.lines.size(); ++i) {
     std::string& line = data.lines[i];
-    line = "* " + line + std::string(width - line.size(), ' ') + " *";
+    line = "* " + line + std::string(width - displayWidth(line), ' ') + " *";
   }
   std::string border(width + 4, '*');
   data.lines.front() = border;

@@ -106,6 +106,19 @@ TEST(PrintBannerBox, WidthIndentAndActivity) {
   EXPECT_EQ(silent.text(), "");
 }
 
+// Lines of wide characters and combining marks (a title, a subtitle) are centred by the columns
+// they show, so the right edge stays straight; bytes once pushed it out by one per ideograph
+// byte.
+TEST(PrintBannerBox, CentresByDisplayColumns) {
+  StringStream out;
+  OutputSet set(&out.file);
+  const std::string oilField = "\xE6\xB2\xB9\xE7\x94\xB0";  // four columns
+  const std::string acute = "e\xCC\x81";                     // one
+  printBannerBox(set, {oilField, acute, "abcd"}, 0, 0, 1, '*');
+  EXPECT_EQ(out.text(), "\n********\n*      *\n* " + oilField + " *\n*  " + acute +
+                            "   *\n* abcd *\n*      *\n********\n");
+}
+
 TEST(ProgramClock, PausedTimeIsNotCounted) {
   Program::resumeClock();  // no pause open: restarts the clock
   EXPECT_LT(Program::elapsedSeconds(), 0.05);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -276,6 +277,58 @@ TEST(FitterResiduals, WeightsAndSums) {
     EXPECT_EQ(fitter.systemRows(), 4u);
     EXPECT_EQ(fitter.residuals(), (std::vector<double>{6.0, -0.5, 9999.0, 0.0}));
     EXPECT_EQ(fitter.mode(), Fitter::finalEvaluation);
+}
+
+// Weights so large that the weighted errors or their squares overflow (WT 1e300 printed an RMS
+// error of "-nan %", WT 2e153 one of "inf %") leave the sums finite, and their ratio, the mean
+// squared error, as it is for the same weights relative to each other: sqrt((w1^2 e1^2 + w2^2
+// e2^2) / (w1^2 + w2^2)).
+TEST(FitterResiduals, HugeWeightsKeepTheSumsFinite) {
+    struct Case {
+        double weight1, weight2;
+        double rms;  // by hand, from the weights' ratio
+    };
+    const double e1 = 18.97, e2 = 4.972;
+    const Case cases[] = {
+        {1e300, 1.0, e1},
+        {2e153, 1.0, e1},
+        {DBL_MAX, DBL_MAX, std::sqrt((e1 * e1 + e2 * e2) / 2)},
+        {1.0, 1e300, e2},
+        {1e300, 1e300, std::sqrt((e1 * e1 + e2 * e2) / 2)},
+        {2e200, 1e200, std::sqrt((4 * e1 * e1 + e2 * e2) / 5)},
+        {2.0, 1.0, std::sqrt((4 * e1 * e1 + e2 * e2) / 5)},
+    };
+    for (const Case& c : cases) {
+        FunctionFitter fitter([&](FunctionFitter& f) {
+            f.addResidual(e1, c.weight1);
+            f.addResidual(e2, c.weight2);
+        });
+        CapturedWriter out;
+        ErrorList messages;
+        fitter.runEvaluation(out.writer, messages, Fitter::finalEvaluation);
+        EXPECT_TRUE(std::isfinite(fitter.weightedSumOfSquares())) << c.weight1 << " " << c.weight2;
+        EXPECT_GT(fitter.weightSum(), 0.0) << c.weight1 << " " << c.weight2;
+        const double rms = std::sqrt(fitter.weightedSumOfSquares() / fitter.weightSum());
+        EXPECT_NEAR(rms, c.rms, 1e-12 * c.rms) << c.weight1 << " " << c.weight2;
+    }
+}
+
+// The regression moves the same way whatever the scale of its weights: 1e308 and 1e8 on two
+// observations of one variable give the answer of 1 and 1e-300, the first observation's value.
+// The weighted errors once overflowed to infinity, and the Jacobian to NaN.
+TEST(FitterResiduals, HugeWeightsRegressLikeTheirRatio) {
+    for (const double weight : {1.0, 1e308}) {
+        FunctionFitter fitter([weight](FunctionFitter& f) {
+            f.addResidual(f.value(0) - 3.0, weight);
+            f.addResidual(f.value(0) - 5.0, weight * 1e-300);
+        });
+        fitter.addVariable("A", 1.0, 0.0, 10.0);
+        CapturedWriter out;
+        ErrorList messages;
+        fitter.solve(out.writer, messages);
+        EXPECT_NEAR(fitter.value(0), 3.0, 1e-6) << weight;
+        EXPECT_EQ(messages.level, 0) << weight;
+    }
 }
 
 TEST(FitterResiduals, ChangingCountStopsTheRunWithAFatalBox) {

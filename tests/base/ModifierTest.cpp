@@ -155,6 +155,39 @@ TEST(ModifierReading, UnitsOfVerbsThatNeedThem) {
     }
 }
 
+// A temperature multiplied or divided below 1e-50 K, or replaced by a value there, is beyond the
+// input range: the target keeps its value, as for a result beyond 9.48e153. A pressure may go
+// that low, and so may a temperature difference. MULT TEMP BY 1e-320 once flashed at 3e-318 K
+// and printed NaN densities.
+TEST(ModifierReading, TinyTemperatureResultsAreOutOfRange) {
+    NoResiduals fitter;
+    struct Case {
+        const char* verb;
+        const char* value;
+        const UnitList* units;
+        double target;
+        double expected;  // the target afterwards
+        int errors;       // input errors of the value itself
+    };
+    const Case cases[] = {
+        {"MULT", "1e-320", &temperatureUnits, 300.0, 300.0, 0},
+        {"DIV", "1e300", &temperatureUnits, 300.0, 300.0, 0},
+        {"MULT", "1e-320", &pressureUnits, 300.0, 300.0 * 1e-320, 0},
+        {"MULT", "1e-40", &temperatureUnits, 300.0, 300.0 * 1e-40, 0},
+        {"REP", "1e-320 K", &temperatureUnits, 300.0, 300.0, 1},
+        {"DECR", "1e-320 K", &temperatureUnits, 300.0, 300.0 - 1e-320, 0},
+    };
+    for (const Case& c : cases) {
+        Deck deck(c.value);
+        Modifier m(&fitter, c.verb);
+        m.readValue(*deck.reader, "temperature", c.units);
+        EXPECT_EQ(deck.counts.errors, c.errors) << c.verb << " " << c.value;
+        double target = c.target;
+        m.operate(target);
+        EXPECT_EQ(target, c.expected) << c.verb << " " << c.value;
+    }
+}
+
 TEST(ModifierReading, UnknownVariableIsAnInputError) {
     NoResiduals fitter;
     fitter.addVariable("A", 1.0, 1.0, 1.0);

@@ -179,6 +179,56 @@ TEST_F(UnitsTest, ReadQuantityTakesNumberAndUnitInEitherOrder) {
   EXPECT_EQ(input.counts.errors, 0);
 }
 
+// An absolute temperature above 0 K but below 1e-50 K is beyond the input range, as a value
+// beyond 9.48e153 is: 1e-320 K once ran a flash that printed NaN Z-factors, where 0 K is refused
+// by the calculation. Zero and negative temperatures stay the calculation's to refuse, tiny
+// pressures are no temperatures, and a temperature difference may be as small as it likes.
+TEST_F(UnitsTest, TinyAbsoluteTemperaturesAreTooSmall) {
+  struct Case {
+    const char* text;
+    const UnitList* list;
+    bool refused;
+    const char* shown;  // the value in the error, when refused
+  };
+  const Case cases[] = {
+      {"1e-320 K", &temperatureUnits, true, "1e-320 K"},
+      {"1e-300 K", &temperatureUnits, true, "1e-300 K"},
+      {"9.9e-51 K", &temperatureUnits, true, "9.9e-51 K"},
+      {"1e-320 R", &temperatureUnits, true, "1e-320 R"},
+      {"-273.15 C", &temperatureUnits, false, ""},
+      {"1e-50 K", &temperatureUnits, false, ""},
+      {"0 K", &temperatureUnits, false, ""},
+      {"-5 K", &temperatureUnits, false, ""},
+      {"1e-320 Pa", &pressureUnits, false, ""},
+      {"1e155 K", &temperatureUnits, true, "1e+155 K"},
+  };
+  for (const Case& c : cases) {
+    Input input(c.text);
+    Quantity q;
+    bool refused = !c.refused;
+    const std::string kind = "temperature";
+    EXPECT_EQ(readQuantity(q, *input.reader, &kind, &c.list, 1, 0, &refused), 0) << c.text;
+    EXPECT_EQ(refused, c.refused) << c.text;
+    EXPECT_EQ(q.isSet(), !c.refused) << c.text;
+    EXPECT_EQ(input.counts.errors, c.refused ? 1 : 0) << c.text;
+    if (!c.refused) continue;
+    const std::string text = input.outputText.str();
+    const bool large = std::string(c.text) == "1e155 K";
+    EXPECT_NE(text.find(large ? "ERROR: Input value too large" : "ERROR: Input value too small"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(std::string("The input value ") + c.shown +
+                        " is beyond the range of the program's internal\nunits and was not used."),
+              std::string::npos)
+        << text;
+  }
+  EXPECT_EQ(inputRangeExcess(1e-320, false), 0);
+  EXPECT_EQ(inputRangeExcess(1e-320, true), -1);
+  EXPECT_EQ(inputRangeExcess(smallestAbsoluteTemperature, true), 0);
+  EXPECT_EQ(inputRangeExcess(-1e300, false), -1);
+  EXPECT_EQ(inputRangeExcess(1e300, true), 1);
+}
+
 TEST_F(UnitsTest, ReadQuantityLeavesOtherWordsForTheNextReader) {
   Input input("FLASH 100 F FOO");
   Quantity q;

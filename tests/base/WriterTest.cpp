@@ -69,6 +69,21 @@ TEST(MessageBox, WidthComesFromTheNarrowestStream) {
   }
 }
 
+// The first line joins the banner by the columns it shows: 19 ideographs (57 bytes, 38 columns)
+// fit a console of 60 columns, 20 do not. Bytes once kept a fitting line of them off the banner.
+TEST(MessageBox, WideCharactersCountTheirDisplayColumns) {
+  for (const int count : {19, 20}) {
+    std::string line;
+    for (int i = 0; i < count; ++i) line += "\xE6\xB2\xB9";
+    Streams run;
+    run.console.lineWidth = 60;
+    run.writer.all.writeNote(&line, 1, 1);
+    const std::string joined = "\n======  NOTE: " + line + "  ======\n";
+    const std::string alone = "\n======  NOTE  ======\n" + line + "\n";
+    EXPECT_EQ(run.outputText.str(), count == 19 ? joined : alone) << count;
+  }
+}
+
 TEST(MessageBox, EmbeddedLineBreaksCountAndPrintUnchanged) {
   Streams run;
   const std::vector<std::string> lines{std::string(30, 'x') + "\n" + std::string(30, 'y')};

@@ -34,6 +34,40 @@ TEST(ExpansionDeck, ANonPositiveBasisIsAnInputError) {
       << run.report;
 }
 
+// A basis beyond the input range has the range's error alone: a second one once called the
+// basis illegal, quoting -1.79769e+308 mol.
+TEST(ExpansionDeck, ABasisBeyondTheInputRangeHasOneError) {
+  const DeckRun run(oil + "PRES 300 bar\nCCE\n  BAS 1e300 mol\nEND\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(block(run.report, "######  ERROR: Input value too large  ######", 6),
+            (std::vector<std::string>{
+                "######  ERROR: Input value too large  ######",
+                "Problem detected at column 7 of line 11 of the file \"deck.dat\".",
+                "Most recent line: \"  BAS 1e300 mol\".", "Most recent word: \"mol\".",
+                "The input value 1e+300 mol is beyond the range of the program's internal",
+                "units and was not used."}))
+      << run.report;
+  EXPECT_FALSE(contains(run.report, "Illegal experiment basis")) << run.report;
+  EXPECT_FALSE(contains(run.report, "e+308")) << run.report;
+  EXPECT_TRUE(contains(run.report, "Total abnormalities: 0 warnings, 1 error.")) << run.report;
+}
+
+// A weight so large that its weighted error overflows leaves the RMS error finite: against a
+// weight of 1 it is the heavy comparison's own percent error. WT 1e300 printed "-nan %", WT
+// 2e153 "inf %".
+TEST(ExpansionDeck, HugeWeightsGiveAFiniteRmsError) {
+  for (const char* weight : {"2e153", "1e300", "1e308"}) {
+    const DeckRun run(oil + "PRES 300 bar\nCCE\n  SATP 150 bar WT " + weight +
+                      "\nEND\nCCE\n  SATP 170 bar WT 1\nEND\n");
+    EXPECT_EQ(run.status, 0) << run.report;
+    const std::string heavy = "Calc. Bubble Point Pressure =  161.109 bar,  Percent Error =   7.406";
+    EXPECT_TRUE(contains(run.report, heavy)) << run.report;
+    EXPECT_TRUE(contains(run.report, "7.406 % RMS average weighted error for 2 measurements"))
+        << run.report;
+    for (const char* never : {"nan", "inf"}) EXPECT_FALSE(contains(run.report, never)) << weight;
+  }
+}
+
 // The number after the weight is no option: it goes back to the reader, which meets it after
 // the experiment.
 TEST(ExpansionDeck, TheNumberAfterTheWeightIsGivenBack) {

@@ -344,7 +344,8 @@ TEST(HostileInputDeck, QuotesCloseOnTheirLineAndNamesAreNotEmpty) {
 
 // A value beyond the range of the internal units, in a command, a modifier, a list or a table,
 // is an input error pointing at the value; it never reaches a calculation. The range is the
-// same for every quantity, whatever unit the value is typed in: 1e308 K and 1e308 Pa once ran
+// same for every quantity, whatever unit the value is typed in, and an absolute temperature
+// must also be 0 K or at least 1e-50 K: 1e308 K and 1e308 Pa once ran
 // (a flash at 1e308 K printed a density of 0), where 1e308 psia overflowed its conversion and
 // was refused; two amounts of 1e308 printed a mixture of NaN.
 TEST(HostileInputDeck, ValuesBeyondTheInternalRangeAreNeverUsed) {
@@ -368,6 +369,13 @@ TEST(HostileInputDeck, ValuesBeyondTheInternalRangeAreNeverUsed) {
       {"DEPTH 1e308 m", 7, "Input value too large", "1e+308 m"},
       {"MIX GAS 1e308 1e308 0", 9, "Input value too large", "1e+308"},
       {"BLACK PRES psia 1e200 END", 17, "Input value too large", "1e+200 psia"},
+      // A positive absolute temperature below 1e-50 K: 1e-320 K once printed NaN Z-factors
+      // where 0 K is refused; -1e300 psia in BLACK's list was once replaced by 0 with a warning.
+      {"FLASH 1e-320 K 50 bar", 7, "Input value too small", "1e-320 K"},
+      {"FLASH 50 bar 1e-300 K", 14, "Input value too small", "1e-300 K"},
+      {"TEMP 1e-320 R", 6, "Input value too small", "1e-320 R"},
+      {"STP 1e-320 K", 5, "Input value too small", "1e-320 K"},
+      {"BLACK PRES psia 3000 -1e300 END", 22, "Input value too small", "-1e+300 psia"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -401,6 +409,9 @@ TEST(HostileInputDeck, ModifiedValuesBeyondTheInternalRangeAreNeverUsed) {
       {"MULT TEMP BY 1e306", 6, "Could not multiply temperature by 1e+306"},
       {"DIV PRES BY 1e-300", 5, "Could not divide pressure by 1e-300"},
       {"MULT PRES BY -1e300", 6, "Could not multiply pressure by -1e+300"},
+      // Below 1e-50 K: 3e-318 K once flashed to NaN densities.
+      {"MULT TEMP BY 1e-320", 6, "Could not multiply temperature by 1e-320"},
+      {"DIV TEMP BY 1e300", 5, "Could not divide temperature by 1e+300"},
   };
   for (const Case& c : cases) {
     TempDir dir;

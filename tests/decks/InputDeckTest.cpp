@@ -161,6 +161,40 @@ TEST(InputDeck, MultiByteNamesLeaveTheirValuesInTheirColumns) {
   }
 }
 
+// Names of East Asian wide characters (two columns each on screen) and of combining marks (none)
+// stand where an editor shows them: every row reads MW 100 and SG 0.80, and the report pads each
+// name by the columns it shows, so its rows are the ASCII row with the name swapped. Four "油"
+// once counted four columns, and the row's MW was read as a keyword.
+TEST(InputDeck, WideAndCombiningNamesLeaveTheirValuesInTheirColumns) {
+  const std::string wide = "\xE6\xB2\xB9\xE6\xB2\xB9\xE6\xB2\xB9\xE6\xB2\xB9";  // 油油油油
+  const std::string fullWidth = "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3\xEF\xBC\xA4";  // ＡＢＣＤ
+  const std::string combining = "Ae\xCC\x81" "AAAAAA";  // A, e and an acute, six A: 8 columns
+  const DeckRun run("CHAR OIL\n"
+                    "  COMP          MW      SG      Tc K\n"
+                    "  AAAAAAAA      100     0.80\n"
+                    "  " + wide + "      100     0.80\n"
+                    "  " + fullWidth + "      100     0.80\n"
+                    "  " + combining + "      100     0.80\n"
+                    "  C1\n"
+                    "END\n"
+                    "MIX FEED 0.1 0.1 0.1 0.1 0.6\n");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const auto tables = tableRows(run.report);
+  ASSERT_EQ(tables.size(), 2u) << run.report;
+  for (const auto& rows : tables) {
+    ASSERT_GE(rows.size(), 4u) << run.report;
+    const std::string& ascii = rows[0];
+    const std::size_t at = ascii.find("AAAAAAAA");
+    ASSERT_NE(at, std::string::npos) << ascii;
+    for (std::size_t i = 1; i < 4; ++i) {
+      const std::string name = i == 1 ? wide : i == 2 ? fullWidth : combining;
+      std::string expected = ascii;
+      expected.replace(at, 8, name);
+      EXPECT_EQ(rows[i], expected);
+    }
+  }
+}
+
 TEST(InputDeck, UnknownKeywordStopsTheRunBeforeAnyCalculation) {
   struct Case {
     std::string deck;
@@ -257,6 +291,10 @@ TEST(InputDeck, NotesAreFramedToTheirLongestLine) {
        "**********************\n* eighteen character *\n* twelve chars       *\n"
        "**********************\n"},
       {"NOTE ''\n", "****\n*  *\n****\n"},
+      // Lines padded by the columns they show: 油田 takes four, e with a combining acute one.
+      {"NOTE '\xE6\xB2\xB9\xE7\x94\xB0 field'\nCOMM 'e\xCC\x81 twelve'\n",
+       "**************\n* \xE6\xB2\xB9\xE7\x94\xB0 field *\n* e\xCC\x81 twelve   *\n"
+       "**************\n"},
       // Two notes apart from each other: a keyword between them ends the first.
       {"COMM a\nTIM\nnote b\n", "*****\n* a *\n*****\n\n\n" +
                                        bannerLine("Execution time so far: # seconds", '=') +

@@ -90,7 +90,8 @@ TEST(ExpTable, ComputeErrorsAgainstHandCalculations) {
        rms3},
       // Negative column weight: the row with a positive weight is relative, the negative one
       // (both negative) scaled by the largest measured value of the positive rows, 200.
-      // The sums of squares overflow; bias and RMS do not depend on the scale of the weights.
+      // The sums of squares would overflow; bias and RMS do not depend on the scale of the
+      // weights.
       {"huge row weights", {200, 300, 400}, {210, 290, 400}, {1e200, 1e200, 1e200}, missing,
        {2.5e200, -2.5e200, 0.0}, 3, 0.0, rms3},
       {"column and row weights negative", {200, 400}, {210, 440}, {1, -1}, -1.0, {5.0, 20.0}, 2,
@@ -111,8 +112,11 @@ TEST(ExpTable, ComputeErrorsAgainstHandCalculations) {
     EXPECT_NEAR(s.averageBias, c.bias, 1e-9 * (1.0 + std::fabs(c.bias))) << c.name;
     EXPECT_NEAR(s.rmsError, c.rms, 1e-9 * (1.0 + c.rms)) << c.name;
     ASSERT_EQ(fitter.residualCount(), c.residuals.size()) << c.name;
+    // Weights beyond 2^256 reach the fitter scaled, all by one power of two, so that the sums
+    // of squares stay finite.
     for (std::size_t i = 0; i < c.residuals.size(); ++i)
-      EXPECT_NEAR(fitter.residuals()[i], c.residuals[i], 1e-9 * (1.0 + std::fabs(c.residuals[i])))
+      EXPECT_NEAR(fitter.residuals()[i] / fitter.weightScale(), c.residuals[i],
+                  1e-9 * (1.0 + std::fabs(c.residuals[i])))
           << c.name << " " << i;
   }
 }

@@ -301,6 +301,36 @@ TEST(Tokeniser, ColumnsCountCharactersNotBytes) {
                                   {1, 1}, {3, 5}, {3, 5}, {7, 7}}));
 }
 
+// Columns count what an editor shows: an East Asian wide or full-width character takes two, a
+// combining mark or a zero-width joiner none (it shows on the character before it and takes
+// that character's column). A name of four "油" once moved its row's values four columns left,
+// where the molecular weight was read as part of the name.
+TEST(Tokeniser, ColumnsCountDisplayWidths) {
+  struct Case {
+    const char* line;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> columns;  // first and last, per word
+  };
+  const Case cases[] = {
+      {"\xE6\xB2\xB9\xE6\xB2\xB9\xE6\xB2\xB9\xE6\xB2\xB9  120", {{1, 7}, {11, 13}}},
+      {"\xEF\xBC\xAE\xEF\xBC\xA3\xEF\xBC\x91 1", {{1, 5}, {8, 8}}},  // ＮＣ１
+      {"\xED\x95\x9C\xEA\xB5\xAD 1", {{1, 3}, {6, 6}}},                  // 한국
+      {"\xF0\x9F\x98\x80 1", {{1, 1}, {4, 4}}},                            // an emoji
+      {"e\xCC\x81 x", {{1, 1}, {3, 3}}},                  // e and a combining acute
+      {"a\xE2\x80\x8D" "b 1", {{1, 2}, {4, 4}}},          // a zero-width joiner
+      {"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB 1", {{1, 1}, {4, 4}}},  // conjoining jamo
+      {"\xE6\xB2\xB9\tX \xE6\xB2\xB9\tY", {{1, 1}, {9, 9}, {11, 11}, {17, 17}}},  // tabs
+  };
+  for (const Case& c : cases) {
+    Input input(c.line);
+    input.file().setTabWidth(8);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> columns;
+    std::string word;
+    while (input.reader->readWord(word) > 0)
+      columns.emplace_back(input.file().tokenStart, input.file().tokenEnd);
+    EXPECT_EQ(columns, c.columns) << c.line;
+  }
+}
+
 // A quote not closed on its line is an error at the quote; the text is still taken up to the end
 // of the line, and a look ahead that meets the same quote again does not repeat the box. It once
 // passed without a word: MIX 'FEED 0.5 0.2 0.3 defined a mixture of that name and no amounts.
