@@ -86,8 +86,8 @@ inline constexpr PureData heavyPseudo{"PSH2", 520.0, 920.0, 9.0 * bar, 1.30};
 // and every hydrocarbon. The dead oil has methane and propane as its only light ends; the live
 // oil every light end to pentane.
 inline FluidSpec acidGasOverOil(const PureData& acid, double gas, double kij, bool live) {
-  FluidSpec f = live ? fluidOf({acid, methane, ethane, propane, butane, pentane, heptaneOfTables, decane,
-                                hexadecane, eicosaneOfTables, heavyPseudo})
+  FluidSpec f = live ? fluidOf({acid, methane, ethane, propane, butane, pentane, heptaneOfTables,
+                                decane, hexadecane, eicosaneOfTables, heavyPseudo})
                      : fluidOf({acid, methane, propane, decane, hexadecane, eicosaneOfTables,
                                 heavyPseudo});
   const std::vector<double> oil =
