@@ -32,7 +32,7 @@ inline double toleranceAt(double dT) {
 
 struct Fluid {
   std::string name;
-  FluidSpec spec;
+  FluidSpec mixture;
 };
 
 inline std::vector<Fluid> fluids() {

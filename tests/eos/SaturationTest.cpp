@@ -205,14 +205,14 @@ TEST(Saturation, CollapseOntoTheFeedIsNoSaturationPoint) {
     satstart::Fluid fluid;
     for (const satstart::Fluid& f : satstart::fluids())
       if (f.name == c.fluid) fluid = f;
-    const double T = satstart::criticalTemperature(fluid.spec) + c.dT;
-    const double reference = satstart::textbookBoundary(fluid.spec, T, +1);
+    const double T = satstart::criticalTemperature(fluid.mixture) + c.dT;
+    const double reference = satstart::textbookBoundary(fluid.mixture, T, +1);
     ASSERT_TRUE(std::isfinite(reference));
     const double tolerance = satstart::toleranceAt(c.dT);
     for (const double factor : c.starts) {
       SCOPED_TRACE(factor);
       const satstart::Outcome o =
-          satstart::searchFrom(fluid.spec, T, +1, factor * reference, reference, tolerance);
+          satstart::searchFrom(fluid.mixture, T, +1, factor * reference, reference, tolerance);
       EXPECT_TRUE(o.found);
       EXPECT_NEAR(o.P / reference, 1, tolerance) << o.P << " vs " << reference;
       EXPECT_FALSE(o.alike);

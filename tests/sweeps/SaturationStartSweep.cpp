@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   const double offsets[] = {-15, -8, -5, -2, -1, -0.3, 0.3, 1, 2, 5, 8, 15};  // [K] from Tc
   int searches = 0, wrong = 0, alike = 0;
   for (const Fluid& fluid : fluids()) {
-    const double Tc = criticalTemperature(fluid.spec);
+    const double Tc = criticalTemperature(fluid.mixture);
     if (std::isnan(Tc)) {
       std::printf("%-12s no textbook critical point\n", fluid.name.c_str());
       continue;
@@ -28,14 +28,14 @@ int main(int argc, char** argv) {
       const double T = Tc + dT;
       for (const int kind : {+1, -1}) {
         if (only != 0 && kind != only) continue;
-        const double reference = textbookBoundary(fluid.spec, T, kind);
+        const double reference = textbookBoundary(fluid.mixture, T, kind);
         // A feed unstable already at the scan's first pressure has its boundary beyond it.
-        if (std::isnan(reference) && unstable(fluid.spec, T, kind > 0 ? 3000 * bar : 1e-3 * bar))
+        if (std::isnan(reference) && unstable(fluid.mixture, T, kind > 0 ? 3000 * bar : 1e-3 * bar))
           continue;
         const double base = std::isnan(reference) ? 100 * bar : reference;
         for (const double factor : startFactors()) {
           const Outcome o =
-              searchFrom(fluid.spec, T, kind, factor * base, reference, toleranceAt(dT));
+              searchFrom(fluid.mixture, T, kind, factor * base, reference, toleranceAt(dT));
           ++searches;
           wrong += !o.right;
           alike += o.alike;
