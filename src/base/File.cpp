@@ -732,6 +732,15 @@ int takeCharacter(std::streambuf* buffer, std::ios::iostate& state) {
   return c;
 }
 
+// The state a read ended in, with errno kept for the caller that names a read error: setting the
+// stream's state may change it.
+void setStateKeepingError(std::istream& in, std::ios::iostate state) {
+  if (state == std::ios::goodbit) return;
+  const int readError = errno;
+  in.setstate(state);
+  errno = readError;
+}
+
 }  // namespace
 
 std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineEnd,
@@ -778,11 +787,7 @@ std::istream& readLineAnyEnding(std::istream& in, std::string& line, char& lineE
     }
     line.push_back(Traits::to_char_type(c));
   }
-  if (state != std::ios::goodbit) {
-    const int readError = errno;
-    in.setstate(state);
-    errno = readError;
-  }
+  setStateKeepingError(in, state);
   return in;
 }
 
@@ -809,10 +814,6 @@ std::istream& readLine(std::istream& in, std::string& line) {
     if (c == '\r') continue;
     line.push_back(Traits::to_char_type(c));
   }
-  if (state != std::ios::goodbit) {
-    const int readError = errno;
-    in.setstate(state);
-    errno = readError;
-  }
+  setStateKeepingError(in, state);
   return in;
 }
