@@ -20,48 +20,35 @@
 
 #include "../tests/eos/SaturationSupport.h"
 #include "BenchFluids.h"
+#include "EnvelopeTracing.h"
 #include "LargeOilDeck.h"
 #include "base/File.h"
 #include "base/Fitter.h"
 #include "base/Messages.h"
-#include "base/Units.h"
-#include "base/Writer.h"
 #include "envelope/EnvPT.h"
 #include "eos/SaturationSolver.h"
 #include "fluid/Charzation.h"
 #include "fluid/FluidConstants.h"
 #include "fluid/Tank.h"
-#include "input/Key_User.h"
 #include "input/Reader.h"
 #include "workspace/EOSLab.h"
 
 namespace {
 
-class EnvelopeCommand : public Command {
-public:
-  EnvelopeCommand() : Command("P-T", "bench.dat", 1, 1) {}
-  void readArguments(Reader&, std::string&) override {}
-};
-
-// The oil read and defined as a deck does it, on the workspace's cell at 373.15 K and 100 bar,
-// with an envelope's command and a quiet writer.
+// The oil read and defined as a deck does it, on the workspace's cell, with what an envelope is
+// traced with.
 struct LargeOil {
-  ErrorCounts counts;
-  Writer writer{&counts, nullptr, nullptr};
   EOSLab lab;
-  EnvelopeCommand command;
-  OutputSet silent;
+  mlvbench::Tracing tracing{*lab.cell};
 
   LargeOil() {
-    writer.messageLevel = 2;
     std::stringbuf input(mlvbench::eightyComponentOilDeck);
     InFile deck(&input);
-    Reader reader(&deck, writer);
+    Reader reader(&deck, tracing.writer);
     lab.readCommands(reader);
     ErrorList messages;
-    lab.runEvaluation(writer, messages, Fitter::finalEvaluation);
-    cell().setTemperature(Quantity{373.15, unitNamed("K")});
-    cell().setPressure(Quantity{100e5, unitNamed("bar")});
+    lab.runEvaluation(tracing.writer, messages, Fitter::finalEvaluation);
+    mlvbench::Tracing::place(cell());
   }
   PVTCell& cell() { return *lab.cell; }
 };
@@ -134,7 +121,7 @@ void BM_EightyComponentOilEnvelope(benchmark::State& state) {
   LargeOil oil;
   {
     EnvPT envelope;
-    envelope.trace(oil.cell(), oil.command, oil.writer);
+    envelope.trace(oil.cell(), oil.tracing.command, oil.tracing.writer);
     const std::string fault = envelopeFault(oil, envelope);
     if (!mlvbench::holds(state, fault.empty(), fault)) return;
   }
@@ -142,8 +129,8 @@ void BM_EightyComponentOilEnvelope(benchmark::State& state) {
   long points = 0;
   for (auto _ : state) {
     EnvPT envelope;
-    envelope.trace(oil.cell(), oil.command, oil.writer);
-    envelope.writeReport(oil.silent, false, nullptr, nullptr, nullptr);
+    envelope.trace(oil.cell(), oil.tracing.command, oil.tracing.writer);
+    envelope.writeReport(oil.tracing.silent, false, nullptr, nullptr, nullptr);
     points += static_cast<long>(envelope.temperatures.size());
   }
   const double n = double(state.iterations());
