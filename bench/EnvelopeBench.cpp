@@ -36,12 +36,7 @@ using mlvbench::Tracing;
 std::string incompleteEnvelope(PVTCell& cell, Tracing& tracing) {
   EnvPT envelope;
   envelope.trace(cell, tracing.command, tracing.writer);
-  std::ostringstream text;
-  OutFile file(text.rdbuf());
-  OutputSet out(&file);
-  envelope.writeReport(out, false, nullptr, nullptr, nullptr);
-  out.flush();
-  const std::string report = text.str();
+  const std::string report = mlvbench::reportOf(envelope);
   const bool complete = envelope.temperatures.size() >= 100 &&
                         report.find("Critical Point: ") != std::string::npos &&
                         report.find("Cricondentherm: ") != std::string::npos &&

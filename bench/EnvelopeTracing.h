@@ -1,13 +1,15 @@
 #pragma once
 // What the envelope benchmarks trace an envelope with: the command it reports under, a quiet
-// writer, and an output set that writes nowhere.
+// writer, and an output set that writes nowhere; and the report's text of a traced envelope.
 
+#include <sstream>
 #include <string>
 
 #include "base/File.h"
 #include "base/Messages.h"
 #include "base/Units.h"
 #include "base/Writer.h"
+#include "envelope/EnvPT.h"
 #include "eos/PVTCell.h"
 #include "input/Key_User.h"
 
@@ -37,5 +39,15 @@ struct Tracing {
     cell.setPressure(Quantity{100e5, unitNamed("bar")});
   }
 };
+
+// The report's text (the summary and the table) of a traced envelope.
+inline std::string reportOf(EnvPT& envelope) {
+  std::ostringstream text;
+  OutFile file(text.rdbuf());
+  OutputSet out(&file);
+  envelope.writeReport(out, false, nullptr, nullptr, nullptr);
+  out.flush();
+  return text.str();
+}
 
 }  // namespace mlvbench

@@ -74,12 +74,7 @@ flashtest::FluidSpec textbookFluid(const PVTCell& cell) {
 // more from the critical point, eight of each branch spread along it, lie within 1e-6 of the
 // textbook saturation pressure of their side, with an incipient phase apart from the feed.
 std::string envelopeFault(LargeOil& oil, EnvPT& envelope) {
-  std::ostringstream text;
-  OutFile file(text.rdbuf());
-  OutputSet out(&file);
-  envelope.writeReport(out, false, nullptr, nullptr, nullptr);
-  out.flush();
-  const std::string report = text.str();
+  const std::string report = mlvbench::reportOf(envelope);
   if (envelope.temperatures.size() < 200 || report.find("Cricondentherm: ") == std::string::npos ||
       report.find("Cricondenbar: ") == std::string::npos)
     return "the envelope is incomplete:\n" + report;
