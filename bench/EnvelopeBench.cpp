@@ -16,6 +16,7 @@
 
 #include "BenchDeck.h"
 #include "BenchFluids.h"
+#include "EnvelopeTracing.h"
 #include "base/File.h"
 #include "base/Messages.h"
 #include "base/Units.h"
@@ -28,37 +29,14 @@
 
 namespace {
 
-class BenchCommand : public Command {
-public:
-  BenchCommand() : Command("P-T", "bench.dat", 1, 1) {}
-  void readArguments(Reader&, std::string&) override {}
-};
-
-// What an envelope is traced with, quietly, from the cell at 373.15 K and 100 bar.
-struct Tracing {
-  ErrorCounts counts;
-  Writer writer{&counts, nullptr, nullptr};
-  BenchCommand command;
-  OutputSet silent;
-
-  explicit Tracing(PVTCell& cell) {
-    cell.setTemperature(Quantity{373.15, unitNamed("K")});
-    cell.setPressure(Quantity{100e5, unitNamed("bar")});
-    writer.messageLevel = 2;
-  }
-};
+using mlvbench::Tracing;
 
 // One envelope of the cell's feed, checked before timing: empty when it is a closed curve with
 // its three special points, else its report.
 std::string incompleteEnvelope(PVTCell& cell, Tracing& tracing) {
   EnvPT envelope;
   envelope.trace(cell, tracing.command, tracing.writer);
-  std::ostringstream text;
-  OutFile file(text.rdbuf());
-  OutputSet out(&file);
-  envelope.writeReport(out, false, nullptr, nullptr, nullptr);
-  out.flush();
-  const std::string report = text.str();
+  const std::string report = mlvbench::reportOf(envelope);
   const bool complete = envelope.temperatures.size() >= 100 &&
                         report.find("Critical Point: ") != std::string::npos &&
                         report.find("Cricondentherm: ") != std::string::npos &&

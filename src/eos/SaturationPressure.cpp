@@ -50,6 +50,15 @@ constexpr double scanRatio = 1.0905077326652577;  // 2^(1/8)
 // these points land in it, and the Newton iteration from its trial finds the window however
 // narrow it is.
 constexpr int coarseStride = 8;
+// Beside a critical point the incipient phase at the boundary lies within the trivial spread of
+// the feed, so a Newton iteration from a two-phase pressure collapses onto the feed as it
+// reaches the boundary, a little past it: in oils of 40 to 80 components, mostly 1e-7 to 3e-7
+// of the pressure (at most 1e-6) past the last pressure at which the feed's test still finds the
+// incipient phase. A bisection locates that boundary no better: the test loses the incipient
+// phase in the same trivial band, and its ends scatter over it. A collapse with the feed
+// two-phase this far inside it is that boundary, to the six digits a report carries; one further
+// out is bisected.
+constexpr double collapseResolution = 1e-6;
 
 const char* kindWord(int kind) { return kind >= 0 ? "saturation" : "dew-point"; }
 const char* kindHead(int kind) { return kind >= 0 ? "A saturation" : "A dew-point"; }
@@ -75,6 +84,11 @@ void SaturationSolver::setPressure(double P) {
   const EOS& eos = *s.eos;
   for (SolverPhase* phase : {&s.liquid, &s.vapour, &s.overall})
     if (phase->cParms) eos.setPressure(*phase->cParms, P);
+}
+
+bool SaturationSolver::testFeed(StabList& list, double* tpd, double* spread) {
+  ++stabilityTests;
+  return flash.testStability(list, tpd, spread);
 }
 
 void SaturationSolver::solveFeed(int hint) {
@@ -349,6 +363,25 @@ bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
   auto collapsedPastTwoPhase = [&] {
     return N > 0 && Dref == DBL_MAX && E > 0 && (up ? N > E : N < E);
   };
+  // Whether the feed is two-phase a collapse's resolution inside the collapse point P (toward
+  // the two-phase pressures), where the feed is stable: then the collapse is the boundary itself
+  // and ends the search, as a converged point does; else P is one end of the bracket. One test
+  // tells the two apart, where bisecting to the search's tolerance would take two a step (at
+  // the midpoint, and where the iteration from its trial collapses again). The test changes
+  // no effective level.
+  auto twoPhaseJustInside = [&](double P) {
+    const std::int32_t test1 = s.effectiveTest1, test2 = s.effectiveTest2;
+    setPressure(up ? P * (1 - collapseResolution) : P * (1 + collapseResolution));
+    solveFeed(feedHint);
+    eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
+    list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
+    lastTested = -1;
+    double tpd = 0, spread = 0;
+    const bool twoPhase = testFeed(list, &tpd, &spread) && tpd <= 0;
+    s.effectiveTest1 = test1;
+    s.effectiveTest2 = test2;
+    return twoPhase;
+  };
   // Restarts from the next start estimate while neither a two-phase pressure nor a Newton
   // point is known; true when the search goes on.
   auto restartsFromEstimate = [&]() {
@@ -430,7 +463,7 @@ bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
 
       std::copy(s.lnK, s.lnK + n, A);
       double tpd = 0, spread = 0;
-      const bool taken = flash.testStability(list, &tpd, &spread);
+      const bool taken = testFeed(list, &tpd, &spread);
       double Pc = P;
       bool finish = false;
       if (!taken) {
@@ -442,9 +475,11 @@ bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
           }
           *s.pressure = V1;
           finish = true;
-        } else if (Pc == N && Dmin == DBL_MAX && collapsedPastTwoPhase()) {
-          // The feed is stable where the iteration collapsed: that pressure is the one-phase
-          // end of the bracket, and the boundary lies between it and the two-phase pressures.
+        } else if (Pc == N && Dmin == DBL_MAX && collapsedPastTwoPhase() &&
+                   !twoPhaseJustInside(Pc)) {
+          // The feed is stable where the iteration collapsed, and far past the boundary: that
+          // pressure is the one-phase end of the bracket, and the boundary lies between it and
+          // the two-phase pressures.
           N = 0;
           if (up)
             setHigh(Hi, Pc);
@@ -499,7 +534,7 @@ bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
         }
         if (rc < 0 && P2 == Pc) {
           double tpd2 = 0;
-          if (flash.testStability(list, &tpd2, &spread) && (tpd2 < 0 || Dmin > 0)) {
+          if (testFeed(list, &tpd2, &spread) && (tpd2 < 0 || Dmin > 0)) {
             tpd = tpd2;
             setQ = false;
             continue;
@@ -548,6 +583,7 @@ bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
             eos.setPressure(*s.liquid.cParms, P2);
             list.restart(trialbits::phaseLiquidMask, trialbits::phaseVapourMask);
             double tpd3 = 0;
+            ++stabilityTests;
             flash.testPhaseStability(s.overall, s.vapour, s.lnK, s.liquid, A, list, &tpd3, false);
             if (!(tpd3 < 0)) break;
             std::copy(A, A + n, s.lnK);
@@ -701,7 +737,7 @@ double SaturationSolver::findTwoPhasePressure(int kind) {
     eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
     list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
     double spread = 0;
-    return flash.testStability(list, &tpd, &spread);
+    return testFeed(list, &tpd, &spread);
   };
   auto twoPhaseAt = [&](int k) {
     double tpd = 0;

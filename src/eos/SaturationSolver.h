@@ -66,7 +66,13 @@ public:
   EOSolver& s;
   TwoPhaseFlash flash;
 
+  // Stability tests the saturation searches have run since the program started (of the feed,
+  // and of a saturated point for a further phase), for the benchmarks.
+  static inline long long stabilityTests = 0;
+
 private:
+  // The feed's stability test at the records' pressure, counted.
+  bool testFeed(StabList& list, double* tpd, double* spread);
   // The saturation search's feed solve: Gibbs-energy choice, previous-code hint by kind.
   void solveFeed(int hint);
   void setPressure(double P);
