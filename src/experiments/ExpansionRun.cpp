@@ -72,8 +72,7 @@ auto searchAside(PVTCell& cell, Search&& search) {
   return result;
 }
 
-// The saturation point of the cell's fluid at the cell's temperature: one the run has found for
-// this fluid, or a search.
+// A point found for the fluid at its temperature, in place of any found there before.
 void remember(std::vector<SaturationPoint>& points, const SaturationPoint& point) {
   for (SaturationPoint& known : points)
     if (known.temperature == point.temperature) {
@@ -83,6 +82,8 @@ void remember(std::vector<SaturationPoint>& points, const SaturationPoint& point
   points.push_back(point);
 }
 
+// The saturation point of the cell's fluid at the cell's temperature: one the run has found for
+// this fluid, or a search.
 SaturationPoint& saturationOfFluid(PVTCell& cell, std::vector<SaturationPoint>& points) {
   for (SaturationPoint& point : points)
     if (point.temperature == cell.temperature.value) return point;

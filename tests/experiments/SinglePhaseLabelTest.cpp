@@ -212,10 +212,11 @@ TEST(SinglePhaseLabel, ThePhaseThatIsNotThereShowsTheOneThatIs) {
 struct ExpansionCase {
   const char* name;
   FluidSpec fluid;
-  double T;                     // [K]
-  std::string start;            // the cell's pressure and the mixtures
-  std::string table;            // the experiment's block
-  std::vector<double> injected; // [mol] per stage; empty for no injection
+  double T;                       // [K]
+  std::string start;              // the cell's pressure and the mixtures
+  std::string table;              // the experiment's block
+  std::vector<double> injected;   // [mol] per stage; empty for no injection
+  std::vector<double> injectant;  // INJ
 };
 
 std::string stageRows(const std::vector<double>& pressures) {
@@ -264,10 +265,23 @@ TEST(SinglePhaseLabel, AStageIsOnTheSideOfItsOwnSaturationPointWhateverCameBefor
        {}},
       {"lean gas swollen with decane at 350 K, 100 bar", leanGas, 350,
        mixLine("FEED", leanGas.z) + mixLine("INJ", {0, 0, 1}) + "TEMP 350 K\nPRES 100 bar\n",
-       "  P    MI\n  bar  mol\n  100  0.1\n  100  2\n  100  5\nEND\n", {0.1, 2, 5}},
+       "  P    MI\n  bar  mol\n  100  0.1\n  100  2\n  100  5\nEND\n", {0.1, 2, 5}, {0, 0, 1}},
   };
   int checked = 0, liquids = 0;
   for (const ExpansionCase& c : cases) {
+    // Each stage's fluid and its upper saturation point by the textbook: the feed's at every
+    // stage of a CCE, the swollen mixture's of a swelling stage.
+    std::vector<FluidSpec> fluids;
+    std::vector<labeltest::UpperSaturation> points;
+    for (std::size_t s = 0; s < std::max<std::size_t>(c.injected.size(), 1); ++s) {
+      FluidSpec stageFluid = c.fluid;
+      if (!c.injected.empty())
+        for (std::size_t i = 0; i < stageFluid.z.size(); ++i)
+          stageFluid.z[i] = (c.fluid.z[i] + c.injected[s] * c.injectant[i]) / (1 + c.injected[s]);
+      points.push_back(labeltest::upperSaturation(stageFluid, c.T));
+      ASSERT_TRUE(points.back().found);
+      fluids.push_back(std::move(stageFluid));
+    }
     for (const char* policy : {"", "TEST2 ALWAYS\n", "STAB ON\n"}) {
       SCOPED_TRACE(std::string(c.name) + " " + policy);
       Lab lab;
@@ -276,18 +290,14 @@ TEST(SinglePhaseLabel, AStageIsOnTheSideOfItsOwnSaturationPointWhateverCameBefor
       auto& expansion = lab.experiment<PVTzEXPA>(c.table);
       lab.evaluate();
       ASSERT_FALSE(expansion.records.empty()) << lab.report();
-      for (const ExptData& r : expansion.records) {
+      for (std::size_t s = 0; s < expansion.records.size(); ++s) {
+        const ExptData& r = expansion.records[s];
         SCOPED_TRACE("stage " + std::to_string(r.stage));
-        FluidSpec stageFluid = c.fluid;
-        stageFluid.z.assign(r.moleFractions1.begin(),
-                            r.moleFractions1.begin() + static_cast<long>(c.fluid.z.size()));
-        const double P = r.pressure;
-        if (labeltest::unstable(stageFluid, c.T, P)) continue;
-        const labeltest::UpperSaturation point = labeltest::upperSaturation(stageFluid, c.T);
-        ASSERT_TRUE(point.found);
-        const bool gas = labeltest::gasAt(point, P);
+        const std::size_t k = c.injected.empty() ? 0 : s;
+        if (labeltest::unstable(fluids[k], c.T, r.pressure)) continue;
+        const bool gas = labeltest::gasAt(points[k], r.pressure);
         EXPECT_EQ(r.gasMoleFraction1, gas ? 1 : 0)
-            << P / bar << " bar, saturation point " << point.P / bar << " bar";
+            << r.pressure / bar << " bar, saturation point " << points[k].P / bar << " bar";
         EXPECT_EQ(r.liquidVolumeFraction1, gas ? 0 : 1);
         ++checked;
         liquids += gas ? 0 : 1;
