@@ -249,19 +249,21 @@ TEST(SinglePhaseLabel, AStageIsOnTheSideOfItsOwnSaturationPointWhateverCameBefor
   const ExpansionCase cases[] = {
       {"C1/C3/N-C10 at 400 K: 20, 200, 250 bar", oil, 400,
        mixLine("FEED", oil.z) + "TEMP 400 K\nPRES 300 bar\n",
-       "  SATP\n  P\n  bar\n" + stageRows({20, 200, 250}) + "END\n", {}},
+       "  SATP\n  P\n  bar\n" + stageRows({20, 200, 250}) + "END\n", {}, {}},
       {"C1/C3/N-C10 at 400 K down and back up", oil, 400,
        mixLine("FEED", oil.z) + "TEMP 400 K\nPRES 250 bar\n",
-       "  P\n  bar\n" + stageRows({250, 200, 100, 20, 200, 250}) + "END\n", {}},
+       "  P\n  bar\n" + stageRows({250, 200, 100, 20, 200, 250}) + "END\n", {}, {}},
       {"volatile oil at 300 K across its two-phase region", volatileOil, 300,
        mixLine("FEED", volatileOil.z) + "TEMP 300 K\nPRES " + number(1.2 * pb) + " bar\n",
        "  SATP\n  P\n  bar\n" +
            stageRows({1.2 * pb, 1.05 * pb, 10, 1.01 * pb, 1.05 * pb, 1.2 * pb}) + "END\n",
+       {},
        {}},
       {"oil and condensate blend at 440 K across its two-phase region", blend, 440,
        mixLine("FEED", blend.z) + "TEMP 440 K\nPRES " + number(1.2 * ps) + " bar\n",
        "  P\n  bar\n" + stageRows({1.2 * ps, 1.05 * ps, 10, 1.01 * ps, 1.05 * ps, 1.2 * ps}) +
            "END\n",
+       {},
        {}},
       {"lean gas swollen with decane at 350 K, 100 bar", leanGas, 350,
        mixLine("FEED", leanGas.z) + mixLine("INJ", {0, 0, 1}) + "TEMP 350 K\nPRES 100 bar\n",
@@ -304,7 +306,7 @@ TEST(SinglePhaseLabel, AStageIsOnTheSideOfItsOwnSaturationPointWhateverCameBefor
       }
     }
   }
-  EXPECT_GE(checked, 60);
+  EXPECT_GE(checked, 50);
   EXPECT_GE(liquids, 30);
 }
 

@@ -54,7 +54,7 @@ std::string number(double v) {
 
 std::string mixLine(const std::string& name, const std::vector<double>& z) {
   std::string line = "MIX " + name;
-  for (double v : z) line += " " + number(v);
+  for (double v : z) line.append(" ").append(number(v));
   return line + "\n";
 }
 
@@ -65,8 +65,8 @@ std::string block(const Experiment& e) {
   text += "TEMP " + number(e.T) + " K\nPRES " + number(e.stages.front().P / bar) + " bar\n";
   text += e.inj.empty() ? "CCE\n  P    GMF  LVF\n  bar\n" : "SWEL\n  P    MI   GMF  LVF\n  bar  mol\n";
   for (const Stage& s : e.stages) {
-    text += "  " + number(s.P / bar);
-    if (!e.inj.empty()) text += "  " + number(s.injected);
+    text.append("  ").append(number(s.P / bar));
+    if (!e.inj.empty()) text.append("  ").append(number(s.injected));
     text += "\n";
   }
   return text + "END\n";
@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
   std::vector<std::vector<int>> right(programs.size());
   for (std::size_t b = 0; b < programs.size(); ++b) {
     for (const char* policy : policies) {
-      const std::string policyName =
-          *policy ? " " + std::string(policy, std::strlen(policy) - 1) : std::string();
+      std::string policyName;
+      if (*policy) policyName.append(" ").append(policy, std::strlen(policy) - 1);
       // One deck per fluid, its experiments one after another.
       std::size_t k = 0;
       while (k < experiments.size()) {
