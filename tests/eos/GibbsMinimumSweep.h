@@ -118,7 +118,7 @@ inline std::string deckOf(const FluidSpec& fluid) {
   for (std::size_t i = 0; i < n; ++i) {
     std::string rows;
     for (std::size_t j = 0; j < n; ++j)
-      if (j > i && fluid.kij[i][j] != 0) {
+      if (j > i && !fluid.kij.empty() && fluid.kij[i][j] != 0) {
         std::snprintf(line, sizeof line, "  %-5s %.4f\n",
                       fluid.components[j].name.name().c_str(), fluid.kij[i][j]);
         rows += line;
