@@ -87,20 +87,20 @@ std::vector<std::pair<double, double>> printedLabels(const std::string& report, 
   std::vector<std::pair<double, double>> labels;
   const std::size_t at = report.find("Experiment " + std::to_string(k) + ":");
   if (at == std::string::npos) return labels;
-  std::size_t from = at;
-  for (std::size_t s = 1; s <= stages; ++s) {
-    char start[16];
-    std::snprintf(start, sizeof start, "\n%4zu  ", s);
-    const std::size_t row = report.find(start, from);
-    if (row == std::string::npos) return {};
-    std::istringstream fields(report.substr(row + 1, report.find('\n', row + 1) - row - 1));
-    int number = 0;
+  // The rows follow the rule under the column headings.
+  std::size_t row = report.find("\n-----", at);
+  if (row == std::string::npos) return labels;
+  row = report.find('\n', row + 1);
+  for (std::size_t s = 1; s <= stages && row != std::string::npos; ++s) {
+    const std::size_t end = report.find('\n', row + 1);
+    std::istringstream fields(report.substr(row + 1, end - row - 1));
+    std::size_t number = 0;
     double P = 0, injected = 0, gas = -1, liquidVolume = -1;
     fields >> number >> P;
     if (swelling) fields >> injected;
-    if (!(fields >> gas >> liquidVolume)) return {};
+    if (number != s || !(fields >> gas >> liquidVolume)) return {};
     labels.emplace_back(gas, liquidVolume);
-    from = row + 1;
+    row = end;
   }
   return labels;
 }
