@@ -63,11 +63,15 @@ std::string block(const Experiment& e) {
   std::string text = mixLine("FEED", e.fluid.z);
   if (!e.inj.empty()) text += mixLine("INJ", e.inj);
   text += "TEMP " + number(e.T) + " K\nPRES " + number(e.stages.front().P / bar) + " bar\n";
-  text += e.inj.empty() ? "CCE\n  P    GMF  LVF\n  bar\n" : "SWEL\n  P    MI   GMF  LVF\n  bar  mol\n";
+  // A value belongs to the column whose heading it stands under.
+  char row[80];
+  text += e.inj.empty() ? "CCE\n  P                 GMF  LVF\n  bar\n"
+                        : "SWEL\n  P                 MI                GMF  LVF\n"
+                          "  bar               mol\n";
   for (const Stage& s : e.stages) {
-    text.append("  ").append(number(s.P / bar));
-    if (!e.inj.empty()) text.append("  ").append(number(s.injected));
-    text += "\n";
+    std::snprintf(row, sizeof row, "  %-18s%s\n", number(s.P / bar).c_str(),
+                  e.inj.empty() ? "" : number(s.injected).c_str());
+    text += row;
   }
   return text + "END\n";
 }
