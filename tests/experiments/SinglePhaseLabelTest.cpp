@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -239,11 +240,11 @@ TEST(SinglePhaseLabel, AStageIsOnTheSideOfItsOwnSaturationPointWhateverCameBefor
       {eostest::methane, eostest::propane, eostest::decane}, {0.90, 0.05, 0.05});
   const FluidSpec volatileOil = flashtest::volatileOil();
   const labeltest::UpperSaturation volatileBubble =
-      labeltest::upperSaturation(volatileOil, 300);
+      labeltest::upperSaturation(volatileOil, 300, 600 * bar);
   ASSERT_TRUE(volatileBubble.found);
   const double pb = volatileBubble.P / bar;
   const FluidSpec blend = flashtest::oilGasBlend(0.5);
-  const labeltest::UpperSaturation blendPoint = labeltest::upperSaturation(blend, 440);
+  const labeltest::UpperSaturation blendPoint = labeltest::upperSaturation(blend, 440, 600 * bar);
   ASSERT_TRUE(blendPoint.found);
   const double ps = blendPoint.P / bar;
   const ExpansionCase cases[] = {
@@ -280,10 +281,12 @@ TEST(SinglePhaseLabel, AStageIsOnTheSideOfItsOwnSaturationPointWhateverCameBefor
       if (!c.injected.empty())
         for (std::size_t i = 0; i < stageFluid.z.size(); ++i)
           stageFluid.z[i] = (c.fluid.z[i] + c.injected[s] * c.injectant[i]) / (1 + c.injected[s]);
-      points.push_back(labeltest::upperSaturation(stageFluid, c.T));
+      points.push_back(labeltest::upperSaturation(stageFluid, c.T, 600 * bar));
       ASSERT_TRUE(points.back().found);
       fluids.push_back(std::move(stageFluid));
     }
+    // Whether the stage's fluid is one phase at a pressure, found once for every policy.
+    std::map<std::pair<std::size_t, double>, bool> onePhase;
     for (const char* policy : {"", "TEST2 ALWAYS\n", "STAB ON\n"}) {
       SCOPED_TRACE(std::string(c.name) + " " + policy);
       Lab lab;
@@ -296,7 +299,10 @@ TEST(SinglePhaseLabel, AStageIsOnTheSideOfItsOwnSaturationPointWhateverCameBefor
         const ExptData& r = expansion.records[s];
         SCOPED_TRACE("stage " + std::to_string(r.stage));
         const std::size_t k = c.injected.empty() ? 0 : s;
-        if (labeltest::unstable(fluids[k], c.T, r.pressure)) continue;
+        const auto known = onePhase.try_emplace({k, r.pressure}, false);
+        if (known.second)
+          known.first->second = !labeltest::unstable(fluids[k], c.T, r.pressure);
+        if (!known.first->second) continue;
         const bool gas = labeltest::gasAt(points[k], r.pressure);
         EXPECT_EQ(r.gasMoleFraction1, gas ? 1 : 0)
             << r.pressure / bar << " bar, saturation point " << points[k].P / bar << " bar";
