@@ -115,6 +115,14 @@ struct Writers : testing::Test {
     return text.str();
   }
 
+  // The messages of the Eclipse tables of these fluids alone.
+  std::vector<std::string> messagesOf(const std::vector<Fluid>& fluids) {
+    entries = BO_EntrySet();
+    problems.clear();
+    for (const Fluid& f : fluids) add(f);
+    eclipse();
+    return texts(problems);
+  }
   std::string sensor(const std::vector<double>& pressuresBar) {
     std::vector<double> list;
     for (double p : pressuresBar) list.push_back(p * bar);
@@ -243,11 +251,7 @@ TEST_F(Writers, DirectionChangesAndTheirMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    entries = BO_EntrySet();
-    problems.clear();
-    for (const Fluid& f : c.fluids) add(f);
-    eclipse();
-    const std::vector<std::string> t = texts(problems);
+    const std::vector<std::string> t = messagesOf(c.fluids);
     for (const std::string& text : c.present) EXPECT_TRUE(has(t, text)) << text;
     for (const std::string& part : c.absent) EXPECT_FALSE(anyContains(t, part)) << part;
   }
@@ -274,12 +278,9 @@ TEST_F(Writers, APvtgWhoseLastRecordHoldsNoUndersaturatedGasIsAnError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    entries = BO_EntrySet();
-    problems.clear();
-    for (const Fluid& f : c.gases) add(f);
-    eclipse();
-    EXPECT_EQ(has(texts(problems), error), c.refused);
-    EXPECT_EQ(anyContains(texts(problems), "holds no undersaturated gas"), c.refused);
+    const std::vector<std::string> t = messagesOf(c.gases);
+    EXPECT_EQ(has(t, error), c.refused);
+    EXPECT_EQ(anyContains(t, "holds no undersaturated gas"), c.refused);
   }
 }
 
