@@ -10,7 +10,9 @@
 #include "base/Writer.h"
 #include "eos/BoundarySearch.h"
 #include "eos/EOS.h"
+#include "eos/EOSolver.h"
 #include "eos/PVTCell.h"
+#include "eos/TPzSet.h"
 #include "experiments/ExpTable.h"
 #include "experiments/PVTzEXPA.h"
 #include "report/DataColHead.h"
@@ -29,23 +31,78 @@ bool has(double index) { return index >= 0; }
 
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
 
-// The label a single phase takes from the last two-phase or saturation state: a bubble point's
-// liquid and a dew point's gas go on as such into the single phase at higher pressures.
-struct SplitLabel {
-  double vapourLike = 0;  // 1 vapour, 0 liquid
-  double pressure = 0;    // of the state it comes from [Pa]; 0: it holds at every pressure
-};
+using SaturationPoint = PVTzEXPA::SaturationPoint;
 
 double vapourLikeFlag(const PVTCell& cell) {
   return clamp01(cell.vapour.fraction) > 0.5 ? 1.0 : 0.0;
 }
 
-// A negative flash is one phase, labelled by the flash itself: it bounds no two-phase region.
+// A negative flash is one phase: it bounds no two-phase region.
 bool twoPhases(const PVTCell& cell) { return cell.phaseState >= 2; }
 
-void takeLabel(const PVTCell& cell, SplitLabel& label) {
-  label.vapourLike = vapourLikeFlag(cell);
-  label.pressure = cell.pressure.value;
+// The point a saturation search of kind +1 has just left the cell at. A fluid of one component
+// is saturated at its vapour pressure from either side, and the phases found there say nothing
+// of its side: liquid above that pressure, gas below it.
+SaturationPoint pointFound(const PVTCell& cell, bool found) {
+  SaturationPoint point{cell.temperature.value, found, cell.pressure.value, vapourLikeFlag(cell)};
+  if (found && EOSolver::countPresent(cell.feed->moles, cell.n) == 1) {
+    point.vapourLike = 0;
+    point.lowerDewPoint = point.pressure;
+  }
+  return point;
+}
+
+// A search about the fluid of a stage whose state is already settled: the cell is put back to
+// that state afterwards, and the search's messages are not the stage's (its fatal ones stay).
+template <class Search>
+auto searchAside(PVTCell& cell, Search&& search) {
+  const TPzSet kept(cell);
+  const std::vector<double> keptK = cell.K;
+  const std::int32_t keptSplits = cell.splitCount;
+  ErrorList& problems = *cell.errorList;
+  const bool warnings = problems.acceptWarnings, errors = problems.acceptErrors;
+  problems.acceptWarnings = false;
+  problems.acceptErrors = false;
+  auto result = search();
+  problems.acceptWarnings = warnings;
+  problems.acceptErrors = errors;
+  cell.loadState(kept);
+  cell.K = keptK;
+  cell.splitCount = keptSplits;
+  return result;
+}
+
+// A point found for the fluid at its temperature, in place of any found there before.
+void remember(std::vector<SaturationPoint>& points, const SaturationPoint& point) {
+  for (SaturationPoint& known : points)
+    if (known.temperature == point.temperature) {
+      known = point;
+      return;
+    }
+  points.push_back(point);
+}
+
+// The saturation point of the cell's fluid at the cell's temperature: one the run has found for
+// this fluid, or a search.
+SaturationPoint& saturationOfFluid(PVTCell& cell, std::vector<SaturationPoint>& points) {
+  for (SaturationPoint& point : points)
+    if (point.temperature == cell.temperature.value) return point;
+  points.push_back(searchAside(cell, [&] { return pointFound(cell, cell.saturationPressure(1)); }));
+  return points.back();
+}
+
+// The side of the two-phase region a single phase at the cell's pressure lies on (1 gas, 0
+// liquid). Below the upper boundary of a bubble-point fluid a single phase is the gas below the
+// lower dew point; one the flash found single between the two boundaries lies at the edge of
+// the region and takes the kind of the nearer one.
+double vapourLikeAt(PVTCell& cell, SaturationPoint& point) {
+  const double P = cell.pressure.value;
+  if (P >= point.pressure) return point.vapourLike;
+  if (point.vapourLike == 1) return 1;
+  if (point.lowerDewPoint < 0)
+    point.lowerDewPoint =
+        searchAside(cell, [&] { return cell.dewPointPressure() ? cell.pressure.value : 0.0; });
+  return P / point.lowerDewPoint < point.pressure / P ? 1 : 0;
 }
 
 // Below its pseudo-critical temperature the feed's cubic has a loop, and its one root lies on
@@ -63,22 +120,24 @@ bool belowPseudoCritical(PVTCell& cell) {
   return eos->isSubcritical(*record);
 }
 
-// The flash labels a single phase by the equation's root. That is the phase's own label below
-// the pseudo-critical temperature, and below the last two-phase pressure, where the fluid has
-// left its two-phase region on the gas side. Elsewhere the one root only compares the volume
-// with a pseudo-critical one, which calls a dense gas condensate a liquid: there the phase is
-// what the saturation state it continues from makes it. A negative flash labels its single
-// phase by the side of its split, whose phases are named by mass density: beside a denser
-// carbon dioxide rich liquid the oil is that split's vapour. Above the last two-phase pressure
-// that side tells nothing, and the saturation state decides there too (where the side already
-// agrees, the negative flash keeps its own fractions).
-void labelOnePhase(PVTCell& cell, const SplitLabel& label) {
-  if (cell.pressure.value < label.pressure) return;
-  if (cell.phaseState == 0 ? belowPseudoCritical(cell)
-                           : vapourLikeFlag(cell) == label.vapourLike)
+// A single phase is what its own saturation point at its temperature makes it: liquid above a
+// bubble point, gas above a dew point and below a lower dew point, whatever state came before
+// it. The flash's own label cannot tell: its one root only compares the volume with a
+// pseudo-critical one, which calls a dense gas condensate a liquid, and a negative flash names
+// its single phase by the side of its split, whose phases are named by mass density (beside a
+// denser carbon dioxide rich liquid the oil is that split's vapour). A negative flash whose side
+// already agrees keeps its own fractions. Without a saturation point the fluid is a gas, but
+// below its pseudo-critical temperature, where its one root tells its side.
+void labelOnePhase(PVTCell& cell, std::vector<SaturationPoint>& points) {
+  SaturationPoint& point = saturationOfFluid(cell, points);
+  double vapourLike = 1;
+  if (point.found)
+    vapourLike = vapourLikeAt(cell, point);
+  else if (cell.phaseState == 0 && belowPseudoCritical(cell))
     return;
-  cell.liquid.fraction = 1 - label.vapourLike;
-  cell.vapour.fraction = label.vapourLike;
+  if (cell.phaseState != 0 && vapourLikeFlag(cell) == vapourLike) return;
+  cell.liquid.fraction = 1 - vapourLike;
+  cell.vapour.fraction = vapourLike;
 }
 
 // The kind of the initial state after a saturation search (stateKindNames).
@@ -166,7 +225,7 @@ bool PVTzEXPA::solveStageEquilibrium(EOSLab* owner, ExptData& record, const Expt
     cursor = columnIndex.*next->field;
     if (next->what < 4) {
       switch (next->what) {
-        case 0: cell.saturationPressure(1); break;
+        case 0: remember(fluidSaturations, pointFound(cell, cell.saturationPressure(1))); break;
         case 1: cell.dewPointPressure(); break;
         case 2: cell.vaporPressure(); break;
         default: cell.convergencePressure(); break;
@@ -208,7 +267,9 @@ void PVTzEXPA::computeSaturationAfterRemoval(EOSLab* owner, ExptData& record,
     record.*field = cell.pressure.value;
     cell.setPressure(keptP);
   };
-  pressureSearch(&ExptData::saturationPressure2, [&] { cell.saturationPressure(1); });
+  pressureSearch(&ExptData::saturationPressure2, [&] {
+    remember(fluidSaturations, pointFound(cell, cell.saturationPressure(1)));
+  });
   pressureSearch(&ExptData::dewPointPressure2, [&] { cell.dewPointPressure(); });
   pressureSearch(&ExptData::vaporPressure2, [&] { cell.vaporPressure(); });
   pressureSearch(&ExptData::convergencePressure2, [&] { cell.convergencePressure(); });
@@ -261,6 +322,7 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
     ~RestoreTest1() { cell.TEST1 = value; }
   } restoreTest1{cell, savedTest1};
 
+  fluidSaturations.clear();
   bool search = P0.value <= 0 || saturationKind > 0;
   int stateKind = 0;
   Quantity calculatedSaturation, referenceSaturation;
@@ -289,15 +351,11 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
   }
 
   std::vector<double> savedLnK = cell.lnK;
-  SplitLabel label;
-  if (saturationFound || twoPhases(cell))
-    takeLabel(cell, label);
-  else
-    label.vapourLike = 1;  // no saturation point: a vapour at every pressure
+  if (search) fluidSaturations.push_back(pointFound(cell, saturationFound));
   if (search && P0.value > 0) {
     cell.setPressure(P0);
     cell.flash();
-    if (!twoPhases(cell)) labelOnePhase(cell, label);
+    if (!twoPhases(cell)) labelOnePhase(cell, fluidSaturations);
     if (cell.phaseState != 0) savedLnK = cell.lnK;
   }
   P0 = cell.pressure;
@@ -372,6 +430,7 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
         feed->normalizeMoles(0);
         currentMoles += increment;
         injected = moles;
+        fluidSaturations.clear();
       }
     }
     const double mInj = injectant->totalMass;
@@ -390,10 +449,8 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
       cell.flash();
     }
     if (cell.phaseState != 0) savedLnK = cell.lnK;
-    if (twoPhases(cell))
-      takeLabel(cell, label);
-    else
-      labelOnePhase(cell, label);
+    const bool split = twoPhases(cell);
+    if (!split) labelOnePhase(cell, fluidSaturations);
 
     record.moles1 = currentMoles;
     record.removedMoles = carriedMoles;
@@ -401,6 +458,8 @@ void PVTzEXPA::run(Command& cmd, EOSLab* owner, Writer& w) {
     recordBeforeRemoval(owner, record, columnIndex, false);
     computeRemovalFractions(record);
     recordAfterRemoval(owner, record, columnIndex, false);
+    // Phases kept in other proportions than they formed make another fluid.
+    if (split && liquidKept != gasKept) fluidSaturations.clear();
     computeSaturationAfterRemoval(owner, record, columnIndex);
 
     markNonFiniteFailed(record);

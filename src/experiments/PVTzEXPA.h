@@ -17,6 +17,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/Units.h"
 #include "experiments/ExptData.h"
@@ -100,6 +101,20 @@ public:
   void markNonFiniteFailed(ExptData& record) const;
   // FEED, and names beginning with TANK, MOLE, MASS, TMOLE, TMASS, EQL, EQV, NFL, NFV or INJ.
   static const NameSet& reservedNames();
+
+  // The upper saturation point of the cell's fluid at one temperature. A single phase of the
+  // fluid is labelled by it: at and above it by its kind, below it as the gas below the lower
+  // dew point.
+  struct SaturationPoint {
+    double temperature = 0;    // [K]
+    bool found = false;
+    double pressure = 0;       // [Pa]
+    double vapourLike = 1;     // 1 a dew point (gas above it), 0 a bubble point (liquid above it)
+    double lowerDewPoint = -1; // [Pa]; -1 not searched yet, 0 none found
+  };
+  // The points found during a run for the fluid the cell holds, one per temperature; forgotten
+  // when the fluid changes (an injection, a removal that changes its composition).
+  std::vector<SaturationPoint> fluidSaturations;
 
   double referenceMoles = 0;   // [kmol]
   double referenceMass = 0;    // [kg]

@@ -219,6 +219,8 @@ class RecordLines {
   }
   void finish() { writeRecord(); }
   int records() const { return count; }
+  // The lines of the record written last.
+  std::size_t lastRecordLines() const { return lastLines; }
 
  private:
   void writeRecord() {
@@ -226,6 +228,7 @@ class RecordLines {
     if (written++ != 0) out.writeLine("");
     lines.back().append("    /");
     for (const std::string& line : lines) out.writeLine(line);
+    lastLines = lines.size();
     lines.clear();
   }
 
@@ -235,6 +238,7 @@ class RecordLines {
   double lastKey = 0;
   bool leftOut = false;
   int count = 0, written = 0;
+  std::size_t lastLines = 0;
 };
 
 std::string pressureText(double internal, const Units* unit) {
@@ -277,8 +281,10 @@ void reportUnsaturatedGasRecords(const std::vector<GasRecord>& records,
 // Above the last saturated oil a simulator extrapolates the saturated oil along the last two
 // (OPM Flow linearly in pressure: its Rs, and its 1/Bo, which is what a gas cell at saturation
 // uses), and interpolates the saturated Rv between the PVTG records. Two places leave physical
-// ground. Where the extrapolated 1/Bo reaches 0 the oil has no density: OPM Flow's solver fails
-// at its first step, the wells still shut, as soon as the pressure of one cell passes it, and
+// ground. Where the extrapolated 1/Bo reaches 0 the oil has no density, and OPM Flow's solver
+// fails once the pressure of a gas cell passes it (oil-filled cells ran above it): at its first
+// step, the wells still shut, when the whole model starts above it; when only the deepest cells
+// start a fraction of a bar above it, the runs went on or failed days after the well opened. It
 // runs while every cell stays below. A model's deeper cells lie above the pressure it is started
 // at by the weight of the gas over them, so the warning keeps a margin to that place: it starts
 // where 1/Bo has fallen to a tenth of the last oil's. Where Rs times Rv reaches
@@ -380,7 +386,7 @@ void reportUncoveredGasRecords(const std::vector<ShownPoint>& oils,
                             .append(text(thin))
                             .append(" and reaches 0 at ")
                             .append(noDensity)
-                            .append(", where OPM Flow's solver fails\nas soon as a cell's "
+                            .append(", where OPM Flow's solver fails\nas soon as a gas cell's "
                                     "pressure passes it"));
     return;
   }
@@ -403,7 +409,7 @@ void reportUncoveredGasRecords(const std::vector<ShownPoint>& oils,
   if (thin > 0)
     message.append(".\nThe oil's 1/Bo, extrapolated along the last two, reaches 0 at ")
         .append(noDensity)
-        .append(",\nwhere OPM Flow's solver fails as soon as a cell's pressure passes it");
+        .append(",\nwhere OPM Flow's solver fails as soon as a gas cell's pressure passes it");
   problems.addWarning(message);
 }
 
@@ -560,6 +566,16 @@ void writeEclipseTables(BlackOil_Data& data, OutputSet& eclipse, const BO_EntryS
                           .append(" for a valid PVTG table.\nThe number (")
                           .append(std::to_string(gasRecordCount))
                           .append(") was less than the required minimum (2)"));
+  // A simulator extrapolates the gas above the table's highest pressure along the last record's
+  // undersaturated gases; OPM Flow refuses a table whose last record has none.
+  if (gasRecordCount > 0 && gasLines.lastRecordLines() < 2)
+    problems.addError(std::string("Not enough wet gases were collected in ")
+                          .append(name)
+                          .append(" for a valid PVTG table.\nIts last record, at ")
+                          .append(pressureText(gasRecords.back().first->props->satPressure,
+                                               u.tablePressureUnit))
+                          .append(", holds no undersaturated gas, which a simulator needs:\n"
+                                  "collect the gases of more depletion stages"));
   const int r = rv.changes, g = inverseBg.changes;
   if (r >= 4 || g >= 3)
     problems.addError(std::string("Most likely because of conflicting gases in collector ")

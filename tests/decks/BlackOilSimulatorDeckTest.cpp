@@ -446,7 +446,7 @@ TEST(EclipseDeck, ARichCondensateWarnsOfRecordsASimulatorCannotUse) {
           "The oil's 1/Bo, extrapolated along the last two, reaches 0 at " +
           zeroText +
           " bar,\n"
-          "where OPM Flow's solver fails as soon as a cell's pressure passes it.\n\n"),
+          "where OPM Flow's solver fails as soon as a gas cell's pressure passes it.\n\n"),
       std::string::npos)
       << from.str() << " " << one.str() << run.report;
 
@@ -546,9 +546,9 @@ TEST(EclipseDeck, TheUncoveredWarningNamesWhereOpmFlowRunsAndWhereItFails) {
     const std::string failing =
         c.thinOilFirst
             ? from[1].str() + " " + unit + " and reaches 0 at " + zero +
-                  ", where OPM Flow's solver fails\nas soon as a cell's pressure passes it."
+                  ", where OPM Flow's solver fails\nas soon as a gas cell's pressure passes it."
             : "reaches 0 at " + zero +
-                  ",\nwhere OPM Flow's solver fails as soon as a cell's pressure passes it.";
+                  ",\nwhere OPM Flow's solver fails as soon as a gas cell's pressure passes it.";
     EXPECT_NE(run.report.find(failing), std::string::npos) << failing << "\n" << run.report;
 
     std::string rv;

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ExpansionLab.h"
+#include "SinglePhaseReference.h"
 #include "eos/PVTCell.h"
 #include "surface/Collector.h"
 #include "workspace/EOSLab.h"
@@ -205,6 +207,113 @@ TEST(SinglePhaseLabel, ThePhaseThatIsNotThereShowsTheOneThatIs) {
         EXPECT_NEAR(snapshot->feed.moles[i], c.fluid.z[static_cast<std::size_t>(i)], 1e-12);
     }
   }
+}
+
+
+struct ExpansionCase {
+  const char* name;
+  FluidSpec fluid;
+  double T;                       // [K]
+  std::string start;              // the cell's pressure and the mixtures
+  std::string table;              // the experiment's block
+  std::vector<double> injected;   // [mol] per stage; empty for no injection
+  std::vector<double> injectant;  // INJ
+};
+
+std::string stageRows(const std::vector<double>& pressures) {
+  std::string rows;
+  for (double P : pressures) rows += "  " + number(P) + "\n";
+  return rows;
+}
+
+// Whatever stages came before (two-phase ones of mostly gas, stages down and back up, a jump
+// across the two-phase region) and under every policy, a single phase is the textbook's side of
+// its own fluid's two-phase region: a liquid above its bubble point, a gas above its dew point.
+// A single phase above its bubble point after a mostly-gas stage was printed as gas (Gas Mole
+// Frac 1, Liq Vol Frac 0): the C1/C3/N-C10 oil at 200 and 250 bar after 20 bar (bubble point
+// 153.97 bar), the volatile oil back above its bubble point after 10 bar, and the lean gas
+// swollen with decane into a liquid (bubble points 80.6 and 36.6 bar below the cell's 100 bar).
+TEST(SinglePhaseLabel, AStageIsOnTheSideOfItsOwnSaturationPointWhateverCameBefore) {
+  const FluidSpec oil = flashtest::fluidOf({eostest::methane, eostest::propane, eostest::decane},
+                                           {0.45, 0.15, 0.40});
+  const FluidSpec leanGas = flashtest::fluidOf(
+      {eostest::methane, eostest::propane, eostest::decane}, {0.90, 0.05, 0.05});
+  const FluidSpec volatileOil = flashtest::volatileOil();
+  const labeltest::UpperSaturation volatileBubble =
+      labeltest::upperSaturation(volatileOil, 300, 600 * bar);
+  ASSERT_TRUE(volatileBubble.found);
+  const double pb = volatileBubble.P / bar;
+  const FluidSpec blend = flashtest::oilGasBlend(0.5);
+  const labeltest::UpperSaturation blendPoint = labeltest::upperSaturation(blend, 440, 600 * bar);
+  ASSERT_TRUE(blendPoint.found);
+  const double ps = blendPoint.P / bar;
+  const ExpansionCase cases[] = {
+      {"C1/C3/N-C10 at 400 K: 20, 200, 250 bar", oil, 400,
+       mixLine("FEED", oil.z) + "TEMP 400 K\nPRES 300 bar\n",
+       "  SATP\n  P\n  bar\n" + stageRows({20, 200, 250}) + "END\n", {}, {}},
+      {"C1/C3/N-C10 at 400 K down and back up", oil, 400,
+       mixLine("FEED", oil.z) + "TEMP 400 K\nPRES 250 bar\n",
+       "  P\n  bar\n" + stageRows({250, 200, 100, 20, 200, 250}) + "END\n", {}, {}},
+      {"volatile oil at 300 K across its two-phase region", volatileOil, 300,
+       mixLine("FEED", volatileOil.z) + "TEMP 300 K\nPRES " + number(1.2 * pb) + " bar\n",
+       "  SATP\n  P\n  bar\n" +
+           stageRows({1.2 * pb, 1.05 * pb, 10, 1.01 * pb, 1.05 * pb, 1.2 * pb}) + "END\n",
+       {},
+       {}},
+      {"oil and condensate blend at 440 K across its two-phase region", blend, 440,
+       mixLine("FEED", blend.z) + "TEMP 440 K\nPRES " + number(1.2 * ps) + " bar\n",
+       "  P\n  bar\n" + stageRows({1.2 * ps, 1.05 * ps, 10, 1.01 * ps, 1.05 * ps, 1.2 * ps}) +
+           "END\n",
+       {},
+       {}},
+      {"lean gas swollen with decane at 350 K, 100 bar", leanGas, 350,
+       mixLine("FEED", leanGas.z) + mixLine("INJ", {0, 0, 1}) + "TEMP 350 K\nPRES 100 bar\n",
+       "  P    MI\n  bar  mol\n  100  0.1\n  100  2\n  100  5\nEND\n", {0.1, 2, 5}, {0, 0, 1}},
+  };
+  int checked = 0, liquids = 0;
+  for (const ExpansionCase& c : cases) {
+    // Each stage's fluid and its upper saturation point by the textbook: the feed's at every
+    // stage of a CCE, the swollen mixture's of a swelling stage.
+    std::vector<FluidSpec> fluids;
+    std::vector<labeltest::UpperSaturation> points;
+    for (std::size_t s = 0; s < std::max<std::size_t>(c.injected.size(), 1); ++s) {
+      FluidSpec stageFluid = c.fluid;
+      if (!c.injected.empty())
+        for (std::size_t i = 0; i < stageFluid.z.size(); ++i)
+          stageFluid.z[i] = (c.fluid.z[i] + c.injected[s] * c.injectant[i]) / (1 + c.injected[s]);
+      points.push_back(labeltest::upperSaturation(stageFluid, c.T, 600 * bar));
+      ASSERT_TRUE(points.back().found);
+      fluids.push_back(std::move(stageFluid));
+    }
+    // Whether the stage's fluid is one phase at a pressure, found once for every policy.
+    std::map<std::pair<std::size_t, double>, bool> onePhase;
+    for (const char* policy : {"", "TEST2 ALWAYS\n", "STAB ON\n"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + policy);
+      Lab lab;
+      lab.fluid(c.fluid);
+      lab.read(c.start + policy);
+      auto& expansion = lab.experiment<PVTzEXPA>(c.table);
+      lab.evaluate();
+      ASSERT_FALSE(expansion.records.empty()) << lab.report();
+      for (std::size_t s = 0; s < expansion.records.size(); ++s) {
+        const ExptData& r = expansion.records[s];
+        SCOPED_TRACE("stage " + std::to_string(r.stage));
+        const std::size_t k = c.injected.empty() ? 0 : s;
+        const auto known = onePhase.try_emplace({k, r.pressure}, false);
+        if (known.second)
+          known.first->second = !labeltest::unstable(fluids[k], c.T, r.pressure);
+        if (!known.first->second) continue;
+        const bool gas = labeltest::gasAt(points[k], r.pressure);
+        EXPECT_EQ(r.gasMoleFraction1, gas ? 1 : 0)
+            << r.pressure / bar << " bar, saturation point " << points[k].P / bar << " bar";
+        EXPECT_EQ(r.liquidVolumeFraction1, gas ? 0 : 1);
+        ++checked;
+        liquids += gas ? 0 : 1;
+      }
+    }
+  }
+  EXPECT_GE(checked, 50);
+  EXPECT_GE(liquids, 30);
 }
 
 }  // namespace

@@ -115,6 +115,14 @@ struct Writers : testing::Test {
     return text.str();
   }
 
+  // The messages of the Eclipse tables of these fluids alone.
+  std::vector<std::string> messagesOf(const std::vector<Fluid>& fluids) {
+    entries = BO_EntrySet();
+    problems.clear();
+    for (const Fluid& f : fluids) add(f);
+    eclipse();
+    return texts(problems);
+  }
   std::string sensor(const std::vector<double>& pressuresBar) {
     std::vector<double> list;
     for (double p : pressuresBar) list.push_back(p * bar);
@@ -225,7 +233,7 @@ TEST_F(Writers, DirectionChangesAndTheirMessages) {
        {{2, 100, 1e-4, 0.01, {}},
         {2, 200, 2e-4, 0.005, {}},
         {2, 300, 3e-4, 0.004, {}},
-        {2, 400, 4e-4, 0.003, {}},
+        {2, 400, 4e-4, 0.003, {500}},
         {2, 500, 5e-4, 0.002, {}}},
        {},
        {"Rv is", "PVTG table is probably", "wet gases"}},
@@ -243,13 +251,36 @@ TEST_F(Writers, DirectionChangesAndTheirMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    entries = BO_EntrySet();
-    problems.clear();
-    for (const Fluid& f : c.fluids) add(f);
-    eclipse();
-    const std::vector<std::string> t = texts(problems);
+    const std::vector<std::string> t = messagesOf(c.fluids);
     for (const std::string& text : c.present) EXPECT_TRUE(has(t, text)) << text;
     for (const std::string& part : c.absent) EXPECT_FALSE(anyContains(t, part)) << part;
+  }
+}
+
+// A simulator extrapolates the gas above the table along the last record's undersaturated
+// gases, and OPM Flow refuses a PVTG table whose last record has none: that of a gas collector
+// holding the gas of one depletion stage, say, whose records are one line each.
+TEST_F(Writers, APvtgWhoseLastRecordHoldsNoUndersaturatedGasIsAnError) {
+  const std::string error =
+      "Not enough wet gases were collected in C for a valid PVTG table.\n"
+      "Its last record, at 200 bar, holds no undersaturated gas, which a simulator needs:\n"
+      "collect the gases of more depletion stages";
+  struct Case {
+    const char* name;
+    std::vector<Fluid> gases;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"one gas, its states as records of their own", {{2, 100, 1e-4, 0.01, {150, 200}}}, true},
+      {"two gases, one line each", {{2, 100, 1e-4, 0.01, {}}, {2, 200, 2e-4, 0.005, {}}}, true},
+      {"the leaner gas in the last record", {{2, 100, 1e-4, 0.01, {200}}, {2, 200, 2e-4, 0.005, {}}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> t = messagesOf(c.gases);
+    EXPECT_EQ(has(t, error), c.refused);
+    EXPECT_EQ(anyContains(t, "holds no undersaturated gas"), c.refused);
   }
 }
 
@@ -425,7 +456,7 @@ TEST_F(Writers, AWarningSaysFromWhichPressureThePvtoNoLongerCoversThePvtg) {
       "a simulator extrapolates the oil above the last saturated one (200 bar);\n"
       "its 1/Bo, extrapolated along the last two, is a tenth of the last oil's at\n"
       "290 bar and reaches 0 at 300 bar, where OPM Flow's solver fails\n"
-      "as soon as a cell's pressure passes it";
+      "as soon as a gas cell's pressure passes it";
   const Case cases[] = {
       {6e-4,
        1.6,
@@ -453,7 +484,7 @@ TEST_F(Writers, AWarningSaysFromWhichPressureThePvtoNoLongerCoversThePvtg) {
         "times the saturated gas's Rv is 0.75 at 250 bar and 1 at 333.333 bar,\n"
         "where oil and gas are alike; OPM Flow runs may fail from about 0.9.\n"
         "The oil's 1/Bo, extrapolated along the last two, reaches 0 at 300 bar,\n"
-        "where OPM Flow's solver fails as soon as a cell's pressure passes it"}},
+        "where OPM Flow's solver fails as soon as a gas cell's pressure passes it"}},
       {4e-4, 2.6, {thinOil}},
       {1.5e-4, 2.6, {thinOil}},
   };

@@ -21,35 +21,6 @@ using namespace flashtest;
 
 namespace {
 
-// The fluid as a deck types it: its component table, its interaction parameters with the first
-// component of each pair, and FEED.
-std::string deckOf(const FluidSpec& fluid) {
-  std::string deck = "CHAR FL\n  COMP  MW       Tc K     Pc bar   AF\n";
-  char line[160];
-  for (const Compnent& c : fluid.components) {
-    std::snprintf(line, sizeof line, "  %-5s %-8.4f %-8.4f %-8.4f %-8.5f\n",
-                  c.name.name().c_str(), c.mw, c.tc, c.pc / bar, c.acentric);
-    deck += line;
-  }
-  const std::size_t n = fluid.components.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    std::string rows;
-    for (std::size_t j = 0; j < n; ++j)
-      if (j > i && fluid.kij[i][j] != 0) {
-        std::snprintf(line, sizeof line, "  %-5s %.4f\n",
-                      fluid.components[j].name.name().c_str(), fluid.kij[i][j]);
-        rows += line;
-      }
-    if (!rows.empty()) deck += "  BIPS  " + fluid.components[i].name.name() + "\n" + rows;
-  }
-  deck += "END\nMIX FEED";
-  for (const double z : fluid.z) {
-    std::snprintf(line, sizeof line, " %.10g", z);
-    deck += line;
-  }
-  return deck + "\n";
-}
-
 // The deck's last FLASH at T, P (after the FLASH lines given) against the textbook minimum: the
 // phase count, the lowest split of two and its compositions, and the third-phase message
 // exactly where that split is unstable.
