@@ -345,6 +345,7 @@ TEST(FrameDeck, RunFilesThatAreOneFileAreRefused) {
        "<dir>/case report/tables.tex",
        "The run's LaTeX file may not be written into its LaTeX file "
        "\"<dir>/case report/format.tex\"."},
+      // A hard link: each name got a file of its own, and the link was broken without a word.
       {"exec \"$0\" deck.dat case.out", "case.ecl", "case.out", "case.out",
        "A report may not be written into the run's Eclipse file \"<dir>/case.ecl\".", true},
       // The report folder is the report's own folder.
