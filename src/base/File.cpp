@@ -64,6 +64,18 @@ std::string temporaryTemplate(const std::filesystem::path& file) {
   return (file.parent_path() / (name + std::string(temporarySuffix))).string();
 }
 
+// Why nothing could be made in the folder, from the error number of the call that tried: thing
+// names what was to be made ("A temporary file to write it in"), kind what it is ("file").
+std::string whyNotMade(const std::string& thing, const char* kind, const std::string& folder,
+                       int cause) {
+  if (cause == ENOENT && !isDirectory(folder)) return "Folder \"" + folder + "\" does not exist.";
+  // A file system of the kernel's (/proc) has folders that hold nothing new, and says ENOENT.
+  if (cause == ENOENT) return "Folder \"" + folder + "\" cannot hold a new " + kind + ".";
+  if (cause == ENOTDIR) return "\"" + folder + "\" is not a folder.";
+  return thing + " could not be made in folder \"" + folder + "\" (" + std::strerror(cause) +
+         ").";
+}
+
 // The file a new file of this name would be: a symbolic link that names no file yet is followed
 // to the name it gives, relative to the link's folder, through up to as many links as the
 // system follows. An error when the links go round or further than that.
@@ -308,10 +320,18 @@ void File::captureWorkingDirectory() {
   if (!error) workingDirectory = current.string();
 }
 
-bool File::makeDirectory(const std::string& folderName) const {
+bool File::makeDirectory(const std::string& folderName, std::string* whyNot) const {
   enterWorkingDirectory();
   if (::mkdir(folderName.c_str(), 0777) == 0) return true;
-  return isDirectory(folderName);
+  const int cause = errno;
+  if (isDirectory(folderName)) return true;
+  if (whyNot && cause != EEXIST) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(folderName, error);
+    *whyNot = whyNotMade("Folder \"" + folder.filename().string() + "\"", "folder",
+                         folder.parent_path().string(), cause);
+  }
+  return false;
 }
 
 bool File::identify(FileIdentity& identity) const {
@@ -319,6 +339,29 @@ bool File::identify(FileIdentity& identity) const {
   enterWorkingDirectory();
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && identityOf(info, identity);
+}
+
+bool WriteTarget::sameFile(const WriteTarget& other) const {
+  // A file that exists and one that does not yet are never one: the new file's path would
+  // reach the existing one.
+  if (exists || other.exists) return exists && other.exists && identity == other.identity;
+  return !path.empty() && path == other.path;
+}
+
+bool File::writeTarget(WriteTarget& target) const {
+  target = WriteTarget();
+  if (name.empty() || holdsNul(path)) return false;
+  enterWorkingDirectory();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    target.exists = identityOf(info, target.identity);
+    return target.exists;
+  }
+  // A folder on the way may be a link as well, or be reached through "..".
+  std::error_code error;
+  const std::filesystem::path named = newFileTarget(path, error);
+  if (!error) target.path = std::filesystem::weakly_canonical(named, error).string();
+  return !error;
 }
 
 std::uint32_t File::readCreatorCode() const { return 0x3f3f3f3f; }  // '????'
@@ -559,16 +602,9 @@ bool OutFile::openBeside(const std::string& fileName, const File& base) {
   const InterruptsHeld held;
   const int descriptor = ::mkstemp(temporary.data());
   if (descriptor < 0) {
-    const int cause = errno;
     // The file may well be writable where its folder is not: the message must say which failed.
-    const std::string folder = replaced.parent_path().string();
-    if (cause == ENOENT)
-      notOpenedReason = "Folder \"" + folder + "\" does not exist.";
-    else if (cause == ENOTDIR)
-      notOpenedReason = "\"" + folder + "\" is not a folder.";
-    else
-      notOpenedReason = "A temporary file to write it in could not be made in folder \"" + folder +
-                        "\" (" + std::strerror(cause) + ").";
+    notOpenedReason = whyNotMade("A temporary file to write it in", "file",
+                                 replaced.parent_path().string(), errno);
     setstate(std::ios::failbit);
     return false;
   }

@@ -21,6 +21,17 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Where a file written under a name lands: the regular file the name reaches now (links
+// followed), or the path a new file would be made under, with every link on the way resolved
+// (File::writeTarget).
+struct WriteTarget {
+  FileIdentity identity;  // of the file there now
+  bool exists = false;
+  std::string path;  // absolute, without links; for a file that does not exist yet
+  // Writing under either name writes the other's file: one file, or one path for a new file.
+  bool sameFile(const WriteTarget& other) const;
+};
+
 class File {
 public:
   File() = default;
@@ -51,10 +62,15 @@ public:
   void enterWorkingDirectory() const;
   void captureWorkingDirectory();
   // Creates the folder (0777 before umask) in the working directory; true when it exists after.
-  bool makeDirectory(const std::string& folderName) const;
+  // When it could not be made and nothing else stands under its name, whyNot (when given) says
+  // why, as a sentence for the message that names a file in it.
+  bool makeDirectory(const std::string& folderName, std::string* whyNot = nullptr) const;
   // The identity of the file the path names now (links followed); false when it cannot be
   // inspected.
   bool identify(FileIdentity& identity) const;
+  // Where a file written under the path lands; false when the name reaches something that is
+  // no regular file (a folder, a device, a pipe) or whose links cannot be followed to their end.
+  bool writeTarget(WriteTarget& target) const;
 
   // Desktop creator and type codes do not exist on this platform: nothing is read or set.
   std::uint32_t readCreatorCode() const;

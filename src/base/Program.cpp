@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -343,19 +344,86 @@ const Program::ReportSibling* Program::siblingNamedLike(const std::string& outpu
   return nullptr;
 }
 
+namespace {
+
+// A side file or report-folder file of the run under the name the run gives it.
+struct SiblingFile {
+  const Program::ReportSibling* sibling;
+  File file;
+  bool isFolder;  // the report folder itself, which holds others
+};
+
+// Every registered sibling, named after the file the run's outputs follow.
+std::vector<SiblingFile> siblingFiles() {
+  const File base = Program::outputsNamedAfter();
+  const std::vector<Program::ReportSibling>& siblings = reportSiblings();
+  std::vector<SiblingFile> files;
+  for (const Program::ReportSibling& sibling : siblings) {
+    std::string name = base.derivedName(sibling.suffix, sibling.joint);
+    if (!sibling.inside.empty()) name += "/" + sibling.inside;
+    const bool holdsOthers =
+        sibling.inside.empty() &&
+        std::any_of(siblings.begin(), siblings.end(), [&](const Program::ReportSibling& other) {
+          return !other.inside.empty() && other.suffix == sibling.suffix &&
+                 other.joint == sibling.joint;
+        });
+    files.push_back({&sibling, File(name, base), holdsOthers});
+  }
+  return files;
+}
+
+// Why the run may not start: the file refused and the reason.
+struct Refusal {
+  std::string file;
+  std::string reason;
+};
+
+// Two files of the run that are one file under two names (a symbolic or a hard link, a folder
+// reached by a link): one would be written over the other or moved onto it at the end of the
+// run, and one of them lost. The later of the first such pair in the order the run names them
+// (the report, the side files, the folder's files) is refused; none when each is a file of its
+// own. reportShown: the report as messages name it. (A side file or folder file that is a file
+// the run read, the input among them, is kept beside it at the end: it may be one the run never
+// writes.)
+std::optional<Refusal> runFileThatIsAnother(const std::string& reportShown) {
+  WriteTarget report;
+  const OutFile* standard = Program::standardOutput;
+  // A report on the standard output was compared with the side files already.
+  const bool reportNamed =
+      standard && standard->writesOwnBuffer() && standard->writeTarget(report);
+  struct Named {
+    std::string what;
+    std::string shown;
+    WriteTarget target;
+  };
+  std::vector<Named> named;
+  for (const SiblingFile& sibling : siblingFiles()) {
+    WriteTarget target;
+    if (sibling.isFolder || !sibling.file.writeTarget(target)) continue;
+    const std::string& what = sibling.sibling->what;
+    const std::string shown = sibling.file.fullPath();
+    if (reportNamed && report.sameFile(target))
+      return Refusal{reportShown,
+                     "A report may not be written into the run's " + what + " \"" + shown + "\"."};
+    for (const Named& earlier : named)
+      if (earlier.target.sameFile(target))
+        return Refusal{shown, "The run's " + what + " may not be written into its " +
+                                  earlier.what + " \"" + earlier.shown + "\"."};
+    named.push_back({what, shown, target});
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::string Program::standardOutputAsRunFile() {
   struct stat output {};
   if (::fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) return {};
   const FileIdentity standard{static_cast<std::uint64_t>(output.st_dev),
                               static_cast<std::uint64_t>(output.st_ino)};
-  const File base = outputsNamedAfter();
-  for (const ReportSibling& sibling : reportSiblings()) {
-    std::string name = base.derivedName(sibling.suffix, sibling.joint);
-    if (!sibling.inside.empty()) name += "/" + sibling.inside;
-    const File file(name, base);
-    if (FileIdentity identity; file.identify(identity) && identity == standard)
-      return sibling.what + " \"" + file.fullPath() + "\"";
-  }
+  for (const SiblingFile& sibling : siblingFiles())
+    if (FileIdentity identity; sibling.file.identify(identity) && identity == standard)
+      return sibling.sibling->what + " \"" + sibling.file.fullPath() + "\"";
   return {};
 }
 
@@ -488,8 +556,21 @@ void Program::startUp(int argc, char** argv) {
     if (standardOutputIsAFile()) standardOutput->holdOutput();
   } else {
     standardOutput = promptForOutputFile("Standard Output File", "Out", nullptr);
-    if (!standardOutput) return;
   }
+
+  // Before anything is written, whatever names and links lead to the run's files.
+  const std::string reportShown =
+      argc > 2 ? File(argv[2], deckFolder).path : standardOutput ? standardOutput->path : "";
+  if (const std::optional<Refusal> refusal = runFileThatIsAnother(reportShown)) {
+    if (standardOutput) {
+      standardOutput->close();
+      standardOutput->discardBeside();
+      delete standardOutput;
+      standardOutput = nullptr;
+    }
+    refuseFile(refusal->file, refusal->reason);
+  }
+  if (!standardOutput) return;
 
   if (standardOutput->destination() != console->destination()) {
     OutputSet outputAlone(standardOutput);

@@ -39,7 +39,7 @@ public:
   // The whole run after the desktop-launch test; the exit status, 0 or 1.
   int run(int argc, char** argv);
   // Console, banner, primary input, standard output file. Throws FatalError when a named file
-  // cannot be opened.
+  // cannot be opened, or when two files of the run are one file under two names.
   void startUp(int argc, char** argv);
   // At the last instance: end-of-run summary, total execution time, report folder closed.
   static void shutDown();
@@ -89,8 +89,8 @@ public:
   // the report folder (reportFolderFileNotWritten).
   static void placeAtEnd(OutFile& file, const std::string& what, const std::string& shown,
                          bool inReportFolder = false);
-  // A file of the report folder could not be written in full (and was removed). The folder's
-  // files refer to each other (the build script runs the plot script and pdflatex, whose
+  // A file of the report folder could not be made, or not written in full (and was removed). The
+  // folder's files refer to each other (the build script runs the plot script and pdflatex, whose
   // document inputs the other LaTeX files; a run stopped by the failure leaves the others cut
   // short), so none of the run's other files of the folder replaces its old one either:
   // closeReportFolderFiles removes them and names them in a NOTE on the console.

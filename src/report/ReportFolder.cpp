@@ -273,14 +273,19 @@ void openReportFile(OutFile*& slot, const std::string& fileName, const std::stri
   // Beside its name, as the report is: a run that stops, or another run into the same folder,
   // never leaves a file there that is partly written or partly another run's.
   auto file = std::make_unique<OutFile>();
+  std::string folderNotMade;
   if (!file->openBeside(relative, home)) {
-    home.makeDirectory(home.directory + folder);
+    home.makeDirectory(home.directory + folder, &folderNotMade);
     file = std::make_unique<OutFile>();
     file->openBeside(relative, home);
   }
   if (!file->isOpen()) {
+    // The folder's files go together: one that cannot be made holds the others back, as one
+    // that cannot be written in full does. Said first, since the warning may end the run.
+    Program::reportFolderFileNotWritten();
     std::vector<std::string> lines{"Could not open " + kind + " file \"" + file->path + "\"."};
-    if (!file->whyNotOpened().empty()) lines.push_back(file->whyNotOpened());
+    const std::string& why = folderNotMade.empty() ? file->whyNotOpened() : folderNotMade;
+    if (!why.empty()) lines.push_back(why);
     writer.writeOutputWarning(lines);
     return;
   }

@@ -452,6 +452,63 @@ TEST_F(WorkingDirectory, MakeDirectoryCreatesOrFindsTheFolder) {
   EXPECT_TRUE(base.makeDirectory("Deck Report"));
   temp.write("plain", "");
   EXPECT_FALSE(base.makeDirectory("plain"));
+  // Why not, when nothing stands in the way: the folder it was to be made in is named.
+  struct Case {
+    std::string folder;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"plain", ""},
+      {"missing/Deck Report",
+       "Folder \"" + fs::canonical(temp.path()).string() + "/missing\" does not exist."},
+      {"/proc/Deck Report", "Folder \"/proc\" cannot hold a new folder."},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(base.makeDirectory(c.folder, &why));
+    EXPECT_EQ(why, c.why);
+  }
+}
+
+// Two names write one file exactly when their targets are one: through a symbolic link, also
+// one that names no file yet, a hard link, or a folder reached by a link or "..".
+TEST_F(WorkingDirectory, WriteTargetsTellWhetherTwoNamesWriteOneFile) {
+  fs::current_path(temp.path());
+  temp.write("old.out", "old\n");
+  fs::create_directories("sub/inner");
+  fs::create_hard_link("old.out", "hard.out");
+  fs::create_symlink("old.out", "soft.out");
+  fs::create_symlink("new.out", "dangling.out");
+  fs::create_symlink("chain.out", "twice.out");
+  fs::create_symlink("sub/new.out", "chain.out");
+  fs::create_symlink("sub", "via");
+  fs::create_symlink("sub/inner", "deep");
+  fs::create_symlink("loop.out", "loop.out");
+  struct Case {
+    const char* first;
+    const char* second;
+    bool same;
+  };
+  const Case cases[] = {
+      {"old.out", "hard.out", true},         {"old.out", "soft.out", true},
+      {"new.out", "dangling.out", true},     {"sub/new.out", "twice.out", true},
+      {"sub/new.out", "via/new.out", true},  {"sub/new.out", "via/../sub/new.out", true},
+      {"new.out", "sub/new.out", false},     {"old.out", "new.out", false},
+      {"sub/new.out", "deep/../new.out", true}, {"new.out", "deep/../new.out", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + ", " + c.second);
+    WriteTarget first, second;
+    ASSERT_TRUE(File(c.first, "").writeTarget(first));
+    ASSERT_TRUE(File(c.second, "").writeTarget(second));
+    EXPECT_EQ(first.sameFile(second), c.same);
+    EXPECT_EQ(second.sameFile(first), c.same);
+  }
+  // No regular file to write: a folder, a device, links that go round.
+  WriteTarget none;
+  EXPECT_FALSE(File("sub", "").writeTarget(none));
+  EXPECT_FALSE(File("/dev/null", "").writeTarget(none));
+  EXPECT_FALSE(File("loop.out", "").writeTarget(none));
 }
 
 TEST(OutFile, SectionBreakWritesThePendingOrMinimumLines) {

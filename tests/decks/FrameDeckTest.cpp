@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "Expect.h"
@@ -15,10 +16,14 @@ using namespace mlvtest;
 
 namespace {
 
-// reason: the line that says why, or empty.
+// reason: the line that says why, or empty. The first line stands in the box's heading when
+// both fit in 80 columns with the fill around them.
 std::string fatalOpenRun(const std::string& name, const std::string& reason = "") {
-  return startOfRun() + bannerLine("FATAL ERROR: Could not open file \"" + name + "\"", '#') +
-         (reason.empty() ? "" : reason + "\n") +
+  const std::string first = "Could not open file \"" + name + "\"";
+  const std::string head = first.size() <= 80 - 16 - std::string("FATAL ERROR: ").size()
+                               ? bannerLine("FATAL ERROR: " + first, '#')
+                               : bannerLine("FATAL ERROR", '#') + first + ".\n";
+  return startOfRun() + head + (reason.empty() ? "" : reason + "\n") +
          abnormalEnd("Execution terminating due to a fatal error",
                      "Total abnormalities: 0 warnings, 1 error.");
 }
@@ -59,6 +64,8 @@ TEST(FrameDeck, FilesThatCannotBeOpenedAreFatal) {
       {{"deck.dat", "sub/"}, "sub/", "It is a folder."},
       {{"deck.dat", "/"}, "/", "It is a folder."},
       {{"deck.dat", ""}, "", "The name is empty."},
+      // The folder is there but takes no new file: it was said not to exist.
+      {{"deck.dat", "/proc/new.out"}, "/proc/new.out", "Folder \"/proc\" cannot hold a new file."},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -295,6 +302,98 @@ TEST(FrameDeck, AReportNamedLikeItsOwnSideFileOrFolderIsRefused) {
   }
 }
 
+// Every file under the folder: a link as what it names, a file as its text.
+std::map<std::string, std::string> folderState(const TempDir& dir) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    const std::string name = entry.path().lexically_relative(dir.path()).string();
+    if (entry.is_symlink())
+      state[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file())
+      state[name] = dir.read(name);
+    else
+      state[name] = "folder";
+  }
+  return state;
+}
+
+// Two files of a run that are one file under two names (a symbolic or hard link, a folder
+// reached by a link): the report may not take the name of its side file or folder file, but that
+// check was by name, so both were written onto one file, one of them was lost and the run ended
+// with status 0. The run is refused before anything is written. "<dir>" stands for the run's own
+// folder.
+TEST(FrameDeck, RunFilesThatAreOneFileAreRefused) {
+  struct Case {
+    const char* command;
+    const char* link;    // made before the run, in the run's folder
+    const char* target;  // what it names
+    const char* refused;
+    const char* reason;
+    bool hard = false;
+  };
+  const Case cases[] = {
+      {"exec \"$0\" deck.dat case.out", "case.out", "case.bot", "case.out",
+       "A report may not be written into the run's black oil table file \"<dir>/case.bot\"."},
+      {"exec \"$0\" deck.dat case.out", "case.bot", "case.out", "case.out",
+       "A report may not be written into the run's black oil table file \"<dir>/case.bot\"."},
+      {"exec \"$0\" deck.dat case.out", "case.ssr", "case.bot", "<dir>/case.ssr",
+       "The run's Sensor file may not be written into its black oil table file "
+       "\"<dir>/case.bot\"."},
+      {"exec \"$0\" deck.dat case.out", "case report/format.tex", "../case.out", "case.out",
+       "A report may not be written into the run's LaTeX file \"<dir>/case report/format.tex\"."},
+      {"exec \"$0\" deck.dat case.out", "case report/tables.tex", "format.tex",
+       "<dir>/case report/tables.tex",
+       "The run's LaTeX file may not be written into its LaTeX file "
+       "\"<dir>/case report/format.tex\"."},
+      // A hard link: each name got a file of its own, and the link was broken without a word.
+      {"exec \"$0\" deck.dat case.out", "case.ecl", "case.out", "case.out",
+       "A report may not be written into the run's Eclipse file \"<dir>/case.ecl\".", true},
+      // The report folder is the report's own folder.
+      {"exec \"$0\" deck.dat format.tex", "format report", ".", "format.tex",
+       "A report may not be written into the run's LaTeX file "
+       "\"<dir>/format report/format.tex\"."},
+      {"exec \"$0\" deck.dat > out.txt", "deck.ecl", "deck.bot", "<dir>/deck.ecl",
+       "The run's Eclipse file may not be written into its black oil table file "
+       "\"<dir>/deck.bot\"."},
+  };
+  std::string deck = plottedOil() + threeComponentBlackOil;
+  deck.insert(deck.rfind("END\n"), "  ECLIPSE\n  SENSOR\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + ": " + c.link + " -> " + c.target);
+    TempDir dir;
+    dir.write("deck.dat", deck);
+    dir.write("out.txt", "");
+    std::filesystem::create_directories(dir.path() / "case report");
+    std::filesystem::create_directories((dir.path() / c.link).parent_path());
+    if (!c.hard) {
+      std::filesystem::create_symlink(c.target, dir.path() / c.link);
+    } else {
+      if (!std::filesystem::exists(dir.path() / c.target)) dir.write(c.target, "an old report\n");
+      std::filesystem::create_hard_link(dir.path() / c.target, dir.path() / c.link);
+    }
+    const std::map<std::string, std::string> before = folderState(dir);
+    const RunResult run = runProgram("/bin/sh", dir.path(), {"-c", c.command, binaryPath()});
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    std::string refused = c.refused;
+    std::string reason = c.reason;
+    for (std::string* text : {&refused, &reason})
+      for (std::size_t at = text->find("<dir>"); at != std::string::npos; at = text->find("<dir>"))
+        text->replace(at, 5, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(maskSeconds(run.err), fatalOpenRun(refused, reason));
+    EXPECT_EQ(folderState(dir), before);
+  }
+  // A link that leads to a file of its own is no clash.
+  TempDir dir;
+  dir.write("deck.dat", deck);
+  std::filesystem::create_directory(dir.path() / "tables");
+  std::filesystem::create_symlink("tables/case.bot", dir.path() / "case.bot");
+  const RunResult run = runMarlovent(dir.path(), {"deck.dat", "case.out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(dir.read("tables/case.bot").find("Black Oil Table 1"), std::string::npos);
+  EXPECT_NE(dir.read("case.ssr").find("Sensor Black Oil PVT Table 1"), std::string::npos);
+}
+
 // CD moves only the files included after it: the side files and the report folder of a run
 // whose report is the standard output were made in the folder CD named, and a run whose CD named
 // a folder that does not exist could make none of them (nine warnings and exit status 1).
@@ -444,26 +543,44 @@ TEST(FrameDeck, NamesMeanWhatTheSystemMakesOfThem) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.out"));
 }
 
+// A folder where nothing new can be made while this lives. Root may make files in any folder
+// that is not marked immutable, which only it can do.
+class LockedFolder {
+public:
+  explicit LockedFolder(const std::filesystem::path& path) : folder(path.string()) {
+    if (root)
+      EXPECT_EQ(runTool(path.parent_path(), {"chattr", "+i", folder}).status, 0)
+          << "chattr +i is needed";
+    else
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_exec);
+  }
+  LockedFolder(const LockedFolder&) = delete;
+  LockedFolder& operator=(const LockedFolder&) = delete;
+  ~LockedFolder() {
+    if (root)
+      runTool(std::filesystem::path(folder).parent_path(), {"chattr", "-i", folder});
+    else
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  }
+
+private:
+  const std::string folder;
+  const bool root = ::geteuid() == 0;
+};
+
 // A report that may be written in a folder where no new file can be made: the temporary file
-// cannot be made beside it, and the message says so. Root may make files in any folder that
-// is not marked immutable, which only it can do.
+// cannot be made beside it, and the message says so.
 TEST(FrameDeck, AReportInAFolderThatTakesNoNewFileNamesTheFolder) {
   TempDir dir;
   dir.write("deck.dat", "ECHO\n");
   dir.write("locked/r.out", "kept\n");
   const std::string folder = (dir.path() / "locked").string();
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(runTool(dir.path(), {"chattr", "+i", folder}).status, 0) << "chattr +i is needed";
-  } else {
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
+  RunResult run;
+  {
+    const LockedFolder locked(folder);
+    run = runMarlovent(dir.path(), {"deck.dat", "locked/r.out"});
   }
-  const RunResult run = runMarlovent(dir.path(), {"deck.dat", "locked/r.out"});
-  if (root)
-    runTool(dir.path(), {"chattr", "-i", folder});
-  else
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
   EXPECT_EQ(run.status, 1);
   const std::string reason =
       "A temporary file to write it in could not be made in folder \"" + folder + "\" (";
@@ -472,6 +589,28 @@ TEST(FrameDeck, AReportInAFolderThatTakesNoNewFileNamesTheFolder) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(dir.read("locked/r.out"), "kept\n");
+}
+
+// A report folder that cannot be made where the deck is: each of its files was said to lie in
+// a folder that does not exist, not why the folder could not be made.
+TEST(FrameDeck, AReportFolderThatCannotBeMadeSaysWhy) {
+  TempDir dir;
+  dir.write("locked/deck.dat", plottedOil());
+  const std::string folder = std::filesystem::canonical(dir.path() / "locked").string();
+  RunResult run;
+  {
+    const LockedFolder locked(folder);
+    run = runMarlovent(dir.path(), {"locked/deck.dat"});
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Could not open plotting file \"deck report/gnuplot_file.plt\""),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("\nFolder \"deck report\" could not be made in folder \"" + folder +
+                         "\" ("),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("does not exist"), std::string::npos) << run.err;
 }
 
 TEST(FrameDeck, RelativeReportNameLandsBesideTheInput) {

@@ -383,4 +383,49 @@ TEST(InterruptedRun, AFolderFileThatCannotBeWrittenLeavesTheWholeOldFolder) {
   EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
 }
 
+// A file of the report folder that cannot be made at all holds the others back as one that
+// cannot be written in full does: the other old files were replaced by the run's, the set was
+// mixed, and only the file that failed was named.
+TEST(InterruptedRun, AFolderFileThatCannotBeMadeLeavesTheWholeOldFolder) {
+  struct Case {
+    const char* file;  // of the folder, which cannot be made
+    const char* kind;  // as the warning names it
+    bool folder;       // a folder in its place, else a link into a folder that does not exist
+  };
+  const Case cases[] = {{"format.tex", "LaTeX", true},
+                        {"format.tex", "LaTeX", false},
+                        {"gnuplot_file.plt", "plotting", true},
+                        {"make_report.command", "script", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.folder ? " (folder)" : " (link)"));
+    TempDir dir;
+    dir.write("deck.dat", plottedOil());
+    const std::string failing = c.file;
+    for (const std::string file : folderFiles)
+      if (file != failing) dir.write("r report/" + file, "old\n");
+    if (c.folder)
+      fs::create_directory(dir.path() / "r report" / failing);
+    else
+      fs::create_symlink("nowhere/" + failing, dir.path() / "r report" / failing);
+    const RunResult run = runMarlovent(dir.path(), {"deck.dat", "r.out"});
+    EXPECT_EQ(run.status, 1);
+    const std::string folder = (fs::canonical(dir.path()) / "r report/").string();
+    EXPECT_NE(run.err.find("Could not open " + std::string(c.kind) + " file \"r report/" +
+                           failing + "\""),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("A file of the report folder could not be written, and its files go "
+                           "together:\n"),
+              std::string::npos)
+        << run.err;
+    for (const std::string file : folderFiles) {
+      if (file == failing) continue;
+      EXPECT_EQ(dir.read("r report/" + file), "old\n") << file;
+      EXPECT_NE(run.err.find("\"" + folder + file + "\""), std::string::npos) << file;
+    }
+    EXPECT_NE(dir.read("r.out").find("Execution terminating"), std::string::npos);
+    EXPECT_EQ(temporaryFiles(dir.path()), std::vector<fs::path>{});
+  }
+}
+
 }  // namespace
