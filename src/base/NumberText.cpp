@@ -179,7 +179,7 @@ void appendNumber(std::string& line, double value, int width, int precision,
   if (error == std::errc()) {
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     if (isSignedZero(text)) text.remove_prefix(1);
-    appendAligned(line, text, width, false);
+    appendPadded(line, text, static_cast<std::size_t>(std::max(width, 0)), Alignment::right);
     return;
   }
   const int length = printLong(nullptr, 0, value, precision, form);
@@ -188,7 +188,7 @@ void appendNumber(std::string& line, double value, int width, int precision,
   printLong(longText.data(), longText.size(), value, precision, form);
   std::string_view text(longText.data(), static_cast<std::size_t>(length));
   if (isSignedZero(text)) text.remove_prefix(1);
-  appendAligned(line, text, width, false);
+  appendPadded(line, text, static_cast<std::size_t>(std::max(width, 0)), Alignment::right);
 }
 
 }  // namespace
@@ -226,18 +226,6 @@ std::string fixedField(double value, int width, int decimals) {
 
 std::string scientificField(double value, int width, int decimals) {
   return field(appendScientific, value, width, decimals);
-}
-
-void appendAligned(std::string& line, std::string_view text, int width, bool leftAligned) {
-  // A name such as "Äthan" takes fewer columns than bytes, one such as "油" more columns than
-  // characters.
-  const std::size_t shown = displayWidth(text);
-  const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > shown
-                               ? static_cast<std::size_t>(width) - shown
-                               : 0;
-  if (!leftAligned) line.append(fill, ' ');
-  line.append(text);
-  if (leftAligned) line.append(fill, ' ');
 }
 
 namespace {

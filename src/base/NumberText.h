@@ -19,10 +19,6 @@ void appendGeneral(std::string& line, double value, int width, int precision);
 std::string fixedField(double value, int width, int decimals);
 std::string scientificField(double value, int width, int decimals);
 
-// The text in a field of at least width characters: blanks after it when leftAligned, else
-// before it.
-void appendAligned(std::string& line, std::string_view text, int width, bool leftAligned);
-
 // For the stream and printf formatting that remains: v, or +0.0 when v would print as a zero with a minus sign: -0.0 in any notation, and in fixed
 // notation a negative value that rounds to zero at the given decimals.
 double unsignedZero(double v, bool fixedNotation, int decimals);

@@ -35,8 +35,10 @@ std::size_t leadingCharacterBytes(std::string_view text, std::size_t count);
 // The columns a character takes in an editor or a terminal with a fixed-width font: 2 for an
 // East Asian wide or full-width character (East_Asian_Width W or F: CJK, kana, Hangul
 // syllables, U+FF01 to U+FF60, ...), 0 for a combining mark (general category Mn or Me), a
-// zero-width format character (U+200B to U+200F, U+2060 to U+2064, U+FEFF) or a Hangul vowel or
-// final consonant that joins the syllable before it, else 1.
+// format control (general category Cf: zero-width spaces and joiners, the bidirectional controls,
+// U+FEFF, the tag characters of flag emoji) or a Hangul vowel or final consonant that joins the
+// syllable before it, else 1. As in a terminal, the soft hyphen and the marks that span the
+// digits after them (Arabic number signs and their kin) take a column of their own.
 int characterColumns(char32_t codePoint);
 // The columns of the character that starts at byte i (characterLength bytes): a byte that is no
 // UTF-8 takes one; 0 at the end of the text.
@@ -44,8 +46,22 @@ std::size_t characterColumnsAt(std::string_view text, std::size_t i);
 // The columns of the text: what a report pads by to line it up on screen.
 std::size_t displayWidth(std::string_view text);
 // The bytes of the text's leading characters that fit in the columns, with the combining marks
-// that follow the last of them.
+// and format controls that follow the last of them.
 std::size_t leadingColumnBytes(std::string_view text, std::size_t columns);
+
+// Every field, heading and rule of a report is laid out with these three: displayWidth above,
+// padding and cutting here, all by display columns, so that a name of wide or accented
+// characters stands where an ASCII name of the same columns would.
+enum class Alignment { left, right, centre };
+// The text in a field of at least the given columns: fill after it (left), before it (right) or
+// on both sides, the odd one before it (centre). A wider text is appended whole.
+void appendPadded(std::string& line, std::string_view text, std::size_t columns,
+                  Alignment alignment, char fill = ' ');
+std::string padToColumns(std::string_view text, std::size_t columns, Alignment alignment);
+// The text's leading characters that fit in the columns, cut between two characters and never
+// inside one: a wide character that would be cut in half is left out, its column left to
+// padding.
+std::string cutToColumns(std::string_view text, std::size_t columns);
 
 // Floating-point constants of IEEE double precision, held as exact values.
 struct MachineConstants {

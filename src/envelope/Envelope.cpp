@@ -8,6 +8,7 @@
 
 #include "base/Fitter.h"
 #include "base/Messages.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "eos/TPzSet.h"
@@ -157,7 +158,7 @@ void Envelope::run(Command& command, EOSLab& workspace, Writer& writer) {
                      envelopeCount, 2);
   const std::string title = scope.title + ": " + (id.empty() ? getTitle() : id);
   writer.outputOnly.writeLines(&title, 1, 2, 0);
-  const std::string rule(title.size(), '=');
+  const std::string rule(displayWidth(title), '=');
   writer.outputOnly.writeLines(&rule, 1, 0, 1);
 
   writer.messageLevel = 2;

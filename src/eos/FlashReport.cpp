@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/NumberText.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "fluid/Charzation.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int nameWidth = 15;
+constexpr std::size_t nameWidth = 15;
 constexpr int overallWidth = 12;
 constexpr int phaseWidth = 13;
 constexpr int kValueWidth = 14;
@@ -46,7 +47,7 @@ using AppendNumber = void (*)(std::string&, double, int, int);
 
 void writeRow(std::string& line, const char* label, AppendNumber form, int decimals,
               double overall, double liquid, double vapour) {
-  appendAligned(line, label, nameWidth, true);
+  appendPadded(line, label, nameWidth, Alignment::left);
   form(line, overall, overallWidth, decimals);
   form(line, liquid, phaseWidth, decimals);
   form(line, vapour, phaseWidth, decimals);
@@ -65,7 +66,7 @@ void PVTCell::printFlash(OutputSet& out, const std::string& title, int showFeedA
   text.reserve(reportSizeGuess);
   text.append(title);
   endLine(text);
-  text.append(title.size(), ruleChar);
+  text.append(displayWidth(title), ruleChar);
   endLine(text);
   endLine(text);
 
@@ -86,16 +87,17 @@ void PVTCell::printFlash(OutputSet& out, const std::string& title, int showFeedA
   endLine(text);
   endLine(text);
 
-  appendAligned(text, "Component", nameWidth, true);
+  appendPadded(text, "Component", nameWidth, Alignment::left);
   text.append("    Overall      Liquid        Vapor       K-Value");
   endLine(text);
-  appendAligned(text, "---------", nameWidth, true);
+  appendPadded(text, "---------", nameWidth, Alignment::left);
   text.append("  ----------   ----------   ----------   -----------");
   endLine(text);
 
   const int components = characterization ? characterization->count : 0;
   for (int i = 0; i < components; ++i) {
-    appendAligned(text, characterization->components[i].name.name(), nameWidth, true);
+    appendPadded(text, cutToColumns(characterization->components[i].name.name(), nameWidth),
+                 nameWidth, Alignment::left);
     appendFixed(text, amountOf(feed.get(), characterization, i), overallWidth, amountDecimals);
     appendFixed(text, amountOf(nfl.get(), characterization, i), phaseWidth, amountDecimals);
     appendFixed(text, amountOf(nfv.get(), characterization, i), phaseWidth, amountDecimals);

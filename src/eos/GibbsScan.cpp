@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/Messages.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "eos/EOSolver.h"
 #include "eos/PVTCell.h"
@@ -39,7 +40,7 @@ bool openTable(OutputSet& out, const std::string& title) {
   if (!out.isActive()) return false;
   out.sectionBreak(2);
   out.writeLine(title);
-  out.writeLine(std::string(title.size(), '='));
+  out.writeLine(std::string(displayWidth(title), '='));
   out.sectionBreak(1);
   return true;
 }
@@ -94,11 +95,17 @@ void EOSolver::gibbsScan(Writer& writer, const std::string& title, Tank* injecta
     const int m = N + a - rH - rL;
     const int pureInjectant = m + b + 2;
 
+    // A component's name heads its column by the columns it shows, cut short of the column's
+    // width so that a blank stays before it.
+    const auto nameHeading = [this](int i) {
+      constexpr auto columns = static_cast<std::size_t>(valueWidth);
+      return padToColumns(cutToColumns(characterization->components[i].name.name(), columns - 1),
+                          columns, Alignment::right);
+    };
     std::ostringstream header;
     header << std::setw(stageWidth) << "Stg" << std::setw(valueWidth) << "Feed"
-           << std::setw(valueWidth) << "Inj" << std::setw(valueWidth)
-           << characterization->components[limitL].name.name() << std::setw(valueWidth)
-           << characterization->components[limitH].name.name() << std::setw(valueWidth) << "dGibbs1"
+           << std::setw(valueWidth) << "Inj" << nameHeading(limitL) << nameHeading(limitH)
+           << std::setw(valueWidth) << "dGibbs1"
            << std::setw(valueWidth) << "dGibbs2" << std::setw(valueWidth) << "dGibbs"
            << std::setw(codeWidth) << "Rt1" << std::setw(codeWidth) << "Rt2"
            << std::setw(codeWidth) << "Crv1" << std::setw(codeWidth) << "Crv2";

@@ -94,7 +94,7 @@ void layOut(std::vector<Shown>& chosen, std::size_t p, std::size_t inner) {
         s.second = heading.nameFor(0);
       }
     }
-    const std::size_t m = std::max({s.first.size(), s.second.size(), s.block});
+    const std::size_t m = std::max({displayWidth(s.first), displayWidth(s.second), s.block});
     s.field = m + 2 * p + (m + 2 * p - s.block) % 2;
   }
 }
@@ -104,11 +104,6 @@ std::string cellText(const AnyColumn& column, std::size_t row) {
   std::ostringstream text;
   column.writeCell(row, text);
   return text.str();
-}
-
-std::string rightAligned(const std::string& text, std::size_t width) {
-  const std::size_t shown = displayWidth(text);
-  return shown >= width ? text : std::string(width - shown, ' ') + text;
 }
 
 std::string trimmedRight(std::string line) {
@@ -122,7 +117,7 @@ std::string joinedFields(const std::vector<Shown>& chosen, std::size_t g,
   std::string line;
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     if (i > 0) line.append(g, ' ');
-    line += Table::centred(texts[i], chosen[i].field);
+    appendPadded(line, texts[i], chosen[i].field, Alignment::centre);
   }
   return line;
 }
@@ -181,10 +176,10 @@ void ExpTable::print(OutputSet& out, int gap, int margin, int centreWidth) {
     std::vector<std::string> blocks;
     for (const Shown& s : chosen) {
       if (s.compared)
-        blocks.push_back(rightAligned(cellText(*s.column, r), s.v) +
-                         rightAligned(cellText(*s.column, n + r), inner + s.v));
+        blocks.push_back(padToColumns(cellText(*s.column, r), s.v, Alignment::right) +
+                         padToColumns(cellText(*s.column, n + r), inner + s.v, Alignment::right));
       else
-        blocks.push_back(rightAligned(cellText(*s.column, n + r), s.v));
+        blocks.push_back(padToColumns(cellText(*s.column, n + r), s.v, Alignment::right));
     }
     lines.push_back(indent + joinedFields(chosen, g, blocks));
   }
@@ -279,7 +274,7 @@ void ExpTable::writeGnuplot(const std::string& title, int plotNumber, Writer& w)
   putLine(out, std::string("#").append(joinedFields(chosen, 3, rules)));
   auto dataCell = [](const AnyColumn& column, std::size_t row, std::size_t width) {
     const std::string text = cellText(column, row);
-    return rightAligned(text.empty() ? "NaN" : text, width);
+    return padToColumns(text.empty() ? "NaN" : text, width, Alignment::right);
   };
   for (std::size_t r = 0; r < n; ++r) {
     std::vector<std::string> blocks;

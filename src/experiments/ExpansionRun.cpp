@@ -7,6 +7,7 @@
 
 #include "base/Fitter.h"
 #include "base/Messages.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "eos/BoundarySearch.h"
 #include "eos/EOS.h"
@@ -287,7 +288,7 @@ void PVTzEXPA::writeTitle(OutputSet& out, const std::string& scopeTitle) {
   const std::string title =
       std::string(scopeTitle).append(": ").append(id.empty() ? getTitle() : id);
   out.writeLines(&title, 1, 2, 0);
-  const std::string rule(title.size(), '=');
+  const std::string rule(displayWidth(title), '=');
   out.writeLines(&rule, 1, 0, 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/NumberText.h"
 #include "base/Messages.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "experiments/MiscSupport.h"
@@ -60,7 +61,7 @@ void MiscExpt::writeHeading(Writer& writer) const {
   std::string title = scope->title;
   if (id && !id->empty()) title += ": " + *id;
   out.writeLines(std::vector<std::string>{title}, 2, 0);
-  out.writeLines(std::vector<std::string>{std::string(title.size(), '=')}, 0, 1);
+  out.writeLines(std::vector<std::string>{std::string(displayWidth(title), '=')}, 0, 1);
 }
 
 void MiscExpt::reportTrialProblems(const std::string& subject) {

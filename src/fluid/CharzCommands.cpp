@@ -427,7 +427,7 @@ void UserCmd<Charz_User, Lump_Data>::execute(Writer& writer) {
     if (w != 1.0 && text.str() != "1") entry += " (" + text.str() + ")";
     entry += ",";
     if (displayWidth(lines.back()) + displayWidth(entry) > static_cast<std::size_t>(Writer::boxWidth))
-      lines.push_back(std::string(lead.size(), ' '));
+      lines.push_back(std::string(displayWidth(lead), ' '));
     lines.back() += entry;
     listed = true;
   }

@@ -8,6 +8,7 @@
 
 #include "base/NumberText.h"
 #include "base/Program.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "eos/EOS.h"
 #include "fluid/Charzation.h"
@@ -21,6 +22,12 @@ int characterizationPlotNumber = 0;
 int characterizationLaTeXNumber = 0;
 
 constexpr int bipColumnsPerGroup = 5;
+// The text table: the blanks before the first column, a column (a blank and its dashes, over
+// which the name stands), and the row's name field.
+constexpr std::size_t bipLabelColumns = 11;
+constexpr std::size_t bipColumns = 10;
+constexpr std::size_t bipNameColumns = bipColumns - 1;
+constexpr std::size_t bipRowNameColumns = 10;
 constexpr int rowsPerPageLetter = 44;
 constexpr int rowsPerPageLegal = 60;
 constexpr int rowsPerPageA4 = 48;
@@ -37,18 +44,13 @@ std::string fixed5(double value, int width, char fill) {
   return text;
 }
 
-std::string rightAligned(const std::string& text, int width) {
-  if (width <= static_cast<int>(text.size())) return text;
-  return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
-}
-
 }  // namespace
 
 void Charzation::report(OutputSet& out) {
   if (!out.isActive()) return;
   const std::string title = displayText("Fluid Characterization", name);
   out.writeLines(&title, 1, 2, 0);
-  const std::string rule(title.size(), '=');
+  const std::string rule(displayWidth(title), '=');
   out.writeLines(&rule, 1, 0, 1);
 
   if (basisName) {
@@ -74,23 +76,24 @@ void Charzation::report(OutputSet& out) {
   if (bips) {
     const std::string heading = "Binary Interaction Parameters:";
     out.writeLines(&heading, 1, 1, 0);
+    // Each name centred over its column's dashes, the odd blank before it; a name wider than
+    // them (one of wide characters: nine ASCII letters fill them) is cut to their width.
     std::string header;
-    std::size_t previous = 0;
     for (int j = 0; j < count; ++j) {
-      const std::string& n = components[j].name.name();
-      const int half = static_cast<int>((n.size() + 12) / 2);
-      const int width = j == 0 ? 11 + half : (9 - static_cast<int>(previous)) / 2 + half;
-      header += rightAligned(n, width);
-      previous = n.size();
+      const std::string name = cutToColumns(components[j].name.name(), bipNameColumns);
+      const std::size_t spareAfter = (bipNameColumns - displayWidth(name)) / 2;
+      header = padToColumns(header, bipLabelColumns + static_cast<std::size_t>(j) * bipColumns,
+                            Alignment::left);
+      appendPadded(header, name, bipColumns - spareAfter, Alignment::right);
     }
     out.writeLines(&header, 1, 1, 0);
     std::vector<std::string> lines;
-    std::string ruleLine(11, ' ');
-    for (int j = 0; j < count; ++j) ruleLine += " ---------";
+    std::string ruleLine(bipLabelColumns, ' ');
+    for (int j = 0; j < count; ++j) ruleLine += ' ' + std::string(bipColumns - 1, '-');
     lines.push_back(ruleLine);
     for (int i = 0; i < count; ++i) {
-      std::string line = components[i].name.name();
-      line.resize(10, ' ');
+      std::string line = padToColumns(cutToColumns(components[i].name.name(), bipRowNameColumns),
+                                      bipRowNameColumns, Alignment::left);
       for (int j = 0; j < count; ++j)
         line += j == i ? std::string("   0.0    ") : fixed5(bips[i][j], 10, ' ');
       lines.push_back(line);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "fluid/GammaParms.h"
 #include "input/Reader.h"
@@ -44,7 +45,7 @@ void printGammaParms(Writer& writer) {
   std::ostringstream values;
   for (int i = 0; i < GammaParms::count; ++i)
     values << (i ? ",  " : "") << gammaParmNames[i] << ":  " << gammaParms.values[i];
-  const std::string heading[] = {title, std::string(title.size(), '=')};
+  const std::string heading[] = {title, std::string(displayWidth(title), '=')};
   out.writeLines(heading, 2, 2, 0);
   const std::string line = values.str();
   out.writeLines(&line, 1, 1, 2);

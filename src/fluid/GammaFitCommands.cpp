@@ -11,6 +11,7 @@
 
 #include "base/Fitter.h"
 #include "base/Messages.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "fluid/Charzation.h"
 #include "fluid/Gamma_Fitter.h"
@@ -142,7 +143,7 @@ void UserCmd<GammaCommand, Gam_Fit_Data>::execute(Writer& writer) {
     const std::string heading = "Gamma Distribution " + std::to_string(gammaFitCount) + ": " +
                                 (data.isFit ? "Fit" : "Model") + " of " + tank.name +
                                 basisWords(data);
-    const std::string lines[2] = {heading, std::string(heading.size(), '=')};
+    const std::string lines[2] = {heading, std::string(displayWidth(heading), '=')};
     out.writeLines(lines, 2, 2, 1);
   }
 

@@ -31,16 +31,14 @@ constexpr double tinyAmount = 1.4916681462400413e-154;
 std::string scientific(double value, int width) {
   std::string text;
   if (!std::isfinite(value))
-    appendAligned(text, "NaN", width, false);
+    appendPadded(text, "NaN", static_cast<std::size_t>(std::max(width, 0)), Alignment::right);
   else
     appendScientific(text, value, width, 4);
   return text;
 }
 
 std::string leftName(const std::string& name) {
-  std::string text;
-  appendAligned(text, name.substr(0, leadingColumnBytes(name, 9)), 9, true);
-  return text;
+  return padToColumns(cutToColumns(name, 9), 9, Alignment::left);
 }
 
 void adjustAverage(double& x, double firstMW, double plusAverageMW) {

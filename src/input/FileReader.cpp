@@ -111,12 +111,15 @@ void LineScanner::mapColumns() {
   const auto width = static_cast<std::uint32_t>(tabWidth < 1 ? 1 : tabWidth);
   // The columns an editor shows, however many bytes a character takes: a table typed with names
   // such as "Äthan" or "油" lines up on screen, and its values must go where they stand there. A
-  // combining mark shows on the character before it and takes that character's column.
+  // combining mark or a format control shows on the character before it and takes that
+  // character's column; after a blank, where a word starts with it, it stands where the word
+  // shows.
   std::uint32_t shownAt = 0;
   for (std::size_t i = 0; i < line.size();) {
     const std::size_t length = characterLength(line, i);
     const auto shownWidth = static_cast<std::uint32_t>(characterColumnsAt(line, i));
-    if (line[i] == '\t' || shownWidth > 0 || i == 0) shownAt = column;
+    const bool afterBlank = i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t';
+    if (line[i] == '\t' || shownWidth > 0 || afterBlank) shownAt = column;
     startColumns.insert(startColumns.end(), length, shownAt);
     column = line[i] == '\t' ? (column / width + 1) * width : column + shownWidth;
     i += length;

@@ -103,13 +103,13 @@ namespace {
 // it.
 void writeText(const std::string& text, std::ostream& out) {
   const auto width = static_cast<std::size_t>(std::max<std::streamsize>(out.width(), 0));
-  const std::size_t shown = displayWidth(text);
   out.width(0);
-  const std::string fill(width > shown ? width - shown : 0, out.fill());
-  if ((out.flags() & std::ios_base::adjustfield) == std::ios_base::left)
-    out << text << fill;
-  else
-    out << fill << text;
+  std::string cell;
+  appendPadded(cell, text, width,
+               (out.flags() & std::ios_base::adjustfield) == std::ios_base::left ? Alignment::left
+                                                                                 : Alignment::right,
+               out.fill());
+  out << cell;
 }
 
 }  // namespace

@@ -117,10 +117,6 @@ public:
   virtual int plotCount() const;
   virtual void assign(const Table& other);
 
-  // The text in the width, the larger half of the spare room on its left: how every form of a
-  // table centres its headings.
-  static std::string centred(const std::string& text, std::size_t width);
-
   // The columns the text table shows, in print order.
   std::vector<AnyColumn*> printedColumns() const;
 

@@ -102,8 +102,8 @@ void Table::writePlotData(const std::vector<AnyColumn*>& columnList, OutputSet& 
       units += "   ";
       rule += "   ";
     }
-    names += centred(first, width);
-    units += centred(second, width);
+    appendPadded(names, first, width, Alignment::centre);
+    appendPadded(units, second, width, Alignment::centre);
     rule += std::string(width, '-');
   }
   putLine(out, names);

@@ -32,13 +32,6 @@ std::vector<AnyColumn*> Table::printedColumns() const {
   return chosen;
 }
 
-std::string Table::centred(const std::string& text, std::size_t width) {
-  const std::size_t shown = displayWidth(text);
-  if (shown >= width) return text;
-  const std::size_t spare = width - shown;
-  return std::string(spare - spare / 2, ' ') + text + std::string(spare / 2, ' ');
-}
-
 void Table::print(OutputSet& out, int gap, int margin, int centreWidth) {
   if (columns.empty() || !out.isActive()) return;
   const std::vector<AnyColumn*> chosen = printedColumns();
@@ -66,7 +59,7 @@ void Table::print(OutputSet& out, int gap, int margin, int centreWidth) {
       headingLine.append(static_cast<std::size_t>(gap), ' ');
       ruleLine.append(static_cast<std::size_t>(gap), ' ');
     }
-    headingLine += centred(text, static_cast<std::size_t>(width));
+    appendPadded(headingLine, text, static_cast<std::size_t>(width), Alignment::centre);
     ruleLine.append(static_cast<std::size_t>(width), '-');
   }
 

@@ -8,6 +8,7 @@
 #include "base/Fitter.h"
 #include "base/Program.h"
 #include "base/Units.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "input/Reader.h"
 #include "surface/BlackOilWriters.h"
@@ -28,7 +29,7 @@ std::unique_ptr<OutFile> reportFile;
 
 void writeTitleLines(OutputSet& set, const std::string& heading, int blanksBefore) {
   set.writeLines({heading}, blanksBefore, 0);
-  set.writeLines({std::string(heading.size(), '=')}, 0, 1);
+  set.writeLines({std::string(displayWidth(heading), '=')}, 0, 1);
 }
 
 }  // namespace

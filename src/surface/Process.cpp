@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "input/Reader.h"
@@ -85,7 +86,7 @@ std::vector<std::string> Process::formatRows(const DescriptionRows& rows) {
   std::size_t widths[3] = {0, 0, 0};
   for (const std::vector<std::string>& row : rows)
     for (std::size_t i = 0; i < row.size() && i < 3; ++i)
-      widths[i] = std::max(widths[i], row[i].size());
+      widths[i] = std::max(widths[i], displayWidth(row[i]));
   widths[0] += 2;
   widths[1] += 2;
 
@@ -93,7 +94,7 @@ std::vector<std::string> Process::formatRows(const DescriptionRows& rows) {
   for (const std::vector<std::string>& row : rows) {
     std::string line;
     for (std::size_t i = 0; i < row.size() && i < 3; ++i) {
-      if (i > 0) line.resize(std::max(line.size(), widths[0] + (i > 1 ? widths[1] : 0)), ' ');
+      if (i > 0) line = padToColumns(line, widths[0] + (i > 1 ? widths[1] : 0), Alignment::left);
       line += row[i];
     }
     lines.push_back(line);
@@ -110,7 +111,7 @@ void Process::describe(EOSLab* workspace, Writer& writer) {
   if (!out.isActive()) return;
   const std::string title = "Process \"" + name + "\"";
   out.writeLines(&title, 1, 2, 0);
-  const std::string rule(title.size(), '=');
+  const std::string rule(displayWidth(title), '=');
   out.writeLines(&rule, 1, 0, 1);
 
   DescriptionRows rows;

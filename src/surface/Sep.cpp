@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/NumberText.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "fluid/Tank.h"
@@ -421,7 +422,7 @@ void Sep::printReport(OutputSet& out) const {
   if (!out.isActive()) return;
   const std::string heading = "Separator \"" + name + "\"";
   out.writeLines(&heading, 1, 2, 0);
-  const std::string rule(heading.size(), '=');
+  const std::string rule(displayWidth(heading), '=');
   out.writeLines(&rule, 1, 0, 1);
   const std::string conditions =
       "Temperature = " + conditionText(temperature) + ", Pressure = " + conditionText(pressure);

@@ -9,6 +9,7 @@
 #include "base/File.h"
 #include "base/NumberText.h"
 #include "base/Program.h"
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "eos/PVTCell.h"
 #include "fluid/Charzation.h"
@@ -259,12 +260,12 @@ std::string unitSuffix(const Quantity& q) {
   return q.unit ? std::string(" ").append(q.unit->name()) : std::string();
 }
 
-// The shorter text padded (at its end, or at its start with leadingBlanks) to the longer.
+// The narrower text padded (at its end, or at its start with leadingBlanks) to the wider.
 void padToSameLength(std::string& a, std::string& b, bool leadingBlanks) {
-  std::string& shorter = a.size() < b.size() ? a : b;
-  std::size_t length = std::max(a.size(), b.size());
-  std::string fill(length - shorter.size(), ' ');
-  shorter = leadingBlanks ? fill + shorter : shorter + fill;
+  const std::size_t columns = std::max(displayWidth(a), displayWidth(b));
+  const Alignment alignment = leadingBlanks ? Alignment::right : Alignment::left;
+  a = padToColumns(a, columns, alignment);
+  b = padToColumns(b, columns, alignment);
 }
 
 }  // namespace

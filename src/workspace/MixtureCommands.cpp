@@ -11,6 +11,7 @@
 #include "base/Fitter.h"
 #include "base/NumberText.h"
 #include "base/Program.h"
+#include "base/StringUtils.h"
 #include "base/Units.h"
 #include "base/Writer.h"
 #include "fluid/Charzation.h"
@@ -41,7 +42,7 @@ constexpr int latexRowsLetter = 44;
 constexpr int latexRowsLegal = 60;
 
 // Column widths of the text composition table.
-constexpr int nameWidth = 9;
+constexpr std::size_t nameWidth = 9;
 constexpr int fieldWidth = 15;
 // Amounts show with the fewest decimals that make their column's total this wide.
 constexpr int amountCharacters = 8;
@@ -106,12 +107,6 @@ std::string latexMW(double mw) {
   return (mw >= 0 ? ";" : "") + latexNumber(text);
 }
 
-std::string padRight(const std::string& text, std::size_t width) {
-  std::string line;
-  appendAligned(line, text, static_cast<int>(width), true);
-  return line;
-}
-
 std::string title(const std::string& name) { return "Mixture \"" + name + "\" Compositions"; }
 
 // The first and one past the last component holding an amount; first == last when none does.
@@ -170,7 +165,7 @@ void printMixtureTable(OutputSet& out, const std::string& name, const Tank& mixt
   const std::string dashes =
       "----------     ----------     ----------     ----------     ----------";
   out.writeLines(&heading, 1, 2, 0);
-  const std::string underline(heading.size(), '=');
+  const std::string underline(displayWidth(heading), '=');
   out.writeLines(&underline, 1, 0, 1);
   const std::string columns =
       "Component         Moles       Mole Fracs        Mass        Mass Fracs";
@@ -183,7 +178,8 @@ void printMixtureTable(OutputSet& out, const std::string& name, const Tank& mixt
   occupiedRange(mixture, first, last);
   for (int i = first; i < last; ++i) {
     const std::string line =
-        padRight(componentName(mixture, i), nameWidth) +
+        padToColumns(cutToColumns(componentName(mixture, i), nameWidth), nameWidth,
+                     Alignment::left) +
         fixedField(mixture.moles[i], fieldWidth, molesDecimals) +
         textFraction(fraction(mixture.moles[i], mixture.totalMoles)) +
         fixedField(mixture.masses[i], fieldWidth, massDecimals) +
@@ -192,7 +188,8 @@ void printMixtureTable(OutputSet& out, const std::string& name, const Tank& mixt
   }
   out.writeLines(&dashes, 1, 0, 0);
   const std::string totals =
-      padRight("Totals:", nameWidth) + fixedField(mixture.totalMoles, fieldWidth, molesDecimals) +
+      padToColumns("Totals:", nameWidth, Alignment::left) +
+      fixedField(mixture.totalMoles, fieldWidth, molesDecimals) +
       fixedField(fraction(mixture.totalMoles, mixture.totalMoles), fieldWidth, 6) +
       fixedField(mixture.totalMass, fieldWidth, massDecimals) +
       fixedField(fraction(mixture.totalMass, mixture.totalMass), fieldWidth, 6);

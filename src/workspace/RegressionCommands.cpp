@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "base/StringUtils.h"
 #include "base/Writer.h"
 #include "input/Reader.h"
 #include "report/RegVarHead.h"
@@ -64,7 +65,7 @@ void printVariableTable(const Fitter& fitter, OutputSet& out) {
     if (fitter.variableCount() == 0 || !out.isActive()) return;
     const bool anyFree = fitter.freeCount() > 0;
     const std::string title = variableTableTitle(fitter, anyFree);
-    const std::string rule(title.size(), '=');
+    const std::string rule(displayWidth(title), '=');
     out.writeLines(&title, 1, 2, 0);
     out.writeLines(&rule, 1, 0, 1);
 

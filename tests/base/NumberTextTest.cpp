@@ -145,12 +145,4 @@ TEST(NumberText, FieldsOfValuesThatAreNoNumberAreBlank) {
   EXPECT_EQ(scientificField(1234.5, 0, 2), "1.23e+03");
 }
 
-TEST(NumberText, AlignsTextInItsField) {
-  std::string line = "N2";
-  appendAligned(line, "ab", 5, true);
-  appendAligned(line, "cd", 5, false);
-  appendAligned(line, "longer than the field", 3, false);
-  EXPECT_EQ(line, "N2ab      cdlonger than the field");
-}
-
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +196,165 @@ TEST(InputDeck, WideAndCombiningNamesLeaveTheirValuesInTheirColumns) {
   }
 }
 
+// Every occurrence of a text replaced by another.
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// True when the text is well-formed UTF-8 (RFC 3629: no overlong form, surrogate or code point
+// above U+10FFFF).
+bool isUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const unsigned char lead = byte(0);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF             ? 3
+                               : lead >= 0xF0 && lead <= 0xF4             ? 4
+                                                                          : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((byte(k) & 0xC0) != 0x80) return false;
+    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) >= 0xA0) ||
+        (lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) >= 0x90))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+// One deck naming everything the report lays out after a user's name: a characterisation, a
+// component (in the component and BIP tables, the mixture, flash and process tables, a lump's
+// note, a Gibbs scan's heading and an experiment's columns), a mixture, a separator, a process and
+// its stage, an envelope and a note. "@@@@@@@@" stands for a name of eight columns.
+const std::string everyNamedTable =
+    "NOTE '@@@@@@@@ note'\n"
+    "CHAR @@@@@@@@\n"
+    "  COMP      MW      Tc K     Pc bar   AF\n"
+    "  C1        16.043  190.56   45.99    0.011\n"
+    "  C3        44.097  369.83   42.48    0.152\n"
+    "  @@@@@@@@  58.123  425.12   37.96    0.2\n"
+    "  NC10      142.29  617.7    21.1     0.49\n"
+    "  BIPS      C1        C3        @@@@@@@@  NC10\n"
+    "  C1                  0.01      0.02      0.04\n"
+    "  C3                            0.005     0.02\n"
+    "  @@@@@@@@                                0.015\n"
+    "END\n"
+    "LUMP X@@@@@@@@ C1 0.123456789 C3 0.123456789 @@@@@@@@ 0.123456789 NC10 0.123456789\n"
+    "MIX @@@@@@@@ 0.5 0.2 0.1 0.2\n"
+    "MIX FEED 0.5 0.2 0.1 0.2\n"
+    "MIX INJ 0 0 1 0\n"
+    "TEMP 300 K\n"
+    "PRES 10 bar\n"
+    "FLASH\n"
+    "GIBB 4\n"
+    "SEP @@@@@@@@\n"
+    "END\n"
+    "PROC @@@@@@@@\n"
+    "  STAGE @@@@@@@@\n"
+    "    SEP @@@@@@@@\n"
+    "  END\n"
+    "END\n"
+    "APPLY PROC @@@@@@@@\n"
+    "P-T\n"
+    "  ID \"@@@@@@@@\"\n"
+    "END\n"
+    "TEMP 350 K\n"
+    "CCE\n"
+    "  P     LVF   Y-@@@@@@@@  K-@@@@@@@@  ZWT-@@@@@@@@\n"
+    "  bar\n"
+    "  20\n"
+    "  10\n"
+    "END\n";
+
+// A name of wide characters, or of format controls (which take no column), is laid out as its
+// ASCII twin of the same columns: the report with the twin in its place is the twin's report,
+// to the byte. Headings, their "=" rules, the BIP table's headings and rows, the process table,
+// a lump note's wrapped line, a Gibbs scan's and an experiment's headings were once placed by
+// bytes (rules 4 longer than a heading of "한한한한", a BIP row cut inside a character) or took a
+// column per control (a name after a bidirectional isolate read its table one column right).
+TEST(InputDeck, NamesStandInEveryTableWhereTheirAsciiTwinsStand) {
+  struct Case {
+    std::string name;
+    std::string twin;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"\xED\x95\x9C\xED\x95\x9C\xED\x95\x9C\xED\x95\x9C", "HHHHHHHH", "four Hangul syllables"},
+      {"\xED\x95\x9C" "AB\xED\x95\x9C" "CD", "HHABHHCD", "wide and narrow mixed"},
+      {"\xE2\x81\xA6\xED\x95\x9C\xED\x95\x9C" "ABCD", "HHHHABCD", "after a bidirectional isolate"},
+      {"\xF3\xA0\x81\x81\xED\x95\x9C\xED\x95\x9C" "ABCD", "HHHHABCD", "after a tag character"},
+  };
+  std::map<std::string, std::string> twinReports;
+  for (const Case& c : cases) {
+    if (!twinReports.count(c.twin)) {
+      const DeckRun twin(replacedAll(everyNamedTable, "@@@@@@@@", c.twin));
+      ASSERT_EQ(twin.status, 0) << twin.report;
+      twinReports[c.twin] = twin.report;
+    }
+    const DeckRun wide(replacedAll(everyNamedTable, "@@@@@@@@", c.name));
+    EXPECT_EQ(wide.status, 0) << c.what << "\n" << wide.report;
+    EXPECT_EQ(replacedAll(wide.report, c.name, c.twin), twinReports[c.twin]) << c.what;
+  }
+}
+
+// A name wider than its table's field is cut to the field between two characters: a wide
+// character that does not fit leaves its column blank, and the numbers stay in the columns of the
+// ASCII name of nine letters. Nine Hangul syllables (eighteen columns) were cut inside a character
+// in the BIP table (invalid UTF-8 in the report) and ran into the next heading, and they pushed
+// the row's numbers nine columns right in the mixture table and three in the flash table.
+TEST(InputDeck, NamesWiderThanTheirFieldAreCutBetweenCharacters) {
+  const std::string han = "\xED\x95\x9C";
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += han;
+  const std::string deck =
+      "CHAR OIL\n"
+      "  COMP                MW      Tc K     Pc bar   AF\n"
+      "  C1                  16.043  190.56   45.99    0.011\n"
+      "  @@@@@@@@@@@@@@@@@@  58.123  425.12   37.96    0.2\n"
+      "  NC10                142.29  617.7    21.1     0.49\n"
+      "  BIPS  C1                  @@@@@@@@@@@@@@@@@@  NC10\n"
+      "  C1                        0.02                0.04\n"
+      "  @@@@@@@@@@@@@@@@@@                            0.015\n"
+      "END\n"
+      "MIX FEED 0.5 0.2 0.3\n"
+      "FLASH 300 K 10 bar\n";
+  const DeckRun wide(replacedAll(deck, "@@@@@@@@@@@@@@@@@@", nine));
+  const DeckRun twin(replacedAll(deck, "@@@@@@@@@@@@@@@@@@", "HHHHHHHHH         "));
+  ASSERT_EQ(twin.status, 0) << twin.report;
+  EXPECT_EQ(wide.status, 0) << wide.report;
+  EXPECT_TRUE(isUtf8(wide.report)) << wide.report;
+
+  // The rows that start with the name: the BIP table's (a field of 10 columns), the mixture's (9)
+  // and the flash's (15), in that order; the rest of each row is the twin's.
+  struct Row {
+    std::size_t field;
+    std::string shown;
+  };
+  const Row rows[] = {{10, han + han + han + han + han},
+                      {9, han + han + han + han + " "},
+                      {15, han + han + han + han + han + han + han + " "}};
+  std::vector<std::string> wideRows, twinRows;
+  for (const std::string& line : lines(wide.report))
+    if (line.compare(0, han.size(), han) == 0) wideRows.push_back(line);
+  for (const std::string& line : lines(twin.report))
+    if (line.compare(0, 9, "HHHHHHHHH") == 0) twinRows.push_back(line);
+  ASSERT_EQ(twinRows.size(), 3u) << twin.report;
+  ASSERT_EQ(wideRows.size(), 3u) << wide.report;
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(wideRows[i], rows[i].shown + twinRows[i].substr(rows[i].field)) << twinRows[i];
+
+  // Over the BIP table's dashes the name is cut to their nine columns and centred, the odd blank
+  // before it.
+  const std::string twinHeading = "                C1    HHHHHHHHH    NC10";
+  ASSERT_EQ(block(twin.report, twinHeading, 1).size(), 1u) << twin.report;
+  const std::string wideHeading =
+      replacedAll(twinHeading, "HHHHHHHHH", " " + han + han + han + han);
+  EXPECT_EQ(block(wide.report, wideHeading, 1).size(), 1u) << wide.report;
+}
+
 TEST(InputDeck, UnknownKeywordStopsTheRunBeforeAnyCalculation) {
   struct Case {
     std::string deck;
@@ -295,6 +455,14 @@ TEST(InputDeck, NotesAreFramedToTheirLongestLine) {
       {"NOTE '\xE6\xB2\xB9\xE7\x94\xB0 field'\nCOMM 'e\xCC\x81 twelve'\n",
        "**************\n* \xE6\xB2\xB9\xE7\x94\xB0 field *\n* e\xCC\x81 twelve   *\n"
        "**************\n"},
+      // Format controls take none: two bidirectional overrides and an isolate, and the tag
+      // characters of a flag (U+1F3F4 and six tags, two columns), once a column each.
+      {"NOTE 'A\xE2\x80\xAEright\xE2\x80\xAC \xE2\x81\xA6x\xE2\x81\xA9'\n"
+       "COMM '\xF0\x9F\x8F\xB4\xF3\xA0\x81\xA7\xF3\xA0\x81\xA2\xF3\xA0\x81\xA5\xF3\xA0\x81\xAE"
+       "\xF3\xA0\x81\xA7\xF3\xA0\x81\xBF flag'\n",
+       "************\n* A\xE2\x80\xAEright\xE2\x80\xAC \xE2\x81\xA6x\xE2\x81\xA9 *\n"
+       "* \xF0\x9F\x8F\xB4\xF3\xA0\x81\xA7\xF3\xA0\x81\xA2\xF3\xA0\x81\xA5\xF3\xA0\x81\xAE"
+       "\xF3\xA0\x81\xA7\xF3\xA0\x81\xBF flag  *\n************\n"},
       // Two notes apart from each other: a keyword between them ends the first.
       {"COMM a\nTIM\nnote b\n", "*****\n* a *\n*****\n\n\n" +
                                        bannerLine("Execution time so far: # seconds", '=') +

@@ -319,6 +319,12 @@ TEST(Tokeniser, ColumnsCountDisplayWidths) {
       {"a\xE2\x80\x8D" "b 1", {{1, 2}, {4, 4}}},          // a zero-width joiner
       {"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB 1", {{1, 1}, {4, 4}}},  // conjoining jamo
       {"\xE6\xB2\xB9\tX \xE6\xB2\xB9\tY", {{1, 1}, {9, 9}, {11, 11}, {17, 17}}},  // tabs
+      // Format controls take no column: a bidirectional override inside a word, an isolate
+      // that starts one (the word stands where its letters show), a flag's tag characters.
+      {"a\xE2\x80\xAE" "bc\xE2\x80\xAC 1", {{1, 3}, {5, 5}}},
+      {"x \xE2\x81\xA6" "ab\xE2\x81\xA9 1", {{1, 1}, {3, 4}, {6, 6}}},
+      {"\xF0\x9F\x8F\xB4\xF3\xA0\x81\xA7\xF3\xA0\x81\xA2\xF3\xA0\x81\xBF 1",
+       {{1, 1}, {4, 4}}},
   };
   for (const Case& c : cases) {
     Input input(c.line);
