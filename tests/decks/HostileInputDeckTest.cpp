@@ -466,7 +466,7 @@ TEST(HostileInputDeck, RestoredValuesBeyondTheInternalRangeAreNeverUsed) {
     EXPECT_EQ(run.result.status, 0) << c.restore;
     EXPECT_NE(run.report.find(bannerLine("ERROR: " + c.firstLine, '#') +
                               "Problem for keyword \"RES\" (line " + std::to_string(line) +
-                              ", column " + std::to_string(lastLine.find("RES") + 1) +
+                              ", column " + std::to_string(lastLine.find(" RES") + 2) +
                               ", file \"deck.dat\").\nThe restored " + c.value +
                               " is beyond the range of the\n"
                               "program's internal units and was not used.\n"),
