@@ -128,8 +128,10 @@ int readQuantity(Quantity& out, Reader& reader, const std::string* kindNames,
   }
   if (!unit) return -1;
   out.unit = unit;
+  // A unit given alone (TEMP F) sets no value, so there is none to hold to the range.
+  if (value == Quantity::unset) return kind;
   out.value = internalFromInput(reader, unit, value, valueColumn);
-  if (refused) *refused = value != Quantity::unset && !out.isSet();
+  if (refused) *refused = !out.isSet();
   return kind;
 }
 

@@ -42,6 +42,20 @@ void packedMultiply(const double* a, const double* x, double* y, int n) {
   }
 }
 
+// A component the feed lacks keeps its trace amount in both phases whatever its K-value, so the
+// K-value is no unknown of the split: it is the ratio of its fugacity coefficients in the two
+// phases, bounded as Rachford-Rice bounds the others. Left to the steps, the Newton step's
+// material-balance terms (which assume y = K x) once drove its ln K into the millions, the split
+// off its solution and a K-value of "inf" into the report.
+void followAbsentComponents(const double* z, const double* lnPhiL, const double* lnPhiV,
+                            double* lnK, double* K, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (EOSolver::isPresent(z[i])) continue;
+    lnK[i] = std::clamp(lnPhiL[i] - lnPhiV[i], EOSolver::minLnK, EOSolver::maxLnK);
+    K[i] = std::exp(lnK[i]);
+  }
+}
+
 }  // namespace
 
 bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
@@ -135,6 +149,7 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
       }
       eos.computeLnPhi(*s.liquid.cParms, s.liquid.lnPhi);
       eos.computeLnPhi(*s.vapour.cParms, s.vapour.lnPhi);
+      followAbsentComponents(z, s.liquid.lnPhi, s.vapour.lnPhi, lnK, K, n);
       *s.splitCount += 2;
       if (std::abs(s.liquid.record.rootCode) == 2 || std::abs(s.vapour.record.rootCode) == 2)
         twoRoots = true;
@@ -206,6 +221,7 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
     Sx = Sy = Mx = My = gmax = mumax = 0;
     for (int i = 0; i < n; ++i) {
       g[i] = lpL[i] - lpV[i] - lnK[i];
+      if (!EOSolver::isPresent(z[i])) continue;
       const double mu = std::fabs(lpL[i]) + std::fabs(lpV[i]) + std::fabs(lnK[i]);
       Sx += x[i] * g[i];
       Sy += y[i] * g[i];
@@ -437,6 +453,8 @@ bool TwoPhaseFlash::splitTwoPhase(double* gibbsChange, double* gibbsTolerance) {
     }
 
     // --- step control
+    for (int i = 0; i < n; ++i)
+      if (!EOSolver::isPresent(z[i])) step[i] = 0;
     const double Delta = step[rr.imax] - step[rr.imin];
     double f = 1;
     if (spread + Delta < 0)

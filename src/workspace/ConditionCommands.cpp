@@ -145,6 +145,26 @@ void readRestore(Reader& reader, EOSLab& lab, const ConditionKind& kind, std::st
     reader.unreadToken();
 }
 
+// A restore whose result no typed value may have (a temperature of 2e-146 K, a pressure of
+// 6e301 bar: the equation of state prints negative or infinite densities there) is refused as
+// such a typed value is, and the cell keeps its own. A temperature that its unit cannot tell
+// from absolute zero (1e-60 K is -459.67 F) is named in kelvin.
+void refuseBeyondRange(Writer& writer, const Command& command, const ConditionKind& kind,
+                       const Quantity& restored, int excess) {
+  const double shown = restored.shown();
+  const bool inKelvin = restored.unit && restored.unit->toInternal(shown) == 0;
+  std::string value = formatShown(inKelvin ? restored.value : shown);
+  if (inKelvin)
+    value += " K";
+  else if (restored.unit && *restored.unit->name())
+    value += std::string(" ") + restored.unit->name();
+  writer.writeError(std::vector<std::string>{
+      excess > 0 ? "Input value too large." : "Input value too small.",
+      command.originText("Problem for ", "."),
+      std::string("The restored ") + kind.word + " " + value + " is beyond the range of the",
+      "program's internal units and was not used."});
+}
+
 void restore(Writer& writer, const Command& command, EOSLab& lab, const ConditionKind& kind,
              const std::string& name, double f, bool logarithmic) {
   if (f == 0) return;
@@ -177,7 +197,13 @@ void restore(Writer& writer, const Command& command, EOSLab& lab, const Conditio
             " was found to be nonphysical."};
     writer.writeFatalError(lines);
   }
-  (cell.*kind.set)(Quantity{result, S.unit});
+  const Quantity restored{result, S.unit};
+  const int excess = inputRangeExcess(result, kind.units == &temperatureUnits);
+  if (restored.isSet() && excess != 0) {
+    refuseBeyondRange(writer, command, kind, restored, excess);
+    return;
+  }
+  (cell.*kind.set)(restored);
 }
 
 }  // namespace

@@ -413,6 +413,20 @@ TEST(FlashDeck, StoredConditionsAndKValues) {
                                          "2000 psia", kelvinFromF(150), 2000 * psia));
 }
 
+// A unit given alone changes only how the condition is shown: TEMP F once was refused as the
+// input value -1.79769e+308 F beyond the range, and the run stopped.
+TEST(FlashDeck, AUnitAloneChangesOnlyHowAConditionIsShown) {
+  const DeckRun run(threeComponentDeck +
+                    "TEMP 300 K\nTEMP F SAV HOT\nPRES 50 bar\nPRES psia\nFLASH\n"
+                    "TEMP 250 K\nTEMP RES HOT\nFLASH\n");
+  EXPECT_EQ(run.status, 0);
+  const std::string conditions = "at Temperature = 80.33 F, Pressure = 725.189 psia:";
+  const std::size_t first = run.report.find(conditions);
+  ASSERT_NE(first, std::string::npos) << run.report;
+  EXPECT_NE(run.report.find(conditions, first + 1), std::string::npos) << run.report;
+  EXPECT_EQ(run.report.find("ERROR"), std::string::npos) << run.report;
+}
+
 TEST(FlashDeck, RestoringAnUndefinedConditionIsAnInputError) {
   const DeckRun run("TEMP RES COLD\nTEMP 100 F SAV COLD\n");
   EXPECT_EQ(run.status, 1);

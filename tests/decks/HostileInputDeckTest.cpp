@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -428,6 +429,50 @@ TEST(HostileInputDeck, ModifiedValuesBeyondTheInternalRangeAreNeverUsed) {
               std::string::npos)
         << run.report;
     EXPECT_EQ(count(run.report, "at Temperature = 300 K, Pressure = 50 bar:"), 2u) << run.report;
+    for (const char* never : {"inf", "nan"}) EXPECT_EQ(run.report.find(never), std::string::npos);
+  }
+}
+
+// A restore whose fraction carries it beyond the same range is refused as a typed value is, and
+// the cell keeps its conditions: TEMP RES once flashed at 2e-144 K (negative Z-factors) and at
+// 1e301 K, PRES RES at 1e301 bar (a density of "inf"). A temperature its unit cannot tell from
+// absolute zero is named in kelvin.
+TEST(HostileInputDeck, RestoredValuesBeyondTheInternalRangeAreNeverUsed) {
+  struct Case {
+    std::string restore;  // its last line holds the RES
+    std::string firstLine;
+    std::string value;
+  };
+  const std::vector<Case> cases{
+      {"TEMP 1 K SAV A\nTEMP 300 K\nTEMP RES A 59 LOG", "Input value too small",
+       "temperature 2.12308e-144 K"},
+      {"TEMP 290 K SAV A\nTEMP 300 K\nTEMP RES A -1e300", "Input value too large",
+       "temperature 1e+301 K"},
+      {"TEMP 1e-40 K\nTEMP F SAV A\nTEMP 300 K\nTEMP RES A 2 LOG", "Input value too small",
+       "temperature 3.33333e-83 K"},
+      {"PRES 1e100 bar SAV P\nPRES 50 bar\nPRES RES P 2 LOG", "Input value too large",
+       "pressure 2e+198 bar"},
+      {"PRES 40 bar SAV P\nPRES 50 bar\nPRES RES P 1e300", "Input value too small",
+       "pressure -1e+301 bar"},
+      {"DEPTH 100 m SAV D\nDEPTH 200 m\nDEPTH RES D 1e300", "Input value too small",
+       "depth -1e+302 m"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const HostileRun run = runDeck(dir, "INCL fluid.inc\nMIX FEED 0.5 0.2 0.3\nTEMP 300 K\n"
+                                        "PRES 50 bar\n" + c.restore + "\nFLASH\n");
+    const std::string lastLine = c.restore.substr(c.restore.rfind('\n') + 1);
+    const auto line = 5 + std::count(c.restore.begin(), c.restore.end(), '\n');
+    EXPECT_EQ(run.result.status, 0) << c.restore;
+    EXPECT_NE(run.report.find(bannerLine("ERROR: " + c.firstLine, '#') +
+                              "Problem for keyword \"RES\" (line " + std::to_string(line) +
+                              ", column " + std::to_string(lastLine.find(" RES") + 2) +
+                              ", file \"deck.dat\").\nThe restored " + c.value +
+                              " is beyond the range of the\n"
+                              "program's internal units and was not used.\n"),
+              std::string::npos)
+        << run.report;
+    EXPECT_EQ(count(run.report, "at Temperature = 300 K, Pressure = 50 bar:"), 1u) << run.report;
     for (const char* never : {"inf", "nan"}) EXPECT_EQ(run.report.find(never), std::string::npos);
   }
 }

@@ -256,6 +256,64 @@ TEST(TwoPhaseFlash, AComponentTheFeedLacksBoundsNoNegativeFlash) {
   }
 }
 
+// A component the feed lacks keeps its trace amount in both phases, so its K-value is the ratio
+// of its fugacity coefficients there (textbook cubic at the textbook phases, to 1e-6 relative:
+// the phases agree to 1e-8 and a heavy trace's ln phi moves some hundred times as much), and the
+// split is that of the fluid without it (1e-8). With decane absent at 150 K and 5 bar a Newton
+// step once drove decane's ln K to 3.8e6: the split missed its solution (a liquid of 0.2 %
+// methane for 40 %) and printed decane's K-value as "inf".
+TEST(TwoPhaseFlash, AComponentTheFeedLacksTakesTheRatioOfItsFugacityCoefficients) {
+  struct Case {
+    std::vector<double> z;  // methane, propane, decane
+    double T, P;            // K, Pa
+  };
+  const Case cases[] = {
+      {{0.5 / 0.7, 0.2 / 0.7, 0}, 150, 5e5},
+      {{0.5 / 0.7, 0.2 / 0.7, 0}, 200, 20e5},
+      {{0.5, 0, 0.5}, 300, 20e5},
+      {{0, 0.3, 0.7}, 420, 5e5},
+  };
+  const std::vector<std::vector<double>> kij{{0, 0.01, 0.04}, {0.01, 0, 0.02}, {0.04, 0.02, 0}};
+  const std::vector<Compnent> all{makeComponent(methane), makeComponent(propane),
+                                  makeComponent(decane)};
+  const textbook::Model m = textbook::model(Kind::PR79);
+  for (const Case& k : cases) {
+    const std::size_t absent =
+        static_cast<std::size_t>(std::find(k.z.begin(), k.z.end(), 0.0) - k.z.begin());
+    SCOPED_TRACE(all[absent].name.name() + std::string(" absent at ") + std::to_string(k.T) +
+                 " K");
+    FluidSpec without;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (i == absent) continue;
+      without.components.push_back(all[i]);
+      without.z.push_back(k.z[i]);
+      without.kij.emplace_back();
+      for (std::size_t j = 0; j < all.size(); ++j)
+        if (j != absent) without.kij.back().push_back(kij[i][j]);
+    }
+    const TextbookResult ref = textbookFlash(without, k.T, k.P);
+    ASSERT_TRUE(ref.split);
+
+    FlashCell c(FluidSpec{all, k.z, kij});
+    c.flash(k.T, k.P);
+    ASSERT_EQ(c.cell.phaseState, 2);
+    EXPECT_EQ(c.errors->level, 0) << ::testing::PrintToString(c.texts());
+    EXPECT_NEAR(c.cell.vapour.fraction, ref.V, 1e-8);
+    std::vector<double> x(all.size(), 0.0), y(all.size(), 0.0);
+    for (std::size_t i = 0, r = 0; i < all.size(); ++i) {
+      if (i == absent) continue;
+      x[i] = ref.x[r];
+      y[i] = ref.y[r++];
+      EXPECT_NEAR(c.x()[i], x[i], 1e-8 * x[i]) << "x of component " << i;
+      EXPECT_NEAR(c.y()[i], y[i], 1e-8 * y[i]) << "y of component " << i;
+    }
+    const textbook::Mixture mix = textbook::parameters(m, all, k.T, kij);
+    const double K = std::exp(textbook::solve(m, mix, x, k.T, k.P).lnPhi[absent] -
+                              textbook::solve(m, mix, y, k.T, k.P).lnPhi[absent]);
+    EXPECT_NEAR(c.cell.K[absent], K, 1e-6 * K);
+  }
+}
+
 TEST(TwoPhaseFlash, ASinglePhaseWithTwoRootsReportsBoth) {
   // Pure-like propane-rich feed at a pressure where its cubic has two roots but it is stable.
   FluidSpec fluidSpec{{makeComponent(propane), makeComponent(decane)}, {0.999, 0.001}, {}};
