@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   };
   struct Fluid {
     const char* name;
-    FluidSpec spec;
+    FluidSpec mixture;
   };
   const Fluid fluids[] = {
       {"volatile oil", volatileOil()},
@@ -157,11 +157,11 @@ int main(int argc, char** argv) {
   };
   for (const Fluid& fluid : fluids)
     for (double T : temperatures) {
-      const UpperSaturation& point = saturationOf(fluid.spec, T);
+      const UpperSaturation& point = saturationOf(fluid.mixture, T);
       if (!point.found || point.P > 800 * bar || point.P < 12 * bar) continue;
       for (const auto& order : orders) {
         Experiment e{std::string(fluid.name) + ", " + number(T) + " K, " + order.first,
-                     fluid.spec, {}, T, {}};
+                     fluid.mixture, {}, T, {}};
         for (double P : relative(order.second, point.P)) e.stages.push_back({P, 0});
         experiments.push_back(e);
       }
