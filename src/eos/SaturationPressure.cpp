@@ -91,6 +91,15 @@ bool SaturationSolver::testFeed(StabList& list, double* tpd, double* spread) {
   return flash.testStability(list, tpd, spread);
 }
 
+bool SaturationSolver::testFeedAt(double P, int hint, StabList& list, double* tpd) {
+  setPressure(P);
+  solveFeed(hint);
+  s.eos->computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
+  list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
+  double spread = 0;
+  return testFeed(list, tpd, &spread);
+}
+
 void SaturationSolver::solveFeed(int hint) {
   int code = 0, cls = 0;
   s.eos->solveZFactor(*s.overall.cParms, &code, &cls, hint);
@@ -371,13 +380,12 @@ bool SaturationSolver::searchSaturationPressure(int kind, SaturationScan scan) {
   // no effective level.
   auto twoPhaseJustInside = [&](double P) {
     const std::int32_t test1 = s.effectiveTest1, test2 = s.effectiveTest2;
-    setPressure(up ? P * (1 - collapseResolution) : P * (1 + collapseResolution));
-    solveFeed(feedHint);
-    eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
-    list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
     lastTested = -1;
-    double tpd = 0, spread = 0;
-    const bool twoPhase = testFeed(list, &tpd, &spread) && tpd <= 0;
+    double tpd = 0;
+    const bool twoPhase =
+        testFeedAt(up ? P * (1 - collapseResolution) : P * (1 + collapseResolution), feedHint,
+                   list, &tpd) &&
+        tpd <= 0;
     s.effectiveTest1 = test1;
     s.effectiveTest2 = test2;
     return twoPhase;
@@ -688,7 +696,6 @@ double SaturationSolver::wilsonLnPressure(int kind) const {
 
 double SaturationSolver::findTwoPhasePressure(int kind) {
   const int n = s.n;
-  const EOS& eos = *s.eos;
   const double lo = std::log(scanLowestPressure), hi = SolverLimits::logMaxPressure;
   const int points = static_cast<int>(std::ceil((hi - lo) / std::log(scanRatio)));
   const double step = (hi - lo) / points;
@@ -732,12 +739,7 @@ double SaturationSolver::findTwoPhasePressure(int kind) {
   int lastTested = -1;
   auto testAt = [&](int k, double& tpd) {
     lastTested = k;
-    setPressure(gridPressure(k));
-    solveFeed(kind >= 0 ? -1 : 1);
-    eos.computeLnPhi(*s.overall.cParms, s.overall.lnPhi);
-    list.restart(trialbits::feedLiquidMask, trialbits::feedVapourMask);
-    double spread = 0;
-    return testFeed(list, &tpd, &spread);
+    return testFeedAt(gridPressure(k), kind >= 0 ? -1 : 1, list, &tpd);
   };
   auto twoPhaseAt = [&](int k) {
     double tpd = 0;

@@ -73,6 +73,9 @@ public:
 private:
   // The feed's stability test at the records' pressure, counted.
   bool testFeed(StabList& list, double* tpd, double* spread);
+  // The feed's stability test at pressure P from fresh trials, the feed's root chosen by the
+  // hint (solveFeed): whether a trial was taken, and its tangent-plane distance.
+  bool testFeedAt(double P, int hint, StabList& list, double* tpd);
   // The saturation search's feed solve: Gibbs-energy choice, previous-code hint by kind.
   void solveFeed(int hint);
   void setPressure(double P);
